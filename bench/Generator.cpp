@@ -1,0 +1,100 @@
+#include "Generator.h"
+#include "platform/Db.h"
+#include "platform/Schema.h"
+
+#include <QSqlQuery>
+#include <random>
+
+namespace {
+// One prepared insert per table, reused for every row.
+class Inserter {
+public:
+    Inserter(Db &db, const QString &table) : m_t(Schema::table(table)), m_q(db.raw()) {
+        QStringList names, marks;
+        for (const Schema::Column &c : m_t.columns) {
+            names << QLatin1Char('"') + c.name + QLatin1Char('"');
+            marks << QStringLiteral("?");
+        }
+        m_q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(m_t.name, names.join(','), marks.join(',')));
+    }
+    // Values by column name; the rest get plausible fillers.
+    void add(const QVariantMap &v, std::mt19937 &rng) {
+        int i = 0;
+        for (const Schema::Column &c : m_t.columns) {
+            auto it = v.constFind(c.name);
+            QVariant val;
+            if (it != v.constEnd())
+                val = *it;
+            else if (c.type == Schema::Type::Text)
+                val = c.width > 0 ? QString(std::min(c.width, 4), QChar(0x3042 + int(rng() % 40))) : QStringLiteral("備考");
+            else if (c.type == Schema::Type::Integer)
+                val = int(rng() % 10);
+            else
+                val = double(rng() % 100000) / 100.0;
+            m_q.bindValue(i++, Schema::fit(c, val));
+        }
+        if (!m_q.exec())
+            qFatal("insert into %s failed", qPrintable(m_t.name));
+    }
+
+private:
+    const Schema::Table &m_t;
+    QSqlQuery m_q;
+};
+}  // namespace
+
+void generateProjects(Db &data, int count, unsigned seed) {
+    std::mt19937 rng(seed);
+    const QStringList uses{QStringLiteral("事務所"), QStringLiteral("共同住宅"), QStringLiteral("店舗"), QStringLiteral("工場"),
+                           QStringLiteral("倉庫"), QStringLiteral("病院"), QStringLiteral("学校")};
+    const QStringList structs{QStringLiteral("RC造"), QStringLiteral("SRC造"), QStringLiteral("S造")};
+    Transaction tx(data);
+    Inserter gaiyo(data, QStringLiteral("工事概要")), kai(data, QStringLiteral("物件用階")),
+        amount(data, QStringLiteral("見積金額")), boring(data, QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図")),
+        rc(data, QStringLiteral("RC階部位材料別")), steel(data, QStringLiteral("鉄骨階別部位別")),
+        fin(data, QStringLiteral("仕上部位別資料")), conc(data, QStringLiteral("物件用ｺﾝｸﾘｰﾄ強度")),
+        form(data, QStringLiteral("物件用型枠種別")), bar(data, QStringLiteral("物件用鉄筋材種")),
+        sbui(data, QStringLiteral("物件用鉄骨部位")), veridan(data, QStringLiteral("VERIDAN内訳"));
+    for (int p = 0; p < count; ++p) {
+        const QString no = QStringLiteral("G%1").arg(p, 7, 10, QLatin1Char('0'));
+        const int above = 3 + int(rng() % 25), below = int(rng() % 3), ph = int(rng() % 2);
+        const double area = 500.0 + double(rng() % 2000000) / 100.0;
+        gaiyo.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("データ区分"), QStringLiteral("0")},
+                   {QStringLiteral("工事名称"), QStringLiteral("（仮称）第%1ビル新築工事").arg(p)},
+                   {QStringLiteral("用途名称"), uses[int(rng() % uses.size())]},
+                   {QStringLiteral("構造名称"), structs[int(rng() % structs.size())]},
+                   {QStringLiteral("階数Ｕ"), below}, {QStringLiteral("階数Ｏ"), above}, {QStringLiteral("階数ＰＨ"), ph},
+                   {QStringLiteral("法廷延床面積"), area},
+                   {QStringLiteral("見積日付"), QStringLiteral("20%1%2%3").arg(10 + int(rng() % 16)).arg(1 + int(rng() % 12), 2, 10, QLatin1Char('0')).arg(1 + int(rng() % 28), 2, 10, QLatin1Char('0'))}},
+                  rng);
+        const int floors = 2 + below + above + ph;
+        for (int f = 0; f < floors; ++f)
+            kai.add({{QStringLiteral("工事NO"), no}, {QStringLiteral("階コード"), f + 1}}, rng);
+        for (int id = 1; id <= 35; ++id)
+            amount.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("データ区分"), QStringLiteral("0")},
+                        {QStringLiteral("ID"), id}, {QStringLiteral("ＮＯ２"), id <= 6 ? QStringLiteral("1") : QStringLiteral("2")},
+                        {QStringLiteral("見積金額"), double(rng() % 500000000)}},
+                       rng);
+        for (int b = 1; b <= 2; ++b)
+            boring.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("ＮＯ"), b}}, rng);
+        for (int r = 1; r <= 200; ++r)
+            rc.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("部材コード"), 1 + (r - 1) / 50}, {QStringLiteral("NO"), r}}, rng);
+        for (int s = 1; s <= 60; ++s)
+            steel.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("部材コード"), 1 + (s - 1) / 12}, {QStringLiteral("NO"), s}}, rng);
+        for (int k = 0; k < 18; ++k)
+            fin.add({{QStringLiteral("工事NO"), no}, {QStringLiteral("キー"), k == 0 ? 0 : 1}, {QStringLiteral("内外区分"), k > 11 ? 1 : 0},
+                     {QStringLiteral("部位ｺｰﾄﾞ"), QString::number(100 + k)}},
+                    rng);
+        for (int c = 0; c < 14; ++c)
+            conc.add({{QStringLiteral("工事NO"), no}, {QStringLiteral("コード"), QString(QChar('A' + c))}}, rng);
+        for (int c = 1; c <= 9; ++c) {
+            form.add({{QStringLiteral("工事NO"), no}, {QStringLiteral("コード"), QString::number(c)}}, rng);
+            bar.add({{QStringLiteral("工事NO"), no}, {QStringLiteral("コード"), QString::number(c)}}, rng);
+        }
+        for (int c = 1; c <= 10; ++c)
+            sbui.add({{QStringLiteral("工事NO"), no}, {QStringLiteral("コード"), c}}, rng);
+        for (int s = 1; s <= 30; ++s)
+            veridan.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("SEQ"), s}, {QStringLiteral("階層"), 1 + s % 3}}, rng);
+    }
+    tx.commit();
+}

@@ -1,0 +1,402 @@
+#include "core/F_物件一覧.h"
+#include "core/AppState.h"
+#include "core/F_ログインマスタ.h"
+#include "core/M_DB_Open.h"
+#include "core/M_ユーザー.h"
+#include "core/M_排他処理.h"
+#include "core/M_物件一覧.h"
+#include "core/SheetKeys.h"
+#include "platform/Db.h"
+#include "platform/Modal.h"
+#include "platform/MsgBox.h"
+#include "platform/QrtError.h"
+#include "platform/Spread.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+Spread::CellType lockedText() { return {}; }
+Spread::CellType number(int decimals, double lim) {
+    Spread::CellType t;
+    t.kind = Spread::Kind::Number;
+    t.decimals = decimals;
+    t.min = -lim;
+    t.max = lim;
+    t.separator = true;
+    return t;
+}
+
+const std::vector<Spread::ColumnDef> &listLayout() {
+    Spread::CellType check;
+    check.kind = Spread::Kind::Check;
+    check.align = Qt::AlignCenter;
+    static const std::vector<Spread::ColumnDef> cols = {
+        {QStringLiteral("除外"), 2.5, check, false, false},
+        {QStringLiteral("工事NO"), 9.75, lockedText(), true, false},
+        {QStringLiteral("工　事　名　称"), 23.37, lockedText(), true, false},
+        {QStringLiteral("建設地"), 10, lockedText(), true, false},
+        {QStringLiteral("発注"), 8, lockedText(), true, false},
+        {QStringLiteral("区分"), 4.5, lockedText(), true, false},
+        {QStringLiteral("用　　途"), 14, lockedText(), true, false},
+        {QStringLiteral("構　　造"), 12, lockedText(), true, false},
+        {QStringLiteral("階構成"), 8.5, lockedText(), true, false},
+        {QStringLiteral("延床面積(㎡)"), 10.5, number(2, 99999999.99), true, false},
+        {QStringLiteral("単価/㎡"), 7.5, number(0, 99999999), true, false},
+        {QStringLiteral("見積日付"), 8.12, lockedText(), true, false},
+    };
+    return cols;
+}
+
+struct Era {
+    QDate start;
+    const char *name;
+};
+}  // namespace
+
+QString eraDateText(const QDate &d) {
+    static const Era eras[] = {{QDate(2019, 5, 1), "令和"}, {QDate(1989, 1, 8), "平成"}, {QDate(1926, 12, 25), "昭和"},
+                               {QDate(1912, 7, 30), "大正"}, {QDate(1868, 1, 25), "明治"}};
+    for (const Era &e : eras)
+        if (d >= e.start)
+            return QString::fromUtf8(e.name) + QStringLiteral("%1年%2月%3日")
+                                                   .arg(d.year() - e.start.year() + 1, 2, 10, QLatin1Char('0'))
+                                                   .arg(d.month(), 2, 10, QLatin1Char('0'))
+                                                   .arg(d.day(), 2, 10, QLatin1Char('0'));
+    return d.toString(QStringLiteral("yyyy年MM月dd日"));
+}
+
+F_物件一覧::F_物件一覧(const QString &user, QWidget *parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("F_物件一覧"));
+    setWindowTitle(QStringLiteral("QRT/YV for Windows Ver.1.0　"));
+    resize(1100, 720);
+    auto *central = new QWidget(this);
+    auto *v = new QVBoxLayout(central);
+    auto *title = new QLineEdit(QStringLiteral("物件一覧表"), central);
+    title->setObjectName(QStringLiteral("t_title"));
+    title->setReadOnly(true);
+    title->setAlignment(Qt::AlignCenter);
+    title->setMaximumWidth(240);
+    v->addWidget(title);
+    buildButtons(central);
+    Spread_A = new Spread(central);
+    Spread_A->setObjectName(QStringLiteral("Spread_A"));
+    Spread_A->setSheetLayout(listLayout(), 500);
+    v->addWidget(Spread_A, 1);
+    setCentralWidget(central);
+    buildMenus();
+
+    auto *sb = new QStatusBar(this);
+    sb->setObjectName(QStringLiteral("StatusBar"));
+    for (size_t i = 0; i < m_panels.size(); ++i) {
+        m_panels[i] = new QLabel(sb);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        sb->addPermanentWidget(m_panels[i], i == 2 ? 1 : 0);
+    }
+    setStatusBar(sb);
+    auto *clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, [this] { m_panels[4]->setText(QTime::currentTime().toString(QStringLiteral("HH:mm"))); });
+    clock->start(1000);
+    m_panels[4]->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+
+    connect(Spread_A, &Spread::cellClicked, this, [this](int col, int row) {
+        if (row == 0)
+            captionClicked(col);
+    });
+    connect(Spread_A, &Spread::blockSelected, this, &F_物件一覧::blockSelected);
+    connect(Spread_A, &Spread::rightClicked, this, [this](int, int, const QPoint &pos) {
+        enableKanriItems();
+        if (QMenu *m = menu(QStringLiteral("mnu_KANRI")); m && m->isEnabled())
+            m->popup(pos);
+    });
+    installEnterWalk(Spread_A, EnterWalk::Rows);
+
+    // loading
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    AppState &g = G();
+    g.Open_State = 0;
+    try {
+        openConnectionsFromSettings();
+    } catch (const QrtError &e) {
+        if (e.number() == QrtError::General)
+            MsgBox::show(MsgBox::NoServer, MsgBox::Icon::Critical);
+        return;
+    }
+    g.ServerNameV = Get_ServerName();
+    g.LoginUser = user;
+    g.LoginUserV = user;
+    m_panels[0]->setText(g.ServerNameV.toString());
+    m_panels[1]->setText(user);
+    m_panels[3]->setText(eraDateText(QDate::currentDate()));
+    m_panels[5]->setText(objectName());
+    g.Open_State = 1;
+    try {
+        Data_Display();
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+    Spread_A->setActiveCell(2, 1);
+    m_loaded = true;
+}
+
+void F_物件一覧::buildButtons(QWidget *host) {
+    auto *grid = new QGridLayout;
+    struct B {
+        const char *name, *caption;
+    };
+    static const B buttons[] = {
+        {"Command13", "印刷"},     {"Command2", "検索１"},         {"Command1", "検索２"},
+        {"Command3", "概 要"},     {"Command4", "躯体数量比較１"}, {"Command6", "躯体数量比較２"},
+        {"Command5", "工事金額比較"}, {"Command7", "ﾁｪｯｸｸﾘｱ"},   {"Command8", "ﾎﾞｰﾘﾝｸﾞ"},
+        {"Command9", "躯体数量"},  {"Command10", "工事金額"},      {"Command11", "全件表示"},
+        {"Command12", "仕上数量"},
+    };
+    int i = 0;
+    for (const B &b : buttons) {
+        auto *p = new QPushButton(QString::fromUtf8(b.caption), host);
+        p->setObjectName(QString::fromUtf8(b.name));
+        p->setEnabled(false);
+        m_buttons.insert(p->objectName(), p);
+        grid->addWidget(p, i / 7, i % 7);
+        ++i;
+    }
+    static_cast<QVBoxLayout *>(host->layout())->addLayout(grid);
+    connect(button(QStringLiteral("Command7")), &QPushButton::clicked, this, &F_物件一覧::checkClear);
+    connect(button(QStringLiteral("Command11")), &QPushButton::clicked, this, &F_物件一覧::allDisplay);
+    button(QStringLiteral("Command7"))->setEnabled(true);
+    button(QStringLiteral("Command11"))->setEnabled(true);
+}
+
+void F_物件一覧::buildMenus() {
+    struct Item {
+        const char *name, *caption;
+    };
+    auto addMenu = [this](QMenu *parentMenu, const char *name, const char *caption) {
+        QMenu *m = parentMenu ? parentMenu->addMenu(QString::fromUtf8(caption)) : menuBar()->addMenu(QString::fromUtf8(caption));
+        m->setObjectName(QString::fromUtf8(name));
+        m->menuAction()->setObjectName(QString::fromUtf8(name));
+        m_menus.insert(m->objectName(), m);
+        return m;
+    };
+    auto addItems = [this](QMenu *m, std::initializer_list<Item> items) {
+        for (const Item &it : items) {
+            if (QString::fromUtf8(it.caption) == QLatin1String("-")) {
+                m->addSeparator()->setObjectName(QString::fromUtf8(it.name));
+                continue;
+            }
+            QAction *a = m->addAction(QString::fromUtf8(it.caption));
+            a->setObjectName(QString::fromUtf8(it.name));
+            a->setEnabled(false);  // enabled below once its window exists
+            m_actions.insert(a->objectName(), a);
+        }
+    };
+    QMenu *file = addMenu(nullptr, "menuFile", "　ﾌｧｲﾙ(&F)");
+    addItems(file, {{"menuNew", "新規作成(&N)"}, {"menuOpen", "開く(&O)"}, {"menuL", "-"}, {"menuEnd", "終了(&E)"}});
+    QMenu *kanri = addMenu(nullptr, "mnu_KANRI", "　物件管理(&B)");
+    addItems(kanri, {{"mnu_bc", "複写(&C)"}, {"mnu_bd", "削除(&D)"}, {"mnu_bs", "FDD保存(&U)"}, {"mnu_br", "FDD読込(&R)"},
+                     {"mnu_bm", "工事NOの変更(&N)"}});
+    connect(kanri, &QMenu::aboutToShow, this, &F_物件一覧::enableKanriItems);
+    QMenu *master = addMenu(nullptr, "master", "　ﾏｽﾀ-管理(&M)");
+    QMenu *ment = addMenu(master, "master_m", "ﾒﾝﾃﾅﾝｽ");
+    addItems(ment, {{"Kensetuti", "建設地ﾏｽﾀｰ"}, {"Hattyusya_Kubun", "発注者区分ﾏｽﾀー"}, {"Hattyusya", "発注者ﾏｽﾀー"},
+                    {"Sekkeisya", "設計者ﾏｽﾀー"}, {"Sikosya", "施工者ﾏｽﾀー"}, {"Tantosya", "担当者ﾏｽﾀー"},
+                    {"Yoto", "用途ﾏｽﾀー"}, {"Kozo", "構造ﾏｽﾀｰ"}, {"Sikiti", "敷地状況ﾏｽﾀｰ"}, {"Kiso", "基礎種別ﾏｽﾀｰ"},
+                    {"Kuikoho", "杭工法種別ﾏｽﾀｰ"}, {"Yamadome", "山留種別ﾏｽﾀｰ"}, {"Tisitu", "土質ﾏｽﾀｰ"},
+                    {"KOJI_KINGAKU", "工事金額名称ﾏｽﾀｰ"}, {"KOJI_GAIYO_MNT", "工事概要ﾏｽﾀｰ"}});
+    addItems(master, {{"master_F", "FDD保存"}, {"master_r", "FDD読込"}});
+    QMenu *out = addMenu(nullptr, "Out", "　外部入力(&G)");
+    QMenu *r = addMenu(out, "OutIn_R", "QRT/RC取込");
+    addItems(r, {{"OutIn_R_2", "Ver.2ﾃﾞｰﾀ"}, {"OutIn_R_3", "Ver.3ﾃﾞｰﾀ"}, {"OutIn_R_35", "Ver.3.5ﾃﾞｰﾀ"},
+                 {"OutIn_R_4", "Ver.4ﾃﾞｰﾀ"}, {"OutIn_R_5", "Ver.5ﾃﾞｰﾀ"}});
+    QMenu *u = addMenu(out, "OutIn_u", "QRT/鉄骨取込");
+    addItems(u, {{"OutIn_u_2", "Ver.2ﾃﾞｰﾀ"}});
+    QMenu *f = addMenu(out, "OutIn_f", "QRT/仕上取込");
+    addItems(f, {{"OutIn_f_2", "Ver.2ﾃﾞｰﾀ"}, {"OutIn_f_3", "Ver.3ﾃﾞｰﾀ"}, {"OutIn_f_35", "Ver.3.5ﾃﾞｰﾀ"}, {"OutIn_f_4", "Ver.4ﾃﾞｰﾀ"}});
+    QMenu *c = addMenu(out, "OutIn_C", "VERIDAN取込");
+    addItems(c, {{"OutIn_C_2", "Ver.2ﾃﾞｰﾀ"}, {"OutIn_C_3", "Ver.3ﾃﾞｰﾀ"}, {"In_Veridan_Txt", "VERIDAN標準TXT入力(Ver2～Ver4)"}});
+    QMenu *gaiyo = addMenu(nullptr, "menu_ment_", "　概要ﾒﾝﾃﾅﾝｽ(&A)");
+    addItems(gaiyo, {{"menu_ment_GAIYO", "概　要"}, {"menu_ment_BOWLING", "ﾎﾞｰﾘﾝｸﾞ"}, {"menu_ment_KUTAI", "躯体数量"},
+                     {"Hyouji_Siage", "仕上数量"}, {"menu_ment_MITUMORI", "工事金額"}});
+    QMenu *search = addMenu(nullptr, "Serch", "　検　索(&S)");
+    addItems(search, {{"menuKojiMNT", "検　索１"}, {"menuKojiMNT2", "検　索２"}, {"M", "-"}, {"ALL", "全件表示"}});
+    QMenu *hikaku = addMenu(nullptr, "Hikaku_hyo", "　比較表表示(&H)");
+    addItems(hikaku, {{"Hikaku_hyo_1", "躯体数量比較１"}, {"Hikaku_hyo_2", "躯体数量比較表２"}, {"Hikaku_hyo_3", "工事金額比較"}});
+    QAction *print = menuBar()->addAction(QStringLiteral("　一覧印刷(&P)"));
+    print->setObjectName(QStringLiteral("Print"));
+    print->setEnabled(false);
+    m_actions.insert(print->objectName(), print);
+    QMenu *option = addMenu(nullptr, "Option", "　ｵﾌﾟｼｮﾝ(&O)");
+    addItems(option, {{"Login_user", "ﾛｸﾞｲﾝﾕｰｻﾞｰ設定"}, {"Haita_Clear", "物件排他情報ｸﾘｱ"}, {"Version", "ﾊﾞｰｼﾞｮﾝ情報"}});
+
+    auto wire = [this](const char *name, auto slot) {
+        QAction *a = action(QString::fromUtf8(name));
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, slot);
+    };
+    wire("menuEnd", [this] { close(); });
+    wire("ALL", [this] { allDisplay(); });
+    wire("Login_user", [this] { loginUserSettings(); });
+    wire("Haita_Clear", [this] { haitaClear(); });
+}
+
+void F_物件一覧::writeListRow(int row, const QStringList &cols) { Spread_A->setRowTexts(row, 2, cols); }
+
+void F_物件一覧::Data_Display() {
+    AppState &g = G();
+    Spread_A->clearAll();
+    const ProjectList list = readProjectList(*g.DbData);
+    g.Cur_KojiNO = QStringLiteral("0");
+    const bool redraw = Spread_A->redraw();
+    Spread_A->setRedraw(false);
+    if (int(list.rows.size()) >= Spread_A->maxRows())
+        Spread_A->setMaxRows(int(list.rows.size()) + 1);
+    int r = 1;
+    for (const QStringList &row : list.rows) {
+        Spread_A->setText(1, r, QStringLiteral("0"));
+        writeListRow(r++, row);
+    }
+    g.Cur_KojiNO = list.lastKojiNO;
+    g.Cur_KojiMeisyo = list.lastKojiMeisyo;
+    Spread_A->setMaxRows(Spread_A->dataRowCount() + 1);
+    Spread_A->setRedraw(redraw);
+    if (!Chk_Kengen(QStringLiteral("0")))
+        menu(QStringLiteral("mnu_KANRI"))->setEnabled(false);
+    if (!Chk_Kengen(QStringLiteral("1")))
+        menu(QStringLiteral("master"))->setEnabled(false);
+}
+
+void F_物件一覧::allDisplay() {
+    AppState &g = G();
+    g.Search_Youto.clear();
+    g.Search_Kozo.clear();
+    try {
+        const ProjectList list = readProjectList(*g.DbData);
+        Spread_A->setRedraw(false);
+        int r = 1;
+        for (const QStringList &row : list.rows) {
+            if (r > Spread_A->maxRows())
+                break;  // the list keeps its length; later projects are not shown
+            writeListRow(r++, row);
+        }
+        Spread_A->setRedraw(true);
+    } catch (const QrtError &e) {
+        Spread_A->setRedraw(true);
+        MsgBox::error(e);
+        return;
+    }
+    g.Search_Flag = 0;
+}
+
+void F_物件一覧::captionClicked(int col) {
+    if (col < 0 || col > 12)
+        return;
+    const int last = Spread_A->dataRowCount();
+    int key = m_lastSortCol;
+    bool asc = m_lastSortAsc;
+    if (col >= 2) {
+        quint8 &dir = m_sortDir[size_t(col)];
+        dir = dir == 2 ? 1 : 2;
+        key = col;
+        asc = dir == 1;
+        m_lastSortCol = key;
+        m_lastSortAsc = asc;
+    }
+    if (key < 2)
+        return;  // nothing was ever sorted: nothing to repeat
+    Spread_A->setRedraw(false);
+    Spread_A->sortRows(2, 1, 12, last, key, asc);
+    Spread_A->setRedraw(true);
+}
+
+void F_物件一覧::checkClear() {
+    for (int r = 1; r <= Spread_A->maxRows(); ++r)
+        Spread_A->setText(1, r, QStringLiteral("0"));
+}
+
+void F_物件一覧::blockSelected(int col, int row, int col2, int row2) {
+    Q_UNUSED(col2);
+    if (col >= 2 || col < 1) {
+        Spread_A->setSelectedBlock(-1, row, -1, row2);
+        for (int r = row; r <= row2; ++r)
+            for (int c = 1; c <= 12; ++c)
+                Spread_A->setLocked(c, r, true);
+    } else {
+        Spread_A->setSelectedBlock(1, row, 1, row2);
+        for (int r = row; r <= row2; ++r)
+            Spread_A->setLocked(1, r, false);
+    }
+}
+
+void F_物件一覧::enableKanriItems() {
+    const bool has = !Spread_A->text(2, Spread_A->activeRow()).isEmpty();
+    // items whose windows exist follow the active row; the others stay off
+    for (const char *n : {"mnu_bc", "mnu_bd", "mnu_bs", "mnu_bm"}) {
+        QAction *a = action(QString::fromUtf8(n));
+        if (a && a->property("wired").toBool())
+            a->setEnabled(has);
+    }
+}
+
+void F_物件一覧::loginUserSettings() {
+    try {
+        Set_Haita(12, QStringLiteral("0"), QString());
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        return;
+    }
+    if (G().HaitaResult == 2)
+        return;
+    F_ログインマスタ dlg(this);
+    Modal::exec(dlg);
+}
+
+void F_物件一覧::haitaClear() {
+    try {
+        // another user's locks are cleared only with the master right
+        if (!Chk_Kengen(QStringLiteral("1"))) {
+            MsgBox::show(QStringLiteral("ﾏｽﾀｰ管理の権限がありません"));
+            return;
+        }
+        if (MsgBox::show(QStringLiteral("排他情報をｸﾘｱします。よろしいですか？"), MsgBox::Icon::None,
+                         MsgBox::Buttons::OkCancel) != MsgBox::Ok)
+            return;
+        clearAllLocks();
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+}
+
+void F_物件一覧::closeEvent(QCloseEvent *e) {
+    if (!m_closing) {
+        m_closing = true;
+        try {
+            if (G().DbData)
+                Reset_Haita(QStringLiteral("0"), true, QStringLiteral("0"));
+        } catch (const QrtError &err) {
+            MsgBox::error(err);
+        }
+        // every other window goes with the main window
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible())
+                w->close();
+    }
+    e->accept();
+}
+
+void F_物件一覧::resizeEvent(QResizeEvent *e) {
+    QMainWindow::resizeEvent(e);
+    // the list follows the window's height on tall screens (layout does it)
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <QHash>
+#include <QMainWindow>
+#include <array>
+
+class Spread;
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+// The main window: the project register and the hub of every command.
+// (Windows named in Japanese carry no Q_OBJECT: moc cannot read such class
+// names. They need none: they connect through member pointers and lambdas.)
+class F_物件一覧 : public QMainWindow {
+public:
+    // `user` is the user who logged in.
+    explicit F_物件一覧(const QString &user, QWidget *parent = nullptr);
+
+    void Data_Display();
+    void allDisplay();                // 全件表示
+    void captionClicked(int col);     // sort by a caption click
+    void checkClear();                // ﾁｪｯｸｸﾘｱ
+    void blockSelected(int col, int row, int col2, int row2);
+    void enableKanriItems();
+    void loginUserSettings();         // ﾛｸﾞｲﾝﾕｰｻﾞｰ設定
+    void haitaClear();                // 物件排他情報ｸﾘｱ
+
+    Spread *Spread_A;
+    QAction *action(const QString &name) const { return m_actions.value(name); }
+    QMenu *menu(const QString &name) const { return m_menus.value(name); }
+    QPushButton *button(const QString &name) const { return m_buttons.value(name); }
+    QLabel *panel(int i) const { return m_panels[size_t(i - 1)]; }
+    bool loaded() const { return m_loaded; }
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void buildMenus();
+    void buildButtons(QWidget *host);
+    void writeListRow(int row, const QStringList &cols);
+
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, QPushButton *> m_buttons;
+    std::array<QLabel *, 6> m_panels{};
+    std::array<quint8, 13> m_sortDir{};   // per column: 0 never, 1 ascending, 2 descending
+    int m_lastSortCol = 0;
+    bool m_lastSortAsc = true;
+    bool m_loaded = false;
+    bool m_closing = false;
+};
+
+// "gggee年mm月dd日" for a date.
+QString eraDateText(const QDate &d);

@@ -1,0 +1,112 @@
+#include "core/M_DB_Open.h"
+#include "core/AppState.h"
+#include "platform/Db.h"
+#include "platform/Protect.h"
+#include "platform/Schema.h"
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+
+namespace {
+const QString SecServer = QStringLiteral("Server Name");
+}
+
+QString Get_ServerName() { return Settings::get(AppKey, SecServer, QStringLiteral("Select Server")); }
+
+QString Get_SaPwd() {
+    return Protect::unprotect(Settings::get(AppKey, QStringLiteral("ServerPwd"), QStringLiteral("saPWD")));
+}
+
+void Set_SaPwd(const QString &password) {
+    Settings::set(AppKey, QStringLiteral("ServerPwd"), QStringLiteral("saPWD"), Protect::protect(password));
+}
+
+QString Get_LoginUser() {
+    G().LoginUser = Settings::get(AppKey, QStringLiteral("LOGIN"), QStringLiteral("user"));
+    return G().LoginUser;
+}
+
+ConnectSpec Get_ConnectString(const QString &database) { return {Get_ServerName(), database, Get_SaPwd()}; }
+
+QString Get_OtherServerPwd(const QString &server, int kind) {
+    QString app;
+    if (kind == 0) {
+        switch (G().RC_Ver) {
+        case 3: app = QStringLiteral("QRT3"); break;
+        case 4:
+        case 40: app = QStringLiteral("QRT4"); break;
+        case 50: app = QStringLiteral("QRT5"); break;
+        default: break;
+        }
+    } else if (kind == 1) {
+        switch (G().FN_Ver) {
+        case 3:
+        case 35: app = QStringLiteral("QRT3"); break;
+        case 4: app = QStringLiteral("QRT4"); break;
+        default: break;
+        }
+    }
+    if (app.isEmpty())
+        return QString();
+    try {
+        return Settings::get(app, QStringLiteral("ServerPWD"), server);
+    } catch (...) {
+        return QString();
+    }
+}
+
+void Set_OtherServer(const QString &server) {
+    const QString s = server.normalized(QString::NormalizationForm_KC).toLower();
+    G().OtherServerPath = s == QStringLiteral("(local)") ? G().OtherServerDrive
+                                                         : QStringLiteral("\\\\") + server + QStringLiteral("\\");
+}
+
+void Set_OtherServer2(const QString &server) { Set_OtherServer(server); }
+
+QStringList serverList() {
+    QStringList out;
+    for (const auto &kv : Settings::entries(AppKey, SecServer))
+        out << kv.second;
+    return out;
+}
+
+void Save_cmbServerName(const QString &chosen, const QStringList &list) {
+    Settings::removeSection(AppKey, SecServer);
+    Settings::set(AppKey, SecServer, QStringLiteral("Select Server"), chosen);
+    QString key = QStringLiteral("Server Name");
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i) == chosen)
+            continue;
+        key += QString::number(i);
+        Settings::set(AppKey, SecServer, key, list.at(i));
+    }
+}
+
+void openConnections(const QString &server) {
+    // the connections must close before Qt SQL's own statics go away
+    static const bool closeAtExit = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(closeConnections);
+        return true;
+    }();
+    Q_UNUSED(closeAtExit);
+    closeConnections();
+    const QString pwd = Get_SaPwd();
+    auto master = Db::open(server, QString::fromUtf8(Db::MasterName), pwd);
+    auto data = Db::open(server, QString::fromUtf8(Db::DataName), pwd);
+    Schema::createMissing(*master, Schema::Database::Master);
+    Schema::createMissing(*data, Schema::Database::Data);
+    G().DbMaster = std::move(master);
+    G().DbData = std::move(data);
+}
+
+void openConnectionsFromSettings() { openConnections(Get_ServerName()); }
+
+void closeConnections() {
+    if (G().DbMaster)
+        G().DbMaster->close();
+    if (G().DbData)
+        G().DbData->close();
+    G().DbMaster.reset();
+    G().DbData.reset();
+}

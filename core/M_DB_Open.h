@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class Db;
+
+// Settings and the two database connections.
+inline const QString AppKey = QStringLiteral("QRT3\\YV");
+
+QString Get_ServerName();
+QString Get_SaPwd();
+void Set_SaPwd(const QString &password);          // stored protected
+QString Get_LoginUser();                           // also sets G().LoginUser
+
+// What a connection is made of: kept as separate fields, never spliced
+// into one string.
+struct ConnectSpec {
+    QString server;
+    QString database;
+    QString password;
+};
+ConnectSpec Get_ConnectString(const QString &database);
+
+QString Get_OtherServerPwd(const QString &server, int kind);
+void Set_OtherServer(const QString &server);
+void Set_OtherServer2(const QString &server);
+
+// The server list: every value of section "Server Name", in store order.
+QStringList serverList();
+// Stores the list with `chosen` as "Select Server"; entries equal to it are skipped.
+void Save_cmbServerName(const QString &chosen, const QStringList &list);
+
+// Opens DbMaster and DbData on a server and creates what is missing.
+// Throws QrtError (General) when the server cannot be reached.
+void openConnections(const QString &server);
+void openConnectionsFromSettings();
+void closeConnections();

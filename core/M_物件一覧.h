@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class Db;
+
+// The project list: one row per project of 工事概要 (データ区分 '0') in
+// construction-number order, columns 2 to 12 of the main list.
+struct ProjectList {
+    std::vector<QStringList> rows;   // 11 texts each: 工事NO … 見積日付
+    QString lastKojiNO = QStringLiteral("0");
+    QString lastKojiMeisyo;
+};
+ProjectList readProjectList(Db &db);
+
+// The pieces, for reuse by the searches.
+QString floorText(const QVariant &u, const QVariant &o, const QVariant &ph);
+QString dateText(const QVariant &yyyymmdd);

@@ -1,0 +1,98 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+// One connection to one of the two databases. Server "(local)" or empty is
+// the embedded default (an SQLite file per database); any other server text
+// is a PostgreSQL host or host:port. Every value enters a statement as a
+// bound parameter; identifiers are written in double quotes, which both
+// engines accept.
+class Db {
+public:
+    enum class Engine { Sqlite, Postgres };
+
+    static constexpr const char *MasterName = "Y10_ロメカマスター";
+    static constexpr const char *DataName = "Y10_ロメカデータ";
+
+    // Throws QrtError(QrtError::General, …) when the server cannot be reached.
+    static std::shared_ptr<Db> open(const QString &server, const QString &database,
+                                    const QString &password);
+    // Opens the server without a database (the lock-clearing window's check).
+    static void probeServer(const QString &server, const QString &password);
+
+    ~Db();
+    Db(const Db &) = delete;
+    Db &operator=(const Db &) = delete;
+
+    Engine engine() const { return m_engine; }
+    QString databaseName() const { return m_database; }
+    bool isOpen() const;
+    void close();
+
+    // Runs a statement; returns the number of rows affected.
+    int exec(const QString &sql, const QVariantList &params = {});
+
+    class Rows {
+    public:
+        bool next();
+        QVariant value(const QString &field) const;   // Null stays a valid null QVariant
+        QVariant value(int index) const;
+        int fieldCount() const;
+        QString fieldName(int index) const;
+    private:
+        friend class Db;
+        explicit Rows(QSqlQuery &&q);
+        QSqlQuery m_q;
+    };
+    // Opens a forward-only read.
+    Rows query(const QString &sql, const QVariantList &params = {});
+    // The first field of the first row, or Empty when there is none.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    bool tableExists(const QString &table);
+
+    // Transactions. exclusive() serialises writers: SQLite BEGIN IMMEDIATE,
+    // PostgreSQL an exclusive lock on the named table.
+    void begin();
+    void beginExclusive(const QString &table);
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTx; }
+
+    // Where the embedded databases live: $XDG_DATA_HOME/QRT3/YV/.
+    static QString localFolder();
+    static bool isLocalServer(const QString &server);
+
+    QSqlDatabase &raw() { return m_db; }
+
+private:
+    Db() = default;
+    [[noreturn]] void fail(const QSqlQuery &q, const QString &sql) const;
+    QSqlQuery prepare(const QString &sql, const QVariantList &params);
+
+    QSqlDatabase m_db;
+    QString m_connName;
+    QString m_database;
+    Engine m_engine = Engine::Sqlite;
+    bool m_inTx = false;
+};
+
+// Runs a block of writes as one unit: rolls back unless commit() was reached.
+class Transaction {
+public:
+    explicit Transaction(Db &db) : m_db(db) { m_db.begin(); }
+    Transaction(Db &db, const QString &exclusiveTable) : m_db(db) { m_db.beginExclusive(exclusiveTable); }
+    ~Transaction() {
+        if (!m_done) {
+            try { m_db.rollback(); } catch (...) {}
+        }
+    }
+    void commit() { m_db.commit(); m_done = true; }
+private:
+    Db &m_db;
+    bool m_done = false;
+};

@@ -1,0 +1,66 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <vector>
+
+class Db;
+
+// Every table of the two databases, defined once: DDL, cutting texts to
+// their widths, copy and archive all read these definitions.
+namespace Schema {
+
+enum class Type { Text, Integer, Double, Money, DateTime };
+
+struct Column {
+    QString name;
+    Type type = Type::Text;
+    int width = 0;          // Text: width in characters (0 = unbounded)
+    bool notNull = false;
+};
+
+enum class Database { Master, Data };
+
+struct Table {
+    QString name;
+    Database database = Database::Data;
+    std::vector<Column> columns;     // in table order
+    QStringList primaryKey;          // column names; empty = no key
+    QString primaryKeyName;          // constraint name, e.g. "PK_見積金額"; empty = "PK_" + name
+};
+
+const std::vector<Table> &tables();
+const Table &table(const QString &name);          // throws QrtError when unknown
+const Column &column(const QString &table, const QString &column);  // throws when unknown
+
+// The value as stored: texts cut to the column's width in characters;
+// Null and Empty stay Null.
+QVariant fit(const Column &c, const QVariant &value);
+
+// Inserts one row: the named columns (others take their defaults), each
+// value fitted to its column.
+void insert(Db &db, const QString &table, const QVariantMap &values);
+
+// Creates every missing table of the given database and seeds the fixed
+// masters when they are empty.
+void createMissing(Db &db, Database which);
+
+// The primary key the database actually has (column names in key order).
+QStringList actualPrimaryKey(Db &db, const QString &table);
+// Re-creates the table's key as defined when the database has another one,
+// in one transaction; returns false (leaving the table as it was) when the
+// database refuses, e.g. because of duplicate keys.
+bool ensurePrimaryKey(Db &db, const QString &table);
+
+// Column type text for the engine (DDL).
+QString ddlType(const Column &c, bool postgres);
+
+// Rows seeded into an empty master: one QVariantList per row, in column order.
+struct Seed {
+    QString table;
+    std::vector<QVariantList> rows;
+};
+const std::vector<Seed> &seeds();
+
+}  // namespace Schema

@@ -1,0 +1,197 @@
+#include "platform/Sjis.h"
+#include "platform/QrtError.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+constexpr long FileNotFound = 53;   // numbers the old runtime used for file errors
+constexpr long FileAccess = 75;
+
+// One conversion descriptor per direction and thread: iconv_t keeps shift
+// state, so it must not be shared between threads.
+class Converter {
+public:
+    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
+    ~Converter() {
+        if (m_cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_cd);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    iconv_t handle(const char *to, const char *from) {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw QrtError(QrtError::General,
+                           QStringLiteral("Text conversion %1 to %2 is not available")
+                               .arg(QLatin1String(from), QLatin1String(to)));
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);   // fresh state per call
+        return m_cd;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+iconv_t toSjis() {
+    thread_local Converter c("CP932", "UTF-8");
+    return c.handle("CP932", "UTF-8");
+}
+
+iconv_t fromSjis() {
+    thread_local Converter c("UTF-8", "CP932");
+    return c.handle("UTF-8", "CP932");
+}
+
+// Length of the UTF-8 sequence that starts with byte b (1 for a stray byte).
+int utf8SequenceLength(unsigned char b) {
+    if (b >= 0xF0 && b <= 0xF4) return 4;
+    if (b >= 0xE0) return b <= 0xEF ? 3 : 1;
+    if (b >= 0xC2) return 2;
+    return 1;
+}
+
+bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Runs iconv over the whole input; onError(in, left, out) decides how to
+// step over a byte sequence that cannot be converted.
+template <typename OnError>
+QByteArray convert(iconv_t cd, const QByteArray &input, OnError onError) {
+    QByteArray out;
+    out.reserve(input.size() * 2 + 16);
+    char *in = const_cast<char *>(input.constData());
+    size_t inLeft = size_t(input.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char *dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, qsizetype(dst - buffer));
+        if (rc != size_t(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
+        // EILSEQ (no mapping / invalid input) or EINVAL (cut off at the end)
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        onError(in, inLeft, out);
+    }
+    char *dst = buffer;
+    size_t dstLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buffer, qsizetype(dst - buffer));
+    return out;
+}
+
+// Byte offset (0-based) where the character containing byte `pos` starts.
+qsizetype characterStart(const QByteArray &b, qsizetype pos) {
+    qsizetype i = 0;
+    while (i < pos) {
+        const qsizetype next = isLeadByte(uchar(b[i])) && i + 1 < b.size() ? i + 2 : i + 1;
+        if (next > pos)
+            return i;
+        i = next;
+    }
+    return i;
+}
+
+} // namespace
+
+namespace Sjis {
+
+QByteArray encode(const QString &text) {
+    if (text.isEmpty())
+        return {};
+    return convert(toSjis(), text.toUtf8(), [](char *&in, size_t &left, QByteArray &out) {
+        const size_t skip = qMin(size_t(utf8SequenceLength(uchar(*in))), left);
+        in += skip;
+        left -= skip;
+        out.append('?');
+    });
+}
+
+QString decode(const QByteArray &bytes) {
+    if (bytes.isEmpty())
+        return {};
+    const QByteArray utf8 = convert(fromSjis(), bytes, [](char *&in, size_t &left, QByteArray &out) {
+        ++in;
+        --left;
+        out.append("\xEF\xBF\xBD");   // U+FFFD
+    });
+    return QString::fromUtf8(utf8);
+}
+
+int lenB(const QString &text) { return int(encode(text).size()); }
+
+QString midB(const QString &text, int start, int length) {
+    const QByteArray b = encode(text);
+    const qsizetype from = qMax(start, 1) - 1;
+    if (from >= b.size() || length == 0)
+        return {};
+    return decode(b.mid(from, length < 0 ? -1 : qsizetype(length)));
+}
+
+QString leftB(const QString &text, int bytes) {
+    if (bytes <= 0)
+        return {};
+    return decode(encode(text).left(bytes));
+}
+
+QString rightB(const QString &text, int bytes) {
+    if (bytes <= 0)
+        return {};
+    return decode(encode(text).right(bytes));
+}
+
+QString cutB(const QString &text, int bytes) {
+    const QByteArray b = encode(text);
+    if (b.size() <= bytes)
+        return text;
+    if (bytes <= 0)
+        return {};
+    return decode(b.left(characterStart(b, bytes)));
+}
+
+QStringList readLines(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw QrtError(file.exists() ? FileAccess : FileNotFound,
+                       QStringLiteral("Cannot open %1 for reading: %2").arg(path, file.errorString()));
+    }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw QrtError(FileAccess, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+
+    QStringList lines;
+    qsizetype pos = 0;
+    while (pos < data.size()) {
+        qsizetype end = data.indexOf('\n', pos);
+        const qsizetype next = end < 0 ? data.size() : end + 1;
+        if (end < 0)
+            end = data.size();
+        qsizetype stop = end;
+        if (stop > pos && data[stop - 1] == '\r')
+            --stop;
+        lines << decode(data.mid(pos, stop - pos));
+        pos = next;
+    }
+    return lines;
+}
+
+void writeLines(const QString &path, const QStringList &lines) {
+    QByteArray data;
+    for (const QString &line : lines) {
+        data += encode(line);
+        data += "\r\n";
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw QrtError(FileAccess, QStringLiteral("Cannot open %1 for writing: %2").arg(path, file.errorString()));
+    if (file.write(data) != data.size() || !file.commit())
+        throw QrtError(FileAccess, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace Sjis

@@ -1,0 +1,520 @@
+#include "platform/Spread.h"
+
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+// ---------------------------------------------------------------- model
+
+SpreadModel::SpreadModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int SpreadModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows; }
+int SpreadModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(cols.size()); }
+
+bool SpreadModel::locked(int c, int r) const {
+    const quint8 s = lockState[size_t(r) * cols.size() + size_t(c)];
+    return s == 0 ? cols[size_t(c)].locked : s == 1;
+}
+
+const Spread::CellType &SpreadModel::typeOf(int c, int r) const {
+    if (!cellTypes.isEmpty()) {
+        const auto it = cellTypes.constFind(key(c, r));
+        if (it != cellTypes.constEnd())
+            return *it;
+    }
+    return cols[size_t(c)].type;
+}
+
+QString SpreadModel::display(int c, int r) const {
+    const QString &s = at(c, r);
+    const Spread::CellType &t = typeOf(c, r);
+    if (t.kind != Spread::Kind::Number || s.isEmpty())
+        return t.kind == Spread::Kind::Check ? QString() : s;
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (!ok)
+        return s;
+    QLocale loc = QLocale::c();
+    if (!t.separator)
+        loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    else
+        loc = QLocale(QLocale::English);
+    return loc.toString(v, 'f', t.decimals);
+}
+
+QVariant SpreadModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid())
+        return {};
+    const int c = index.column(), r = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+        return display(c, r);
+    case Qt::EditRole:
+        return at(c, r);
+    case Qt::CheckStateRole:
+        if (typeOf(c, r).kind == Spread::Kind::Check)
+            return at(c, r) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole: {
+        const Spread::CellType &t = typeOf(c, r);
+        if (t.kind == Spread::Kind::Number && t.align == (Qt::AlignLeft | Qt::AlignVCenter))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(t.align);
+    }
+    case Qt::BackgroundRole: {
+        const auto it = back.constFind(key(c, r));
+        return it == back.constEnd() ? QVariant() : QVariant(*it);
+    }
+    case Qt::ForegroundRole: {
+        const auto it = fore.constFind(key(c, r));
+        return it == fore.constEnd() ? QVariant() : QVariant(*it);
+    }
+    default:
+        return {};
+    }
+}
+
+bool SpreadModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (!index.isValid())
+        return false;
+    const int c = index.column(), r = index.row();
+    QString v;
+    if (role == Qt::CheckStateRole)
+        v = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+    else if (role == Qt::EditRole)
+        v = value.toString();
+    else
+        return false;
+    if (at(c, r) == v)
+        return true;
+    at(c, r) = v;
+    emit dataChanged(index, index);
+    if (auto *s = qobject_cast<Spread *>(QObject::parent()))
+        emit s->changed(c + 1, r + 1);
+    return true;
+}
+
+Qt::ItemFlags SpreadModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int c = index.column(), r = index.row();
+    if (!locked(c, r)) {
+        if (typeOf(c, r).kind == Spread::Kind::Check)
+            f |= Qt::ItemIsUserCheckable;
+        else
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+QVariant SpreadModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (o == Qt::Horizontal)
+        return section < int(cols.size()) ? cols[size_t(section)].caption : QString();
+    return section + 1;
+}
+
+void SpreadModel::notifyAll() {
+    if (rows > 0 && !cols.empty())
+        emit dataChanged(index(0, 0), index(rows - 1, int(cols.size()) - 1));
+}
+
+void SpreadModel::resize(int newCols, int newRows) {
+    newCols = std::max(newCols, 0);
+    newRows = std::max(newRows, 0);
+    if (newCols == int(cols.size()) && newRows == rows)
+        return;
+    beginResetModel();
+    std::vector<QString> nc(size_t(newCols) * size_t(newRows));
+    std::vector<quint8> nl(nc.size(), 0);
+    const int keepC = std::min(newCols, int(cols.size())), keepR = std::min(newRows, rows);
+    for (int r = 0; r < keepR; ++r)
+        for (int c = 0; c < keepC; ++c) {
+            nc[size_t(r) * size_t(newCols) + size_t(c)] = std::move(at(c, r));
+            nl[size_t(r) * size_t(newCols) + size_t(c)] = lockState[size_t(r) * cols.size() + size_t(c)];
+        }
+    cols.resize(size_t(newCols));
+    rows = newRows;
+    cells = std::move(nc);
+    lockState = std::move(nl);
+    endResetModel();
+}
+
+void SpreadModel::insertRowsAt(int r0, int count) {
+    const size_t nc = cols.size();
+    beginInsertRows({}, r0, r0 + count - 1);
+    cells.insert(cells.begin() + qsizetype(size_t(r0) * nc), size_t(count) * nc, QString());
+    lockState.insert(lockState.begin() + qsizetype(size_t(r0) * nc), size_t(count) * nc, 0);
+    rows += count;
+    endInsertRows();
+}
+
+void SpreadModel::removeRowsAt(int r0, int count) {
+    const size_t nc = cols.size();
+    beginRemoveRows({}, r0, r0 + count - 1);
+    auto first = cells.begin() + qsizetype(size_t(r0) * nc);
+    cells.erase(first, first + qsizetype(size_t(count) * nc));
+    auto lfirst = lockState.begin() + qsizetype(size_t(r0) * nc);
+    lockState.erase(lfirst, lfirst + qsizetype(size_t(count) * nc));
+    rows -= count;
+    endRemoveRows();
+}
+
+// ---------------------------------------------------------------- delegate
+
+class SpreadDelegate : public QStyledItemDelegate {
+public:
+    explicit SpreadDelegate(Spread *s) : QStyledItemDelegate(s), m_spread(s) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override {
+        const Spread::CellType &t = m_spread->sheetModel()->typeOf(idx.column(), idx.row());
+        QWidget *w = nullptr;
+        if (t.kind == Spread::Kind::Combo) {
+            auto *cb = new QComboBox(parent);
+            cb->addItems(t.items);
+            w = cb;
+        } else {
+            auto *le = new QLineEdit(parent);
+            if (t.kind == Spread::Kind::Text && t.maxLength > 0)
+                le->setMaxLength(t.maxLength);
+            if (t.kind == Spread::Kind::Number) {
+                auto *v = new QDoubleValidator(t.min, t.max, t.decimals, le);
+                v->setNotation(QDoubleValidator::StandardNotation);
+                v->setLocale(QLocale::c());
+                le->setValidator(v);
+                le->setAlignment(Qt::AlignRight);
+            }
+            w = le;
+        }
+        Q_UNUSED(opt);
+        emit m_spread->editMode(idx.column() + 1, idx.row() + 1, true);
+        return w;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &idx) const override {
+        const QString v = idx.data(Qt::EditRole).toString();
+        if (auto *cb = qobject_cast<QComboBox *>(editor))
+            cb->setCurrentIndex(cb->findText(v));
+        else if (auto *le = qobject_cast<QLineEdit *>(editor))
+            le->setText(v);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &idx) const override {
+        QString v;
+        if (auto *cb = qobject_cast<QComboBox *>(editor))
+            v = cb->currentText();
+        else if (auto *le = qobject_cast<QLineEdit *>(editor))
+            v = le->text();
+        const Spread::CellType &t = m_spread->sheetModel()->typeOf(idx.column(), idx.row());
+        if (t.kind == Spread::Kind::Number && !v.isEmpty()) {
+            bool ok = false;
+            double d = v.toDouble(&ok);
+            if (!ok)
+                v.clear();
+            else
+                v = QString::number(std::clamp(d, t.min, t.max), 'g', 15);
+        }
+        model->setData(idx, v, Qt::EditRole);
+    }
+    void destroyEditor(QWidget *editor, const QModelIndex &idx) const override {
+        QStyledItemDelegate::destroyEditor(editor, idx);
+        emit m_spread->editMode(idx.column() + 1, idx.row() + 1, false);
+    }
+
+private:
+    Spread *m_spread;
+};
+
+// ---------------------------------------------------------------- view
+
+Spread::Spread(QWidget *parent) : QTableView(parent), m_model(new SpreadModel(this)) {
+    setModel(m_model);
+    setItemDelegate(new SpreadDelegate(this));
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(true);
+    setWordWrap(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { emit cellClicked(c + 1, 0); });
+    connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this](int r) {
+        emit cellClicked(0, r + 1);
+        const Block b = selectedBlock();
+        emit blockSelected(-1, b.row, -1, b.row2);
+    });
+}
+
+void Spread::setSheetLayout(const std::vector<ColumnDef> &cols, int rows) {
+    m_model->resize(int(cols.size()), rows);
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const int c = int(i) + 1;
+        m_model->cols[i].caption = cols[i].caption;
+        m_model->cols[i].type = cols[i].type;
+        m_model->cols[i].locked = cols[i].locked;
+        setColumnWidthChars(c, cols[i].width);
+        setColumnHidden(int(i), cols[i].hidden);
+    }
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, int(cols.size()) - 1);
+}
+
+int Spread::maxCols() const { return int(m_model->cols.size()); }
+int Spread::maxRows() const { return m_model->rows; }
+void Spread::setMaxCols(int n) { m_model->resize(n, m_model->rows); }
+void Spread::setMaxRows(int n) { m_model->resize(int(m_model->cols.size()), n); }
+
+int Spread::dataRowCount() const {
+    const size_t nc = m_model->cols.size();
+    for (int r = m_model->rows - 1; r >= 0; --r)
+        for (size_t c = 0; c < nc; ++c)
+            if (!m_model->cells[size_t(r) * nc + c].isEmpty())
+                return r + 1;
+    return 0;
+}
+
+int Spread::dataColCount() const {
+    int last = 0;
+    const size_t nc = m_model->cols.size();
+    for (int r = 0; r < m_model->rows; ++r)
+        for (size_t c = size_t(last); c < nc; ++c)
+            if (!m_model->cells[size_t(r) * nc + c].isEmpty())
+                last = int(c) + 1;
+    return last;
+}
+
+QString Spread::text(int col, int row) const {
+    if (col < 1 || row < 1 || col > maxCols() || row > maxRows())
+        return QString();
+    return m_model->at(col - 1, row - 1);
+}
+
+void Spread::setText(int col, int row, const QString &text) {
+    if (col < 1 || row < 1 || col > maxCols() || row > maxRows())
+        return;
+    QString &cell = m_model->at(col - 1, row - 1);
+    if (cell == text)
+        return;
+    cell = text;
+    if (m_redraw) {
+        const QModelIndex i = m_model->index(row - 1, col - 1);
+        emit m_model->dataChanged(i, i);
+    }
+}
+
+void Spread::setRowTexts(int row, int fromCol, const QStringList &texts) {
+    if (row < 1 || row > maxRows())
+        return;
+    const int n = std::min(int(texts.size()), maxCols() - fromCol + 1);
+    for (int i = 0; i < n; ++i)
+        m_model->at(fromCol - 1 + i, row - 1) = texts.at(i);
+    if (m_redraw && n > 0)
+        emit m_model->dataChanged(m_model->index(row - 1, fromCol - 1), m_model->index(row - 1, fromCol - 2 + n));
+}
+
+void Spread::setColumnCaption(int col, const QString &caption) {
+    if (col < 1 || col > maxCols())
+        return;
+    m_model->cols[size_t(col - 1)].caption = caption;
+    emit m_model->headerDataChanged(Qt::Horizontal, col - 1, col - 1);
+}
+
+QString Spread::columnCaption(int col) const {
+    return (col < 1 || col > maxCols()) ? QString() : m_model->cols[size_t(col - 1)].caption;
+}
+
+void Spread::setColumnWidthChars(int col, double chars) {
+    const int px = int(chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) * 1.15 + 8);
+    setColumnWidth(col - 1, px);
+}
+
+void Spread::setColumnType(int col, const CellType &t) {
+    if (col >= 1 && col <= maxCols())
+        m_model->cols[size_t(col - 1)].type = t;
+}
+
+void Spread::setCellType(int col, int row, const CellType &t) { m_model->cellTypes.insert(SpreadModel::key(col - 1, row - 1), t); }
+
+const Spread::CellType &Spread::cellType(int col, int row) const { return m_model->typeOf(col - 1, row - 1); }
+
+void Spread::setColumnLocked(int col, bool locked) {
+    if (col >= 1 && col <= maxCols())
+        m_model->cols[size_t(col - 1)].locked = locked;
+}
+
+void Spread::setLocked(int col, int row, bool locked) {
+    if (col < 1 || row < 1 || col > maxCols() || row > maxRows())
+        return;
+    m_model->lockState[size_t(row - 1) * m_model->cols.size() + size_t(col - 1)] = locked ? 1 : 2;
+}
+
+bool Spread::isLocked(int col, int row) const {
+    if (col < 1 || row < 1 || col > maxCols() || row > maxRows())
+        return true;
+    return m_model->locked(col - 1, row - 1);
+}
+
+void Spread::setBackColor(int col, int row, const QColor &c) { m_model->back.insert(SpreadModel::key(col - 1, row - 1), c); }
+void Spread::setForeColor(int col, int row, const QColor &c) { m_model->fore.insert(SpreadModel::key(col - 1, row - 1), c); }
+
+int Spread::activeCol() const { return currentIndex().isValid() ? currentIndex().column() + 1 : 0; }
+int Spread::activeRow() const { return currentIndex().isValid() ? currentIndex().row() + 1 : 0; }
+
+void Spread::setActiveCell(int col, int row) {
+    if (col < 1 || row < 1 || col > maxCols() || row > maxRows())
+        return;
+    setCurrentIndex(m_model->index(row - 1, col - 1));
+}
+
+Spread::Block Spread::selectedBlock() const {
+    const QModelIndexList sel = selectionModel()->selectedIndexes();
+    if (sel.isEmpty())
+        return {activeCol(), activeRow(), activeCol(), activeRow()};
+    Block b{INT_MAX, INT_MAX, 0, 0};
+    for (const QModelIndex &i : sel) {
+        b.col = std::min(b.col, i.column() + 1);
+        b.row = std::min(b.row, i.row() + 1);
+        b.col2 = std::max(b.col2, i.column() + 1);
+        b.row2 = std::max(b.row2, i.row() + 1);
+    }
+    return b;
+}
+
+void Spread::setSelectedBlock(int col, int row, int col2, int row2) {
+    if (row < 1 || row2 < row)
+        return;
+    if (col < 1) {
+        col = 1;
+        col2 = maxCols();
+    }
+    const QItemSelection s(m_model->index(row - 1, col - 1), m_model->index(row2 - 1, col2 - 1));
+    selectionModel()->select(s, QItemSelectionModel::ClearAndSelect);
+}
+
+void Spread::clearRange(int col, int row, int col2, int row2) {
+    col = std::max(col, 1);
+    row = std::max(row, 1);
+    col2 = std::min(col2, maxCols());
+    row2 = std::min(row2, maxRows());
+    for (int r = row; r <= row2; ++r)
+        for (int c = col; c <= col2; ++c)
+            m_model->at(c - 1, r - 1).clear();
+    if (m_redraw && row <= row2 && col <= col2)
+        emit m_model->dataChanged(m_model->index(row - 1, col - 1), m_model->index(row2 - 1, col2 - 1));
+}
+
+void Spread::clearAll() {
+    for (QString &s : m_model->cells)
+        s.clear();
+    if (m_redraw)
+        m_model->notifyAll();
+}
+
+void Spread::insertRows(int row, int count) {
+    if (count <= 0 || row < 1 || row > maxRows() + 1)
+        return;
+    m_model->insertRowsAt(row - 1, count);
+}
+
+void Spread::deleteRows(int row, int count) {
+    if (row < 1 || row > maxRows())
+        return;
+    count = std::min(count, maxRows() - row + 1);
+    if (count > 0)
+        m_model->removeRowsAt(row - 1, count);
+}
+
+void Spread::sortRows(int col, int row, int col2, int row2, int keyCol, bool ascending) {
+    col = std::max(col, 1);
+    row = std::max(row, 1);
+    col2 = std::min(col2, maxCols());
+    row2 = std::min(row2, maxRows());
+    if (row >= row2 || col > col2 || keyCol < col || keyCol > col2)
+        return;
+    const bool numeric = m_model->cols[size_t(keyCol - 1)].type.kind == Kind::Number;
+    std::vector<int> order(size_t(row2 - row + 1));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = row + int(i);
+    auto less = [&](int a, int b) {
+        const QString &x = m_model->at(keyCol - 1, a - 1), &y = m_model->at(keyCol - 1, b - 1);
+        if (numeric && !x.isEmpty() && !y.isEmpty())
+            return x.toDouble() < y.toDouble();
+        if (x.isEmpty() != y.isEmpty())
+            return x.isEmpty();
+        return QString::compare(x, y) < 0;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ascending ? less(a, b) : less(b, a); });
+    std::vector<QString> moved(order.size() * size_t(col2 - col + 1));
+    for (size_t i = 0; i < order.size(); ++i)
+        for (int c = col; c <= col2; ++c)
+            moved[i * size_t(col2 - col + 1) + size_t(c - col)] = m_model->at(c - 1, order[i] - 1);
+    for (size_t i = 0; i < order.size(); ++i)
+        for (int c = col; c <= col2; ++c)
+            m_model->at(c - 1, row - 1 + int(i)) = std::move(moved[i * size_t(col2 - col + 1) + size_t(c - col)]);
+    if (m_redraw)
+        emit m_model->dataChanged(m_model->index(row - 1, col - 1), m_model->index(row2 - 1, col2 - 1));
+}
+
+void Spread::setRedraw(bool on) {
+    if (m_redraw == on)
+        return;
+    m_redraw = on;
+    setUpdatesEnabled(on);
+    if (on)
+        m_model->notifyAll();
+}
+
+void Spread::keyPressEvent(QKeyEvent *e) {
+    bool handled = false;
+    emit keyDown(e->key(), e->modifiers(), &handled);
+    if (!handled)
+        QTableView::keyPressEvent(e);
+}
+
+void Spread::mousePressEvent(QMouseEvent *e) {
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (e->button() == Qt::RightButton) {
+        if (i.isValid() && !selectionModel()->isSelected(i))
+            setCurrentIndex(i);
+        emit rightClicked(i.isValid() ? i.column() + 1 : 0, i.isValid() ? i.row() + 1 : 0,
+                          e->globalPosition().toPoint());
+        return;
+    }
+    m_selecting = true;
+    QTableView::mousePressEvent(e);
+    if (i.isValid())
+        emit cellClicked(i.column() + 1, i.row() + 1);
+}
+
+void Spread::mouseReleaseEvent(QMouseEvent *e) {
+    QTableView::mouseReleaseEvent(e);
+    if (m_selecting) {
+        m_selecting = false;
+        emitBlockIfAny();
+    }
+}
+
+void Spread::emitBlockIfAny() {
+    const Block b = selectedBlock();
+    if (b.col2 > b.col || b.row2 > b.row)
+        emit blockSelected(b.col, b.row, b.col2, b.row2);
+}
+
+void Spread::mouseDoubleClickEvent(QMouseEvent *e) {
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (i.isValid())
+        emit cellDoubleClicked(i.column() + 1, i.row() + 1);
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+void Spread::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    QTableView::currentChanged(current, previous);
+    if (previous.isValid())
+        emit leaveCell(previous.column() + 1, previous.row() + 1, current.isValid() ? current.column() + 1 : 0,
+                       current.isValid() ? current.row() + 1 : 0);
+}

@@ -1,0 +1,148 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QStringList>
+#include <QTableView>
+#include <vector>
+
+class SpreadModel;
+
+// The grid: a table view with 1-based columns and rows, speaking in the
+// grid's own terms (cell text by column and row, MaxRows, the last row
+// holding data, the active cell and the selected block, cell types and
+// locks). Row 0 is the caption row, column 0 the row-number column.
+class Spread : public QTableView {
+    Q_OBJECT
+public:
+    enum class Kind { Text, Number, Check, Combo };
+    struct CellType {
+        Kind kind = Kind::Text;
+        int maxLength = 0;            // text: 0 = unlimited
+        int decimals = 0;             // number
+        double min = -99999999.99;
+        double max = 99999999.99;
+        bool separator = false;       // number: thousands separator
+        QStringList items;            // combo
+        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    };
+    // One column of a sheet layout, declared next to the window that uses it.
+    struct ColumnDef {
+        QString caption;
+        double width = 8;             // in character units
+        CellType type;
+        bool locked = false;
+        bool hidden = false;
+    };
+
+    explicit Spread(QWidget *parent = nullptr);
+
+    void setSheetLayout(const std::vector<ColumnDef> &cols, int rows);
+
+    int maxCols() const;
+    int maxRows() const;
+    void setMaxCols(int n);
+    void setMaxRows(int n);
+    int dataRowCount() const;         // last row holding any text, 0 when none
+    int dataColCount() const;
+
+    QString text(int col, int row) const;
+    void setText(int col, int row, const QString &text);
+    // Fast fill of a whole row from column `fromCol` on.
+    void setRowTexts(int row, int fromCol, const QStringList &texts);
+    bool isChecked(int col, int row) const { return text(col, row) == QLatin1String("1"); }
+
+    void setColumnCaption(int col, const QString &caption);
+    QString columnCaption(int col) const;
+    void setColumnWidthChars(int col, double chars);
+    void setColumnType(int col, const CellType &t);
+    void setCellType(int col, int row, const CellType &t);
+    const CellType &cellType(int col, int row) const;
+    void setColumnLocked(int col, bool locked);
+    void setLocked(int col, int row, bool locked);
+    bool isLocked(int col, int row) const;
+    void setBackColor(int col, int row, const QColor &c);
+    void setForeColor(int col, int row, const QColor &c);
+
+    int activeCol() const;
+    int activeRow() const;
+    void setActiveCell(int col, int row);
+
+    struct Block { int col = 0, row = 0, col2 = 0, row2 = 0; };  // col -1: whole rows
+    Block selectedBlock() const;
+    void setSelectedBlock(int col, int row, int col2, int row2);   // col -1: whole rows
+
+    void clearRange(int col, int row, int col2, int row2);  // texts only
+    void clearAll();
+    void insertRows(int row, int count);
+    void deleteRows(int row, int count);
+    // Sorts rows row..row2 by the key column, moving only columns col..col2.
+    void sortRows(int col, int row, int col2, int row2, int keyCol, bool ascending);
+
+    void setRedraw(bool on);
+    bool redraw() const { return m_redraw; }
+
+    SpreadModel *sheetModel() const { return m_model; }
+
+signals:
+    void leaveCell(int col, int row, int newCol, int newRow);
+    void cellClicked(int col, int row);          // row 0: caption, col 0: row number
+    void cellDoubleClicked(int col, int row);
+    void rightClicked(int col, int row, const QPoint &globalPos);
+    void keyDown(int key, Qt::KeyboardModifiers mods, bool *handled);
+    void blockSelected(int col, int row, int col2, int row2);
+    void changed(int col, int row);
+    void editMode(int col, int row, bool entering);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    friend class SpreadDelegate;
+    void emitBlockIfAny();
+    SpreadModel *m_model;
+    bool m_redraw = true;
+    bool m_selecting = false;
+};
+
+// The cells behind a Spread: texts plus per-column and per-cell attributes.
+class SpreadModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit SpreadModel(QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+    QString display(int c, int r) const;  // 0-based
+    void notifyAll();
+
+    struct Column {
+        QString caption;
+        Spread::CellType type;
+        bool locked = false;
+    };
+    int rows = 0;
+    std::vector<Column> cols;
+    std::vector<QString> cells;            // row-major, 0-based
+    std::vector<quint8> lockState;         // 0 column default, 1 locked, 2 unlocked
+    QHash<quint64, Spread::CellType> cellTypes;
+    QHash<quint64, QColor> back, fore;
+    bool quiet = false;                    // redraw off
+
+    static quint64 key(int c, int r) { return (quint64(quint32(c)) << 32) | quint32(r); }
+    QString &at(int c, int r) { return cells[size_t(r) * cols.size() + size_t(c)]; }
+    const QString &at(int c, int r) const { return cells[size_t(r) * cols.size() + size_t(c)]; }
+    bool locked(int c, int r) const;
+    const Spread::CellType &typeOf(int c, int r) const;
+    void resize(int newCols, int newRows);
+    void insertRowsAt(int r0, int count);   // 0-based
+    void removeRowsAt(int r0, int count);
+};

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Starts a throw-away PostgreSQL server on 127.0.0.1 for the tests and prints
+# the environment the tests read (QRTYV_TEST_PG, QRTYV_TEST_PG_PASSWORD,
+# QRTYV_PG_PID, QRTYV_PG_DIR). Usage: eval "$(scripts/start-postgres.sh)"
+set -eu
+BIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+DIR=$(mktemp -d /tmp/qrtyv-pg.XXXXXX)
+chmod 755 "$DIR"
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+PASS=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+RUN=""
+if [ "$(id -u)" -eq 0 ]; then
+  chown postgres:postgres "$DIR"
+  RUN="runuser -u postgres --"
+fi
+printf '%s\n' "$PASS" > "$DIR/pw"
+[ -n "$RUN" ] && chown postgres:postgres "$DIR/pw"
+$RUN "$BIN/initdb" -D "$DIR/data" -U postgres --auth=scram-sha-256 --pwfile="$DIR/pw" -E UTF8 --locale=C.UTF-8 >"$DIR/initdb.log" 2>&1
+$RUN "$BIN/pg_ctl" -D "$DIR/data" -l "$DIR/server.log" -w \
+  -o "-c listen_addresses=127.0.0.1 -c port=$PORT -c unix_socket_directories=/tmp -c fsync=off -c max_connections=60" start >/dev/null
+PGPASSWORD="$PASS" psql -h 127.0.0.1 -p "$PORT" -U postgres -d postgres -q -v ON_ERROR_STOP=1 \
+  -c "CREATE ROLE sa LOGIN SUPERUSER PASSWORD '$PASS'" \
+  -c 'CREATE DATABASE "Y10_ロメカマスター" OWNER sa' \
+  -c 'CREATE DATABASE "Y10_ロメカデータ" OWNER sa' >/dev/null
+PID=$(head -1 "$DIR/data/postmaster.pid")
+echo "export QRTYV_TEST_PG=127.0.0.1:$PORT QRTYV_TEST_PG_PASSWORD=$PASS QRTYV_PG_PID=$PID QRTYV_PG_DIR=$DIR"

@@ -1,0 +1,69 @@
+#include "TestSupport.h"
+#include "core/AppState.h"
+#include "core/M_DB_Open.h"
+#include "core/M_ユーザー.h"
+#include "platform/Db.h"
+#include "platform/Modal.h"
+
+TestEnv::TestEnv() {
+    m_oldData = qgetenv("XDG_DATA_HOME");
+    m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8());
+    resetAppState();
+    MsgBox::setResponder([this](const MsgBox::Box &b) {
+        boxes.append(b);
+        if (!answers.empty()) {
+            MsgBox::Response r = answers.front();
+            answers.pop_front();
+            return r;
+        }
+        MsgBox::Response r;
+        r.answer = b.buttons == MsgBox::Buttons::YesNo ? MsgBox::Yes : MsgBox::Ok;
+        return r;
+    });
+}
+
+TestEnv::~TestEnv() {
+    closeConnections();
+    resetAppState();
+    MsgBox::setResponder({});
+    Modal::setHandler({});
+    qputenv("XDG_DATA_HOME", m_oldData);
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+}
+
+QStringList TestEnv::texts() const {
+    QStringList out;
+    for (const MsgBox::Box &b : boxes)
+        out << b.text;
+    return out;
+}
+
+QString TestEnv::pgServer() { return qEnvironmentVariable("QRTYV_TEST_PG"); }
+
+void resetPostgres(const QString &server) {
+    const QString pwd = qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD");
+    for (const char *name : {Db::MasterName, Db::DataName}) {
+        auto db = Db::open(server, QString::fromUtf8(name), pwd);
+        db->exec(QStringLiteral("SET client_min_messages = warning"));
+        db->exec(QStringLiteral("DROP SCHEMA public CASCADE"));
+        db->exec(QStringLiteral("CREATE SCHEMA public"));
+    }
+}
+
+void TestEnv::connect(bool postgres) {
+    if (postgres) {
+        const QString server = pgServer();
+        resetPostgres(server);
+        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        openConnections(server);
+    } else {
+        openConnections(QStringLiteral("(local)"));
+    }
+}
+
+void TestEnv::addUser(const QString &name, const QString &password, bool bukken, bool master) {
+    ::addUser(name, password, bukken, master);
+    G().LoginUser = name;
+}

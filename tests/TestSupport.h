@@ -1,0 +1,37 @@
+#pragma once
+#include "platform/MsgBox.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+
+// A fresh home for one test case: settings and embedded databases in a
+// temporary folder, the shared state reset, message boxes recorded.
+class TestEnv {
+public:
+    TestEnv();
+    ~TestEnv();
+    QString folder() const { return m_dir.path(); }
+
+    // Server used by tests: "(local)", or the PostgreSQL server named by
+    // QRTYV_TEST_PG when `postgres` is true (then its databases are emptied).
+    static QString pgServer();
+    // Opens DbMaster/DbData on the embedded default or the test server.
+    void connect(bool postgres = false);
+    // Adds a user with both rights and logs them in as G().LoginUser.
+    void addUser(const QString &name, const QString &password, bool bukken = true, bool master = true);
+
+    QList<MsgBox::Box> boxes;              // every box shown, in order
+    std::deque<MsgBox::Response> answers;  // answers to give; default Ok/Yes
+    QString lastText() const { return boxes.isEmpty() ? QString() : boxes.last().text; }
+    QStringList texts() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldData, m_oldConfig;
+};
+
+// Drops every table of both test databases on the PostgreSQL server.
+void resetPostgres(const QString &server);

@@ -1,0 +1,233 @@
+#include "TestSupport.h"
+#include "core/AppState.h"
+#include "core/F_Login.h"
+#include "core/F_パスワード設定.h"
+#include "core/F_物件一覧.h"
+#include "core/M_DB_Open.h"
+#include "core/M_Login.h"
+#include "core/M_ユーザー.h"
+#include "core/M_排他処理.h"
+#include "platform/Db.h"
+#include "platform/Modal.h"
+#include "platform/Protect.h"
+#include "platform/Schema.h"
+#include "platform/Settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+// Login: refusals, first start, first user, rights, the window's steps.
+class TstLogin : public QObject {
+    Q_OBJECT
+    static int lockRows(const QString &user) {
+        return G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "ユーザー名" = ?)", {user}).toInt();
+    }
+private slots:
+    void refusals_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("holdsLock");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("right password") << "山田" << "pw" << false << int(LoginOutcome::Ok) << "";
+        QTest::newRow("wrong password") << "山田" << "px" << false << int(LoginOutcome::BadPassword) << "ﾊﾟｽﾜｰﾄﾞが異なります";
+        QTest::newRow("unknown user") << "佐藤" << "pw" << false << int(LoginOutcome::BadPassword) << "ﾊﾟｽﾜｰﾄﾞが異なります";
+        QTest::newRow("no user chosen") << "" << "" << false << int(LoginOutcome::BadPassword) << "ﾊﾟｽﾜｰﾄﾞが異なります";
+        QTest::newRow("user still holds a lock") << "山田" << "pw" << true << int(LoginOutcome::InUse) << "山田は他者が使用中です";
+        QTest::newRow("lock checked before password") << "山田" << "px" << true << int(LoginOutcome::InUse) << "山田は他者が使用中です";
+    }
+    void refusals() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, holdsLock);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        TestEnv env;
+        env.connect();
+        addUser(QStringLiteral("山田"), QStringLiteral("pw"), true, true);
+        if (holdsLock)
+            takeLoginLock(QStringLiteral("山田"));
+        const int got = int(Login_Steps(QStringLiteral("(local)"), {QStringLiteral("(local)")}, user, password));
+        QCOMPARE(got, outcome);
+        if (outcome == int(LoginOutcome::Ok)) {
+            QVERIFY(env.boxes.isEmpty());
+            QCOMPARE(lockRows(user), 1);
+        } else {
+            QCOMPARE(env.texts(), QStringList{message});
+            QCOMPARE(env.boxes.last().icon, MsgBox::Icon::None);
+            QCOMPARE(lockRows(user), holdsLock ? 1 : 0);
+        }
+        // the user name is remembered, the password never
+        QCOMPARE(Settings::get(AppKey, QStringLiteral("LOGIN"), QStringLiteral("user")), user);
+        QDir cfg(Settings::folder());
+        for (const QString &f : cfg.entryList(QDir::Files)) {
+            QFile file(cfg.filePath(f));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(password.isEmpty() || !file.readAll().contains(password.toUtf8() + "\n"));
+        }
+    }
+
+    void plainPasswordLogsInAndIsHashed() {
+        TestEnv env;
+        env.connect();
+        G().DbMaster->exec(R"(INSERT INTO "ﾛｸﾞｲﾝﾏｽﾀ" ("ユーザー名", "PASSWORD", "権限２") VALUES (?, ?, ?))",
+                           {QStringLiteral("旧"), QStringLiteral("abc"), QStringLiteral("1 ")});
+        QCOMPARE(Login_Steps(QStringLiteral("(local)"), {}, QStringLiteral("旧"), QStringLiteral("abc")), LoginOutcome::Ok);
+        const QString stored = G().DbMaster->scalar(R"(SELECT "PASSWORD" FROM "ﾛｸﾞｲﾝﾏｽﾀ")").toString();
+        QVERIFY(Protect::isHash(stored));
+        QVERIFY(Protect::verifyPassword(QStringLiteral("abc"), stored));
+        // Null counts as the empty password
+        G().DbMaster->exec(R"(INSERT INTO "ﾛｸﾞｲﾝﾏｽﾀ" ("ユーザー名", "PASSWORD", "権限２") VALUES (?, NULL, ?))",
+                           {QStringLiteral("空"), QStringLiteral("  ")});
+        QVERIFY(checkPassword(QStringLiteral("空"), QString()));
+    }
+
+    void rights_data() {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<bool>("bukken");
+        QTest::addColumn<bool>("master");
+        QTest::newRow("物件管理 only") << "1                   " << true << false;
+        QTest::newRow("ﾏｽﾀｰ管理 only") << " 1                  " << false << true;
+        QTest::newRow("both") << "11                  " << true << true;
+        QTest::newRow("none") << "                    " << false << false;
+        QTest::newRow("null") << QString() << false << false;
+    }
+    void rights() {
+        QFETCH(QString, rights);
+        QFETCH(bool, bukken);
+        QFETCH(bool, master);
+        TestEnv env;
+        env.connect();
+        G().DbMaster->exec(R"(INSERT INTO "ﾛｸﾞｲﾝﾏｽﾀ" ("ユーザー名", "PASSWORD", "権限２") VALUES (?, ?, ?))",
+                           {QStringLiteral("u"), QString(), rights.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(rights)});
+        G().LoginUser = QStringLiteral("u");
+        QCOMPARE(Chk_Kengen(QStringLiteral("0")), bukken);
+        QCOMPARE(Chk_Kengen(QStringLiteral("1")), master);
+        QCOMPARE(Chk_Kengen(QStringLiteral("2")), false);
+        G().LoginUser = QStringLiteral("nobody");
+        QCOMPARE(Chk_Kengen(QStringLiteral("0")), false);
+    }
+
+    void schemaUpkeepAtLogin() {
+        TestEnv env;
+        env.connect();
+        Db &d = *G().DbData;
+        d.exec(R"(DROP TABLE "仕上部位別資料")");
+        d.exec(R"(DROP TABLE "見積金額")");
+        d.exec(R"(CREATE TABLE "見積金額" ("工事ＮＯ" TEXT, "データ区分" TEXT, "ＮＯ１" INTEGER, "ＮＯ２" TEXT, "ＮＯ３" TEXT, "単価" NUMERIC, "見積金額" NUMERIC, "ID" INTEGER))");
+        updateSchemaAtLogin();
+        QVERIFY(d.tableExists(QStringLiteral("仕上部位別資料")));
+        QCOMPARE(Schema::actualPrimaryKey(d, QStringLiteral("見積金額")),
+                 (QStringList{QStringLiteral("工事ＮＯ"), QStringLiteral("ID"), QStringLiteral("データ区分")}));
+        QCOMPARE(Schema::actualPrimaryKey(d, QStringLiteral("仕上部位別資料")),
+                 (QStringList{QStringLiteral("工事NO"), QStringLiteral("キー"), QStringLiteral("内外区分"), QStringLiteral("部位ｺｰﾄﾞ")}));
+    }
+
+    // A person on a fresh machine: empty folder, no settings, no user.
+    void firstStartCreatesFirstUserAndLogsIn() {
+        TestEnv env;
+        QVERIFY(!QFile::exists(Db::localFolder()));
+        F_Login login;
+        login.show();
+        QCOMPARE(Settings::get(AppKey, QStringLiteral("Server Name"), QStringLiteral("SelectServer")), QStringLiteral("(local)"));
+        QCOMPARE(login.T_Server_Name->count(), 1);
+        QCOMPARE(login.T_Server_Name->currentText(), QString());
+        login.T_Server_Name->setEditText(QStringLiteral("(local)"));
+        QVERIFY(login.serverLeave());
+        QVERIFY(QFile::exists(Db::localFolder() + QStringLiteral("/Y10_ロメカマスター.db")));
+        QVERIFY(QFile::exists(Db::localFolder() + QStringLiteral("/Y10_ロメカデータ.db")));
+        QCOMPARE(login.T_Login_Name->count(), 0);
+        QVERIFY(login.cmdFirstUser->isVisibleTo(&login));
+
+        Modal::setHandler([](QDialog &d) {
+            QCOMPARE(d.objectName(), QStringLiteral("F_パスワード設定"));
+            auto *p = static_cast<F_パスワード設定 *>(&d);
+            QVERIFY(p->ChkKengen1->isChecked() && p->ChkKengen2->isChecked());
+            QVERIFY(!p->ChkKengen1->isEnabled());
+            p->imtUser->setText(QStringLiteral("管理者"));
+            p->imtPwd1->setText(QStringLiteral("secret"));
+            p->imtPwd2->setText(QStringLiteral("secret"));
+            p->CmdOK->click();
+        });
+        login.cmdFirstUser->click();
+        QCOMPARE(env.lastText(), QStringLiteral("登録しました。"));
+        QCOMPARE(login.T_Login_Name->currentText(), QStringLiteral("管理者"));
+        QVERIFY(!login.cmdFirstUser->isVisibleTo(&login));
+
+        login.T_Login_PWD->setText(QStringLiteral("secret"));
+        login.CMD_Click_OK->click();
+        F_物件一覧 *main = login.mainWindow();
+        QVERIFY(main);
+        QVERIFY(main->isVisible());
+        QCOMPARE(G().LoginUser, QStringLiteral("管理者"));
+        QCOMPARE(G().KaiKouseiTable.size(), size_t(118));
+        QCOMPARE(lockRows(QStringLiteral("管理者")), 1);
+        QCOMPARE(main->panel(1)->text(), QStringLiteral("(local)"));
+        QCOMPARE(main->panel(2)->text(), QStringLiteral("管理者"));
+        QCOMPARE(main->panel(6)->text(), QStringLiteral("F_物件一覧"));
+        main->close();
+        QCOMPARE(lockRows(QStringLiteral("管理者")), 0);
+        delete main;
+    }
+
+    void hiddenPromptStoresSaPasswordProtected() {
+        TestEnv env;
+        F_Login login;
+        env.answers.push_back({MsgBox::Ok, QStringLiteral("pa;ss")});
+        login.askSaPassword();
+        QVERIFY(env.boxes.last().masked);
+        QCOMPARE(env.boxes.last().text, QStringLiteral("'sa'のﾊﾟｽﾜｰﾄﾞを入力して下さい。"));
+        QCOMPARE(Get_SaPwd(), QStringLiteral("pa;ss"));
+        env.answers.push_back({MsgBox::Ok, QString()});   // empty keeps the stored value
+        login.askSaPassword();
+        QCOMPARE(Get_SaPwd(), QStringLiteral("pa;ss"));
+    }
+
+    void lockClearingNeedsPasswordAndRight() {
+        TestEnv env;
+        env.connect();
+        addUser(QStringLiteral("A"), QStringLiteral("pa"), true, false);
+        addUser(QStringLiteral("M"), QStringLiteral("pm"), true, true);
+        takeLoginLock(QStringLiteral("A"));
+        takeLoginLock(QStringLiteral("M"));
+        closeConnections();
+        F_Login login;
+        login.T_Server_Name->setEditText(QStringLiteral("(local)"));
+        QVERIFY(login.serverLeave());
+        login.T_Login_Name->setCurrentIndex(login.T_Login_Name->findText(QStringLiteral("A")));
+        login.T_Login_PWD->setText(QStringLiteral("wrong"));
+        login.cmdExclusive->click();
+        QCOMPARE(env.lastText(), QStringLiteral("ﾊﾟｽﾜｰﾄﾞが異なります"));
+
+        // A clears their own lock; clearing everybody's is refused
+        login.T_Login_PWD->setText(QStringLiteral("pa"));
+        int step = 0;
+        Modal::setHandler([&](QDialog &d) {
+            QCOMPARE(d.objectName(), QStringLiteral("F_排他情報クリア"));
+            auto *combo = d.findChild<QComboBox *>(QStringLiteral("cmbLogin"));
+            auto *ok = d.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+            QCOMPARE(combo->itemText(0), QStringLiteral("全ての排他情報"));
+            QCOMPARE(combo->currentText(), QStringLiteral("A"));
+            if (step++ == 0) {
+                combo->setCurrentIndex(0);
+                ok->click();
+                combo->setCurrentIndex(combo->findText(QStringLiteral("A")));
+            }
+            ok->click();
+        });
+        login.cmdExclusive->click();
+        QVERIFY(env.texts().contains(QStringLiteral("他のﾕｰｻﾞｰの排他情報のｸﾘｱはﾏｽﾀｰ管理の権限が必要です。")));
+        QVERIFY(env.texts().contains(QStringLiteral("ﾛｸﾞｲﾝ [A] の排他情報をｸﾘｱします。よろしいですか？")));
+        QCOMPARE(env.lastText(), QStringLiteral("ユーザー名： ｢A」の排他情報をクリアしました。"));
+        QVERIFY(!userHasLocks(QStringLiteral("A")));
+        QVERIFY(userHasLocks(QStringLiteral("M")));
+    }
+};
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"

@@ -1,0 +1,299 @@
+#include "TestSupport.h"
+#include "core/AppState.h"
+#include "core/F_ログインマスタ.h"
+#include "core/F_パスワード設定.h"
+#include "core/F_物件一覧.h"
+#include "core/M_ユーザー.h"
+#include "core/M_排他処理.h"
+#include "platform/Db.h"
+#include "platform/Modal.h"
+#include "platform/Schema.h"
+#include "platform/Spread.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+// The project list and the commands of the main window that exist so far.
+class TstMainList : public QObject {
+    Q_OBJECT
+
+    static void project(const QString &no, const QString &name, QVariant area, QVariant date, QVariant u = 1,
+                        QVariant o = 5, QVariant ph = 1, const QString &kubun = QStringLiteral("0")) {
+        Schema::insert(*G().DbData, QStringLiteral("工事概要"),
+                       {{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("データ区分"), kubun},
+                        {QStringLiteral("工事名称"), name}, {QStringLiteral("建設地"), QStringLiteral(" 東京 ")},
+                        {QStringLiteral("発注"), QStringLiteral("民間")}, {QStringLiteral("区分"), QStringLiteral("A")},
+                        {QStringLiteral("用途名称"), QStringLiteral("事務所")}, {QStringLiteral("構造名称"), QStringLiteral("RC造")},
+                        {QStringLiteral("階数Ｕ"), u}, {QStringLiteral("階数Ｏ"), o}, {QStringLiteral("階数ＰＨ"), ph},
+                        {QStringLiteral("法廷延床面積"), area}, {QStringLiteral("見積日付"), date}});
+    }
+    static void amount(const QString &no, int id, const QString &no2, double value, const QString &kubun = QStringLiteral("0")) {
+        Schema::insert(*G().DbData, QStringLiteral("見積金額"),
+                       {{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("データ区分"), kubun}, {QStringLiteral("ID"), id},
+                        {QStringLiteral("ＮＯ２"), no2}, {QStringLiteral("見積金額"), value}});
+    }
+    static void fixture() {
+        project(QStringLiteral("B-002"), QStringLiteral("第二ビル"), 100.0, QStringLiteral("20240315"));
+        project(QStringLiteral("A-001"), QStringLiteral("第一ビル"), 250.5, QStringLiteral("202403"), 0, 12, QVariant());
+        project(QStringLiteral("C-003"), QStringLiteral("第三倉庫"), 0.0, QVariant());
+        project(QStringLiteral("D-004"), QStringLiteral("第四"), QVariant(), QVariant());
+        project(QStringLiteral("T-1"), QStringLiteral("テンプレート"), 10.0, QVariant(), 1, 1, 1, QStringLiteral("1"));
+        amount(QStringLiteral("A-001"), 1, QStringLiteral("1"), 1000000);
+        amount(QStringLiteral("A-001"), 2, QStringLiteral("1"), 2500000);
+        amount(QStringLiteral("A-001"), 3, QStringLiteral("2"), 999999);    // not a top-level item
+        amount(QStringLiteral("A-001"), 4, QStringLiteral("1"), 777, QStringLiteral("1"));  // template row
+        amount(QStringLiteral("B-002"), 1, QStringLiteral("1"), 0);
+        amount(QStringLiteral("C-003"), 1, QStringLiteral("1"), 5000);
+    }
+    static QStringList row(Spread *s, int r) {
+        QStringList out;
+        for (int c = 1; c <= 12; ++c)
+            out << s->text(c, r);
+        return out;
+    }
+    static QStringList column(Spread *s, int c) {
+        QStringList out;
+        for (int r = 1; r <= s->dataRowCount(); ++r)
+            out << s->text(c, r);
+        return out;
+    }
+
+private slots:
+    void dataDisplay() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        fixture();
+        F_物件一覧 w(QStringLiteral("A"));
+        Spread *s = w.Spread_A;
+        QCOMPARE(s->maxRows(), 5);
+        QCOMPARE(row(s, 1), (QStringList{"0", "A-001", "第一ビル", "東京", "民間", "A", "事務所", "RC造", "B0-12-P", "250.5",
+                                          QString::number(3500000 / 250.5, 'g', 15), "2024/03/"}));
+        QCOMPARE(row(s, 2).mid(8), (QStringList{"B1-5-P1", "100", "0", "2024/03/15"}));
+        QCOMPARE(row(s, 3).mid(9), (QStringList{"0", "", ""}));     // area 0: no amount per m2
+        QCOMPARE(row(s, 4).mid(9), (QStringList{"", "", ""}));      // no area, no amounts
+        QCOMPARE(s->text(2, 5), QString());
+        QCOMPARE(s->activeCol(), 2);
+        QCOMPARE(s->activeRow(), 1);
+        QCOMPARE(G().Cur_KojiNO, QStringLiteral("D-004"));
+        QCOMPARE(G().Cur_KojiMeisyo, QStringLiteral("第四"));
+        QCOMPARE(G().Open_State, std::uint8_t(1));
+        // the shown number drops its decimals
+        QCOMPARE(s->sheetModel()->display(10, 0), QStringLiteral("13,972"));
+    }
+
+    void emptyListAndGrowth() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        F_物件一覧 w(QStringLiteral("A"));
+        QCOMPARE(w.Spread_A->maxRows(), 1);
+        QCOMPARE(w.Spread_A->activeRow(), 1);
+        QCOMPARE(w.Spread_A->activeCol(), 2);
+        QCOMPARE(G().Cur_KojiNO, QStringLiteral("0"));
+        {
+            Transaction tx(*G().DbData);
+            for (int i = 0; i < 600; ++i)
+                project(QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("n"), 1.0, QVariant());
+            tx.commit();
+        }
+        w.Data_Display();
+        QCOMPARE(w.Spread_A->maxRows(), 601);
+        for (int i = 600; i < 603; ++i)
+            project(QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("n"), 1.0, QVariant());
+        w.Data_Display();
+        QCOMPARE(w.Spread_A->maxRows(), 604);
+        QCOMPARE(w.Spread_A->text(2, 603), QStringLiteral("P0602"));
+    }
+
+    void captionSortKeepsChecks() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        fixture();
+        F_物件一覧 w(QStringLiteral("A"));
+        Spread *s = w.Spread_A;
+        s->setText(1, 1, QStringLiteral("1"));
+        w.captionClicked(3);                 // 工事名称: first click descending
+        QCOMPARE(column(s, 3), (QStringList{"第四", "第二ビル", "第三倉庫", "第一ビル"}));
+        QCOMPARE(column(s, 1), (QStringList{"1", "0", "0", "0"}));  // ticks stay in their rows
+        w.captionClicked(3);                 // then ascending
+        QCOMPARE(column(s, 3), (QStringList{"第一ビル", "第三倉庫", "第二ビル", "第四"}));
+        w.captionClicked(4);                 // another column starts descending again
+        w.captionClicked(11);                // numbers sort as numbers
+        QCOMPARE(column(s, 2).first(), QStringLiteral("A-001"));
+        w.captionClicked(1);                 // repeats the last sort
+        QCOMPARE(column(s, 2).first(), QStringLiteral("A-001"));
+    }
+
+    void allDisplayAndCheckClear() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        fixture();
+        F_物件一覧 w(QStringLiteral("A"));
+        Spread *s = w.Spread_A;
+        // a search left a subset: two rows, one tick
+        s->clearAll();
+        s->setRowTexts(1, 1, {QStringLiteral("1"), QStringLiteral("C-003")});
+        s->setRowTexts(2, 1, {QStringLiteral("0"), QStringLiteral("D-004")});
+        G().Search_Flag = 1;
+        G().Search_Youto = QStringLiteral("事務所");
+        G().Cur_KojiNO = QStringLiteral("keep");
+        w.button(QStringLiteral("Command11"))->click();
+        QCOMPARE(column(s, 2), (QStringList{"A-001", "B-002", "C-003", "D-004"}));
+        QCOMPARE(s->text(1, 1), QStringLiteral("1"));
+        QCOMPARE(G().Search_Flag, std::uint8_t(0));
+        QCOMPARE(G().Search_Youto, QString());
+        QCOMPARE(G().Cur_KojiNO, QStringLiteral("keep"));
+        w.button(QStringLiteral("Command7"))->click();
+        for (int r = 1; r <= s->maxRows(); ++r)
+            QCOMPARE(s->text(1, r), QStringLiteral("0"));
+    }
+
+    void blockSelectionLocksAndUnlocksChecks() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        fixture();
+        F_物件一覧 w(QStringLiteral("A"));
+        Spread *s = w.Spread_A;
+        QVERIFY(!s->isLocked(1, 2));
+        w.blockSelected(3, 1, 5, 2);
+        QVERIFY(s->isLocked(1, 1) && s->isLocked(1, 2));
+        QVERIFY(!s->isLocked(1, 3));
+        w.blockSelected(1, 2, 1, 3);
+        QVERIFY(!s->isLocked(1, 2));
+        QVERIFY(s->isLocked(1, 1));
+    }
+
+    void menusFollowRights_data() {
+        QTest::addColumn<bool>("bukken");
+        QTest::addColumn<bool>("master");
+        QTest::newRow("none") << false << false;
+        QTest::newRow("物件管理") << true << false;
+        QTest::newRow("both") << true << true;
+    }
+    void menusFollowRights() {
+        QFETCH(bool, bukken);
+        QFETCH(bool, master);
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"), bukken, master);
+        F_物件一覧 w(QStringLiteral("A"));
+        QCOMPARE(w.menu(QStringLiteral("mnu_KANRI"))->isEnabled(), bukken);
+        QCOMPARE(w.menu(QStringLiteral("master"))->isEnabled(), master);
+        // commands whose windows do not exist yet stay disabled
+        QVERIFY(!w.action(QStringLiteral("menuNew"))->isEnabled());
+        QVERIFY(!w.button(QStringLiteral("Command3"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("ALL"))->isEnabled());
+    }
+
+    void closingReleasesTheLoginLock() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        takeLoginLock(QStringLiteral("A"));
+        Set_Haita(10, QStringLiteral("0"), QString());
+        auto *w = new F_物件一覧(QStringLiteral("A"));
+        w->show();
+        w->action(QStringLiteral("menuEnd"))->trigger();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "参照ファイル名" = 'ﾛｸﾞｲﾝ')").toInt(), 0);
+        delete w;
+    }
+
+    void userWindowRights() {
+        TestEnv env;
+        env.connect();
+        addUser(QStringLiteral("M"), QStringLiteral("pm"), true, true);
+        addUser(QStringLiteral("U"), QStringLiteral("pu"), true, false);
+        takeLoginLock(QStringLiteral("U"));
+        G().LoginUser = QStringLiteral("U");
+        F_物件一覧 w(QStringLiteral("U"));
+        // a user without ﾏｽﾀｰ管理 may not add users but may change their own password
+        QStringList script;
+        Modal::setHandler([&](QDialog &d) {
+            if (d.objectName() == QStringLiteral("F_ログインマスタ")) {
+                auto *lm = static_cast<F_ログインマスタ *>(&d);
+                QCOMPARE(lm->Mst_spread->text(1, 1), QStringLiteral("M"));
+                QCOMPARE(lm->Mst_spread->text(3, 1), QStringLiteral("○"));
+                QCOMPARE(lm->Mst_spread->text(3, 2), QString());
+                lm->CmdAdd->click();
+                lm->Mst_spread->setActiveCell(1, 1);
+                lm->CmdEdit->click();                      // somebody else's row
+                lm->Mst_spread->setActiveCell(1, 2);
+                lm->CmdEdit->click();                      // own row
+                lm->CmdEnd->click();
+            } else {
+                auto *p = static_cast<F_パスワード設定 *>(&d);
+                QVERIFY(!p->ChkKengen2->isEnabled());
+                p->imtPwdOld->setText(QStringLiteral("pu"));
+                p->imtPwd1->setText(QStringLiteral("new"));
+                p->imtPwd2->setText(QStringLiteral("new"));
+                p->CmdOK->click();
+            }
+        });
+        w.action(QStringLiteral("Login_user"))->trigger();
+        QCOMPARE(env.texts(), (QStringList{"ﾏｽﾀｰ管理の権限がありません", "ﾏｽﾀｰ管理の権限がありません", "登録しました。"}));
+        QVERIFY(checkPassword(QStringLiteral("U"), QStringLiteral("new")));
+        QVERIFY(!holdsRight(QStringLiteral("U"), 1));
+        // lock 12 was released when the window closed
+        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "参照ファイル名" = '外部入出力')").toInt(), 0);
+    }
+
+    void lastMasterHolderStays() {
+        TestEnv env;
+        env.connect();
+        addUser(QStringLiteral("M"), QStringLiteral("pm"), true, true);
+        addUser(QStringLiteral("X"), QStringLiteral("px"), true, false);
+        G().LoginUser = QStringLiteral("X");
+        G().DbMaster->exec(R"(UPDATE "ﾛｸﾞｲﾝﾏｽﾀ" SET "権限２" = ? WHERE "ユーザー名" = 'X')", {rightsText(true, true)});
+        G().LoginUser = QStringLiteral("X");
+        F_ログインマスタ lm;
+        // X (master) takes M's right away, then tries to take their own: refused as the last holder
+        Modal::setHandler([&](QDialog &d) {
+            auto *p = static_cast<F_パスワード設定 *>(&d);
+            p->ChkKengen2->setChecked(false);
+            p->CmdOK->click();
+        });
+        lm.Mst_spread->setActiveCell(1, 1);
+        QCOMPARE(lm.Mst_spread->text(1, 1), QStringLiteral("M"));
+        lm.CmdEdit->click();
+        QVERIFY(!holdsRight(QStringLiteral("M"), 1));
+        QVERIFY(checkPassword(QStringLiteral("M"), QStringLiteral("pm")));   // password kept
+        lm.Mst_spread->setActiveCell(1, 2);
+        lm.CmdEdit->click();
+        QVERIFY(holdsRight(QStringLiteral("X"), 1));
+        QCOMPARE(env.lastText(), QStringLiteral("ﾏｽﾀｰ管理の権限を持つﾕｰｻﾞｰが他にいないため、権限を外せません。"));
+        // deleting: own row refused, then the only other master-holder check
+        lm.CmdDel->click();
+        QCOMPARE(env.lastText(), QStringLiteral("現在 「X」 でログインしているため削除できません。"));
+        lm.Mst_spread->setActiveCell(1, 1);
+        lm.CmdDel->click();
+        QCOMPARE(env.lastText(), QStringLiteral("ユーザー名： ｢M」を削除してよろしいですか？"));
+        QVERIFY(!userExists(QStringLiteral("M")));
+        QCOMPARE(lm.Mst_spread->text(1, 1), QStringLiteral("X"));
+    }
+
+    void eraDate_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("reiwa") << QDate(2026, 12, 17) << "令和08年12月17日";
+        QTest::newRow("reiwa first day") << QDate(2019, 5, 1) << "令和01年05月01日";
+        QTest::newRow("heisei last day") << QDate(2019, 4, 30) << "平成31年04月30日";
+        QTest::newRow("showa") << QDate(1988, 1, 1) << "昭和63年01月01日";
+    }
+    void eraDate() {
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        QCOMPARE(eraDateText(date), text);
+    }
+};
+
+QTEST_MAIN(TstMainList)
+#include "tst_mainlist.moc"
