@@ -3,6 +3,7 @@
 #include "core/F_パスワード設定.h"
 #include "core/F_排他情報クリア.h"
 #include "core/F_物件一覧.h"
+#include "core/M_A002.h"
 #include "core/M_DB_Open.h"
 #include "core/M_Login.h"
 #include "core/M_ユーザー.h"
@@ -20,14 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 
-namespace {
-void setFocusColor(QWidget *w, bool focused) {
-    w->setStyleSheet(focused ? QStringLiteral("background-color: rgb(128,255,255);")
-                             : QStringLiteral("background-color: white;"));
-}
-}  // namespace
 
 F_Login::F_Login(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_Login"));
@@ -56,7 +52,7 @@ F_Login::F_Login(QWidget *parent) : QDialog(parent) {
     T_Login_PWD->setObjectName(QStringLiteral("T_Login_PWD"));
     T_Login_PWD->setEchoMode(QLineEdit::Password);
     T_Login_PWD->setMaxLength(10);
-    setFocusColor(T_Login_PWD, false);
+    Set_FocusColor(T_Login_PWD, false);
 
     QLabel *ls = label(2, QStringLiteral("ｻｰﾊﾞｰ  (&S):"));
     ls->setBuddy(T_Server_Name);
@@ -109,6 +105,9 @@ F_Login::F_Login(QWidget *parent) : QDialog(parent) {
     T_Server_Name->setCurrentIndex(-1);
     T_Server_Name->setEditText(current.trimmed().isEmpty() ? QString() : current);
     G().ServerNameV = T_Server_Name->currentText();
+    adjustSize();
+    if (QScreen *scr = screen())
+        move(scr->availableGeometry().center() - rect().center());
 }
 
 bool F_Login::eventFilter(QObject *o, QEvent *e) {
@@ -118,9 +117,9 @@ bool F_Login::eventFilter(QObject *o, QEvent *e) {
             serverLeave();
     } else if (o == T_Login_PWD) {
         if (e->type() == QEvent::FocusIn)
-            setFocusColor(T_Login_PWD, true);
+            Set_FocusColor(T_Login_PWD, true);
         else if (e->type() == QEvent::FocusOut)
-            setFocusColor(T_Login_PWD, false);
+            Set_FocusColor(T_Login_PWD, false);
     }
     return QDialog::eventFilter(o, e);
 }

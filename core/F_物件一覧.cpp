@@ -96,6 +96,7 @@ F_物件一覧::F_物件一覧(const QString &user, QWidget *parent) : QMainWind
     v->addWidget(Spread_A, 1);
     setCentralWidget(central);
     buildMenus();
+    wireCommands();
 
     auto *sb = new QStatusBar(this);
     sb->setObjectName(QStringLiteral("StatusBar"));
@@ -174,10 +175,29 @@ void F_物件一覧::buildButtons(QWidget *host) {
         ++i;
     }
     static_cast<QVBoxLayout *>(host->layout())->addLayout(grid);
-    connect(button(QStringLiteral("Command7")), &QPushButton::clicked, this, &F_物件一覧::checkClear);
-    connect(button(QStringLiteral("Command11")), &QPushButton::clicked, this, &F_物件一覧::allDisplay);
-    button(QStringLiteral("Command7"))->setEnabled(true);
-    button(QStringLiteral("Command11"))->setEnabled(true);
+}
+
+// A command whose window exists: its menu items and buttons are enabled and run it.
+void F_物件一覧::wireCommand(std::initializer_list<const char *> names, std::function<void()> run) {
+    for (const char *n : names) {
+        const QString name = QString::fromUtf8(n);
+        if (QAction *a = action(name)) {
+            a->setEnabled(true);
+            a->setProperty("wired", true);
+            connect(a, &QAction::triggered, this, run);
+        } else if (QPushButton *b = button(name)) {
+            b->setEnabled(true);
+            connect(b, &QPushButton::clicked, this, run);
+        }
+    }
+}
+
+void F_物件一覧::wireCommands() {
+    wireCommand({"menuEnd"}, [this] { close(); });
+    wireCommand({"ALL", "Command11"}, [this] { allDisplay(); });
+    wireCommand({"Command7"}, [this] { checkClear(); });
+    wireCommand({"Login_user"}, [this] { loginUserSettings(); });
+    wireCommand({"Haita_Clear"}, [this] { haitaClear(); });
 }
 
 void F_物件一覧::buildMenus() {
@@ -241,15 +261,6 @@ void F_物件一覧::buildMenus() {
     QMenu *option = addMenu(nullptr, "Option", "　ｵﾌﾟｼｮﾝ(&O)");
     addItems(option, {{"Login_user", "ﾛｸﾞｲﾝﾕｰｻﾞｰ設定"}, {"Haita_Clear", "物件排他情報ｸﾘｱ"}, {"Version", "ﾊﾞｰｼﾞｮﾝ情報"}});
 
-    auto wire = [this](const char *name, auto slot) {
-        QAction *a = action(QString::fromUtf8(name));
-        a->setEnabled(true);
-        connect(a, &QAction::triggered, this, slot);
-    };
-    wire("menuEnd", [this] { close(); });
-    wire("ALL", [this] { allDisplay(); });
-    wire("Login_user", [this] { loginUserSettings(); });
-    wire("Haita_Clear", [this] { haitaClear(); });
 }
 
 void F_物件一覧::writeListRow(int row, const QStringList &cols) { Spread_A->setRowTexts(row, 2, cols); }

@@ -2,6 +2,8 @@
 #include <QHash>
 #include <QMainWindow>
 #include <array>
+#include <functional>
+#include <initializer_list>
 
 class Spread;
 class QAction;
@@ -40,6 +42,8 @@ protected:
 private:
     void buildMenus();
     void buildButtons(QWidget *host);
+    void wireCommands();
+    void wireCommand(std::initializer_list<const char *> names, std::function<void()> run);
     void writeListRow(int row, const QStringList &cols);
 
     QHash<QString, QAction *> m_actions;

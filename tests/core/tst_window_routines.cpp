@@ -1,0 +1,123 @@
+#include "TestSupport.h"
+#include "core/AppState.h"
+#include "core/M_A002.h"
+#include "platform/Spread.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProcess>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QtTest>
+
+// The shared routines that act on windows, and the program's start.
+class TstWindowRoutines : public QObject {
+    Q_OBJECT
+    struct Host : ProgressHost {
+        QProgressBar bar;
+        QList<double> painted;
+        QProgressBar *ProgressBar() override { return &bar; }
+        void PaintProgressBar(QProgressBar *, double f) override { painted << f; }
+    };
+private slots:
+    void focusColor_data() {
+        QTest::addColumn<QVariant>("focused");
+        QTest::addColumn<QString>("style");
+        QTest::newRow("true") << QVariant(true) << "background-color: rgb(128,255,255);";
+        QTest::newRow("false") << QVariant(false) << "background-color: white;";
+        QTest::newRow("not a boolean") << QVariant(1) << "color: red;";
+        QTest::newRow("empty") << QVariant() << "color: red;";
+    }
+    void focusColor() {
+        QFETCH(QVariant, focused);
+        QFETCH(QString, style);
+        QLineEdit e;
+        e.setStyleSheet(QStringLiteral("color: red;"));
+        Set_FocusColor(&e, focused);
+        QCOMPARE(e.styleSheet(), style);
+    }
+
+    void progress() {
+        Host h;
+        Prog_Max(h, Currency::fromLong(0));       // 0 is taken as 1
+        Prog_Step(h, Currency::fromLong(1));
+        Prog_Max(h, Currency::fromLong(4));
+        Prog_Step(h, Currency::fromLong(1));
+        Prog_Step(h, Currency::fromLong(5));      // above the maximum: nothing
+        Prog_Clear(h);
+        QCOMPARE(h.painted, (QList<double>{0.0, 1.0, 0.0, 0.25, 0.0}));
+    }
+
+    void sortSheet() {
+        Spread s;
+        Spread::ColumnDef c;
+        s.setSheetLayout({c, c}, 3);
+        s.setRowTexts(1, 1, {"b", "2"});
+        s.setRowTexts(2, 1, {"c", "3"});
+        s.setRowTexts(3, 1, {"a", "1"});
+        Sort_Sheet(&s, 1, true);
+        QCOMPARE(s.text(1, 1), QStringLiteral("b"));
+        Sort_Sheet(&s, 1, false);
+        QCOMPARE(s.text(1, 1) + s.text(1, 2) + s.text(1, 3), QStringLiteral("abc"));
+        QCOMPARE(s.text(2, 1), QStringLiteral("1"));
+    }
+
+    void cellColor() {
+        Spread s;
+        Spread::ColumnDef c;
+        s.setSheetLayout({c, c}, 3);
+        Set_CellColor(&s, true, 2, 3);
+        QCOMPARE(s.activeCol(), 2);
+        QCOMPARE(s.activeRow(), 3);
+        QCOMPARE(s.model()->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(128, 255, 255));
+    }
+
+    void statusBar() {
+        TestEnv env;
+        G().LoginUserV = QStringLiteral("山田");
+        QMainWindow w;
+        auto *sb = new QStatusBar(&w);
+        sb->setObjectName(QStringLiteral("StatusBar"));
+        for (int i = 1; i <= 6; ++i) {
+            auto *l = new QLabel(sb);
+            l->setObjectName(QStringLiteral("Panel%1").arg(i));
+            sb->addPermanentWidget(l);
+        }
+        w.setStatusBar(sb);
+        Set_StatusBar(&w);
+        QCOMPARE(sb->findChild<QLabel *>(QStringLiteral("Panel3"))->text(), QStringLiteral("山田"));
+        QCOMPARE(sb->findChild<QLabel *>(QStringLiteral("Panel4"))->text(), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+        QCOMPARE(sb->findChild<QLabel *>(QStringLiteral("Panel6"))->text(), QStringLiteral("tst_window_routines"));
+    }
+
+    void helpMissing() { QCOMPARE(Open_Help(nullptr), 2L); }
+
+    // A second start ends before any window shows.
+    void secondInstanceEndsAtOnce() {
+        const QString bin = qEnvironmentVariable("QRTYV_BIN");
+        if (bin.isEmpty())
+            QSKIP("QRTYV_BIN not set");
+        TestEnv env;
+        QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+        pe.insert(QStringLiteral("XDG_RUNTIME_DIR"), env.folder());
+        pe.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess first, second;
+        first.setProcessEnvironment(pe);
+        second.setProcessEnvironment(pe);
+        first.start(bin);
+        QVERIFY(first.waitForStarted());
+        QTest::qWait(1500);
+        QCOMPARE(first.state(), QProcess::Running);
+        second.start(bin);
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
+    }
+};
+
+QTEST_MAIN(TstWindowRoutines)
+#include "tst_window_routines.moc"
