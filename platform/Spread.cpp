@@ -1,6 +1,9 @@
 #include "platform/Spread.h"
+#include "platform/InputBoxes.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDoubleValidator>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,6 +12,7 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 
 // ---------------------------------------------------------------- model
 
@@ -38,14 +42,7 @@ QString SpreadModel::display(int c, int r) const {
         return t.kind == Spread::Kind::Check ? QString() : s;
     bool ok = false;
     const double v = s.toDouble(&ok);
-    if (!ok)
-        return s;
-    QLocale loc = QLocale::c();
-    if (!t.separator)
-        loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    else
-        loc = QLocale(QLocale::English);
-    return loc.toString(v, 'f', t.decimals);
+    return ok ? NumberText::format(v, t.decimals, t.separator) : s;
 }
 
 QVariant SpreadModel::data(const QModelIndex &index, int role) const {
@@ -132,6 +129,15 @@ void SpreadModel::resize(int newCols, int newRows) {
     newRows = std::max(newRows, 0);
     if (newCols == int(cols.size()) && newRows == rows)
         return;
+    // rows only: grow or shrink at the end, so the active cell and the
+    // selection survive
+    if (newCols == int(cols.size()) && !cols.empty()) {
+        if (newRows > rows)
+            insertRowsAt(rows, newRows - rows);
+        else
+            removeRowsAt(newRows, rows - newRows);
+        return;
+    }
     beginResetModel();
     std::vector<QString> nc(size_t(newCols) * size_t(newRows));
     std::vector<quint8> nl(nc.size(), 0);
@@ -212,15 +218,7 @@ public:
         else if (auto *le = qobject_cast<QLineEdit *>(editor))
             v = le->text();
         const Spread::CellType &t = m_spread->sheetModel()->typeOf(idx.column(), idx.row());
-        if (t.kind == Spread::Kind::Number && !v.isEmpty()) {
-            bool ok = false;
-            double d = v.toDouble(&ok);
-            if (!ok)
-                v.clear();
-            else
-                v = QString::number(std::clamp(d, t.min, t.max), 'g', 15);
-        }
-        model->setData(idx, v, Qt::EditRole);
+        model->setData(idx, Spread::fitToType(t, v), Qt::EditRole);
     }
     void destroyEditor(QWidget *editor, const QModelIndex &idx) const override {
         QStyledItemDelegate::destroyEditor(editor, idx);
@@ -244,6 +242,11 @@ Spread::Spread(QWidget *parent) : QTableView(parent), m_model(new SpreadModel(th
     horizontalHeader()->setSectionsClickable(true);
     setWordWrap(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { emit cellClicked(c + 1, 0); });
+    // QTableView's own header connections run first: they make the selection
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { m_selKind = SelKind::Rows; });
+    connect(verticalHeader(), &QHeaderView::sectionEntered, this, [this] { m_selKind = SelKind::Rows; });
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this] { m_selKind = SelKind::Cols; });
+    connect(horizontalHeader(), &QHeaderView::sectionEntered, this, [this] { m_selKind = SelKind::Cols; });
     connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this](int r) {
         emit cellClicked(0, r + 1);
         const Block b = selectedBlock();
@@ -388,12 +391,253 @@ Spread::Block Spread::selectedBlock() const {
 void Spread::setSelectedBlock(int col, int row, int col2, int row2) {
     if (row < 1 || row2 < row)
         return;
+    // re-selecting the same extent keeps whole rows whole
+    const bool wasRows = m_selKind == SelKind::Rows || m_selKind == SelKind::All;
+    const bool rows = col < 1 || (col == 1 && col2 >= maxCols() && wasRows);
+    const bool all = rows && row == 1 && row2 >= maxRows() && m_selKind == SelKind::All;
+    const bool cols = !rows && row == 1 && row2 >= maxRows() && m_selKind == SelKind::Cols;
     if (col < 1) {
         col = 1;
         col2 = maxCols();
     }
     const QItemSelection s(m_model->index(row - 1, col - 1), m_model->index(row2 - 1, col2 - 1));
     selectionModel()->select(s, QItemSelectionModel::ClearAndSelect);
+    m_selKind = all ? SelKind::All : rows ? SelKind::Rows : cols ? SelKind::Cols : SelKind::Cells;
+}
+
+void Spread::selectAll() {
+    QTableView::selectAll();
+    m_selKind = SelKind::All;
+}
+
+// ---------------------------------------------------------------- selection
+
+namespace {
+// Cells in the selection; ranges of a contiguous selection do not overlap.
+qsizetype selectedCount(const QItemSelectionModel *sm) {
+    qsizetype n = 0;
+    for (const QItemSelectionRange &r : sm->selection())
+        n += qsizetype(r.width()) * r.height();
+    return n;
+}
+}
+
+bool Spread::isRowSelected(int row) const {
+    return row >= 1 && row <= maxRows() && maxCols() > 0 && selectionModel()->isRowSelected(row - 1, QModelIndex());
+}
+
+bool Spread::isColSelected(int col) const {
+    return col >= 1 && col <= maxCols() && maxRows() > 0 && selectionModel()->isColumnSelected(col - 1, QModelIndex());
+}
+
+// A plain click selects the clicked cell alone: the grid treats that as
+// no selection at all.
+static bool loneActiveCell(const QItemSelectionModel *sm) {
+    return selectedCount(sm) == 1 && sm->isSelected(sm->currentIndex());
+}
+
+bool Spread::rowsSelected() const {
+    return (m_selKind == SelKind::Rows || m_selKind == SelKind::All) && selectionModel()->hasSelection();
+}
+
+bool Spread::colsSelected() const {
+    return (m_selKind == SelKind::Cols || m_selKind == SelKind::All) && selectionModel()->hasSelection();
+}
+
+bool Spread::allSelected() const { return m_selKind == SelKind::All && selectionModel()->hasSelection(); }
+
+bool Spread::activeRowWhole() const { return rowsSelected() && isRowSelected(activeRow()); }
+
+bool Spread::activeCellInside() const {
+    const QModelIndex cur = currentIndex();
+    return cur.isValid() && selectionModel()->isSelected(cur) && !loneActiveCell(selectionModel());
+}
+
+void Spread::selectRows(int row, int row2) {
+    row = std::max(row, 1);
+    row2 = std::min(row2, maxRows());
+    if (row <= row2 && maxCols() > 0)
+        setSelectedBlock(-1, row, -1, row2);
+}
+
+void Spread::selectCols(int col, int col2) {
+    col = std::max(col, 1);
+    col2 = std::min(col2, maxCols());
+    if (col <= col2 && maxRows() > 0) {
+        m_selKind = SelKind::Cols;
+        setSelectedBlock(col, 1, col2, maxRows());
+    }
+}
+
+void Spread::setActiveCellOnly(int col, int row) {
+    if (col < 1 || row < 1 || col > maxCols() || row > maxRows())
+        return;
+    m_keepSelKind = true;
+    selectionModel()->setCurrentIndex(m_model->index(row - 1, col - 1), QItemSelectionModel::NoUpdate);
+    m_keepSelKind = false;
+}
+
+bool Spread::isEditing() const { return state() == QAbstractItemView::EditingState; }
+
+// ---------------------------------------------------------------- clipboard
+
+QString Spread::toClipboardText(const QList<QStringList> &rows) {
+    QString out;
+    for (const QStringList &row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                out += QLatin1Char('\t');
+            const QString &cell = row.at(i);
+            // as spreadsheet programs do: quote a cell that would break the layout
+            if (cell.contains(QLatin1Char('\t')) || cell.contains(QLatin1Char('\n')) ||
+                cell.contains(QLatin1Char('\r')) || cell.startsWith(QLatin1Char('"'))) {
+                QString q = cell;
+                q.replace(QLatin1String("\""), QLatin1String("\"\""));
+                out += QLatin1Char('"') + q + QLatin1Char('"');
+            } else {
+                out += cell;
+            }
+        }
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+QList<QStringList> Spread::parseClipboardText(const QString &text) {
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool cellStart = true;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto endsField = [&](qsizetype j) {
+        return j == n || text[j] == QLatin1Char('\t') || text[j] == QLatin1Char('\r') || text[j] == QLatin1Char('\n');
+    };
+    while (i < n) {
+        const QChar ch = text[i];
+        if (cellStart && ch == QLatin1Char('"')) {
+            QString q;
+            qsizetype j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (text[j] == QLatin1Char('"')) {
+                    if (j + 1 < n && text[j + 1] == QLatin1Char('"')) {
+                        q += QLatin1Char('"');
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                q += text[j++];
+            }
+            if (closed && endsField(j)) {
+                cell = q;
+                i = j;
+                cellStart = false;
+                continue;
+            }
+            // not a quoted cell: the quote is text
+        }
+        cellStart = false;
+        if (ch == QLatin1Char('\t')) {
+            row << cell;
+            cell.clear();
+            cellStart = true;
+        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+            row << cell;
+            rows << row;
+            row.clear();
+            cell.clear();
+            cellStart = true;
+            if (ch == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            cell += ch;
+        }
+        ++i;
+    }
+    if (!cellStart || !cell.isEmpty() || !row.isEmpty()) {
+        row << cell;
+        rows << row;
+    }
+    return rows;
+}
+
+QString Spread::blockText(int col, int row, int col2, int row2) const {
+    col = std::max(col, 1);
+    row = std::max(row, 1);
+    col2 = std::min(col2, maxCols());
+    row2 = std::min(row2, maxRows());
+    QList<QStringList> rows;
+    for (int r = row; r <= row2; ++r) {
+        QStringList line;
+        for (int c = col; c <= col2; ++c)
+            line << m_model->at(c - 1, r - 1);
+        rows << line;
+    }
+    return toClipboardText(rows);
+}
+
+void Spread::copyBlock(int col, int row, int col2, int row2) const {
+    QGuiApplication::clipboard()->setText(blockText(col, row, col2, row2));
+}
+
+void Spread::cutBlock(int col, int row, int col2, int row2) {
+    copyBlock(col, row, col2, row2);
+    for (int r = std::max(row, 1); r <= std::min(row2, maxRows()); ++r)
+        for (int c = std::max(col, 1); c <= std::min(col2, maxCols()); ++c)
+            if (!isLocked(c, r))
+                setText(c, r, QString());
+}
+
+QString Spread::fitToType(const CellType &t, const QString &text) {
+    switch (t.kind) {
+    case Kind::Number: {
+        double d = 0;
+        if (!NumberText::parse(text, &d))
+            return QString();
+        const double scale = std::pow(10.0, t.decimals);
+        d = std::round(std::clamp(d, t.min, t.max) * scale) / scale;
+        return QString::number(d, 'g', 15);
+    }
+    case Kind::Check: {
+        const QString v = text.trimmed();
+        if (v.isEmpty())
+            return QString();
+        return (v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                   ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    case Kind::Text:
+        return t.maxLength > 0 ? text.left(t.maxLength) : text;
+    case Kind::Combo:
+        break;
+    }
+    return text;
+}
+
+Spread::Block Spread::pasteText(int col, int row, const QString &text) {
+    const QList<QStringList> rows = parseClipboardText(text);
+    Block reached{col, row, col - 1, row - 1};
+    if (col < 1 || row < 1)
+        return {};
+    for (qsizetype i = 0; i < rows.size() && row + i <= maxRows(); ++i) {
+        const int r = row + int(i);
+        const QStringList &line = rows.at(i);
+        for (qsizetype j = 0; j < line.size() && col + j <= maxCols(); ++j) {
+            const int c = col + int(j);
+            reached.col2 = std::max(reached.col2, c);
+            reached.row2 = r;
+            if (!isLocked(c, r))
+                setText(c, r, fitToType(cellType(c, r), line.at(j)));
+        }
+    }
+    return reached.row2 >= reached.row ? reached : Block{};
+}
+
+Spread::Block Spread::pasteClipboard(int col, int row) {
+    return pasteText(col, row, QGuiApplication::clipboard()->text());
 }
 
 void Spread::clearRange(int col, int row, int col2, int row2) {
@@ -479,8 +723,7 @@ void Spread::keyPressEvent(QKeyEvent *e) {
 void Spread::mousePressEvent(QMouseEvent *e) {
     const QModelIndex i = indexAt(e->position().toPoint());
     if (e->button() == Qt::RightButton) {
-        if (i.isValid() && !selectionModel()->isSelected(i))
-            setCurrentIndex(i);
+        // the click leaves the active cell and the selection as they are
         emit rightClicked(i.isValid() ? i.column() + 1 : 0, i.isValid() ? i.row() + 1 : 0,
                           e->globalPosition().toPoint());
         return;
@@ -514,6 +757,9 @@ void Spread::mouseDoubleClickEvent(QMouseEvent *e) {
 
 void Spread::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
     QTableView::currentChanged(current, previous);
+    // a header press sets the kind again right after moving the active cell
+    if (!m_keepSelKind)
+        m_selKind = SelKind::Cells;
     if (previous.isValid())
         emit leaveCell(previous.column() + 1, previous.row() + 1, current.isValid() ? current.column() + 1 : 0,
                        current.isValid() ? current.row() + 1 : 0);

@@ -72,6 +72,39 @@ public:
     Block selectedBlock() const;
     void setSelectedBlock(int col, int row, int col2, int row2);   // col -1: whole rows
 
+    // The selection as the edit commands read it. Whole rows (columns) are
+    // those selected through their headers (or selectRows/selectCols); a
+    // cell block as wide as the grid is still a cell block.
+    bool isRowSelected(int row) const;
+    bool isColSelected(int col) const;
+    bool rowsSelected() const;        // the selected block is whole rows
+    bool colsSelected() const;        // the selected block is whole columns
+    bool allSelected() const;         // whole rows and whole columns at once
+    bool activeRowWhole() const;
+    // The active cell lies inside a selected block (a lone selected active
+    // cell, as a plain click leaves it, is no block).
+    bool activeCellInside() const;
+    void selectRows(int row, int row2);               // keeps the active cell
+    void selectCols(int col, int col2);
+    void setActiveCellOnly(int col, int row);         // keeps the selection
+    bool isEditing() const;
+
+    // Clipboard: tab-separated cells, each row ended by CR LF, the way
+    // spreadsheet programs exchange cells. Texts are copied as stored.
+    QString blockText(int col, int row, int col2, int row2) const;
+    static QString toClipboardText(const QList<QStringList> &rows);
+    static QList<QStringList> parseClipboardText(const QString &text);
+    void copyBlock(int col, int row, int col2, int row2) const;
+    // Copies, then empties the cells of the block that are not locked.
+    void cutBlock(int col, int row, int col2, int row2);
+    // Writes the rows from (col, row) on, as far as they reach, clipped to
+    // the grid; locked cells stay untouched; values are fitted to the cell
+    // types. Returns the block reached (row 0 when nothing was written).
+    Block pasteText(int col, int row, const QString &text);
+    Block pasteClipboard(int col, int row);
+    // A typed or pasted text as the cell of type `t` stores it.
+    static QString fitToType(const CellType &t, const QString &text);
+
     void clearRange(int col, int row, int col2, int row2);  // texts only
     void clearAll();
     void insertRows(int row, int count);
@@ -94,6 +127,9 @@ signals:
     void changed(int col, int row);
     void editMode(int col, int row, bool entering);
 
+public slots:
+    void selectAll() override;
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
@@ -107,6 +143,9 @@ private:
     SpreadModel *m_model;
     bool m_redraw = true;
     bool m_selecting = false;
+    // how the selection was made: by cells, row headers, column headers, all
+    enum class SelKind { Cells, Rows, Cols, All } m_selKind = SelKind::Cells;
+    bool m_keepSelKind = false;
 };
 
 // The cells behind a Spread: texts plus per-column and per-cell attributes.

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/M_A002.h"
+#include "core/SheetKeys.h"
 #include "platform/Spread.h"
 
 #include <QDate>
@@ -90,6 +91,28 @@ private slots:
         QCOMPARE(sb->findChild<QLabel *>(QStringLiteral("Panel3"))->text(), QStringLiteral("山田"));
         QCOMPARE(sb->findChild<QLabel *>(QStringLiteral("Panel4"))->text(), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
         QCOMPARE(sb->findChild<QLabel *>(QStringLiteral("Panel6"))->text(), QStringLiteral("tst_window_routines"));
+    }
+
+    // Enter while a cell is edited commits it and moves on; Shift+Enter moves back.
+    void enterWalkFromEditor() {
+        Spread s;
+        Spread::ColumnDef c;
+        s.setSheetLayout({c, c}, 3);
+        installEnterWalk(&s, EnterWalk::Rows);
+        s.show();
+        s.setActiveCell(1, 1);
+        s.edit(s.model()->index(0, 0));
+        auto *editor = s.viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("abc"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(s.text(1, 1), QStringLiteral("abc"));
+        QCOMPARE(s.activeRow(), 2);
+        s.edit(s.model()->index(1, 0));
+        editor = s.viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(s.activeRow(), 1);
     }
 
     void helpMissing() { QCOMPARE(Open_Help(nullptr), 2L); }
