@@ -1,0 +1,42 @@
+#include "core/DlgMsg.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+DlgMsg::DlgMsg(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("DlgMsg"));
+    setWindowTitle(QStringLiteral("処理中"));
+    // a title but no close, minimise or maximise button
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto *v = new QVBoxLayout(this);
+    Label1 = new QLabel(QStringLiteral("作業所ﾃﾞｰﾀ更新中"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    QFont big;
+    big.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    big.setPointSizeF(15.75);
+    big.setBold(true);
+    Label1->setFont(big);
+    PrBar1 = new QProgressBar(this);
+    PrBar1->setObjectName(QStringLiteral("PrBar1"));
+    PrBar1->setTextVisible(false);
+    PrBar1->setVisible(false);   // the job shows it when it knows its count
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont small = font();
+    small.setPointSizeF(9.75);
+    Label2->setFont(small);
+    v->addWidget(Label1);
+    v->addWidget(PrBar1);
+    v->addWidget(Label2);
+
+    // about 5415 x 1995 twips, in the middle of the screen
+    const double px = logicalDpiX() / 1440.0;
+    resize(qRound(5415 * px), qRound(1995 * px));
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
