@@ -1,0 +1,269 @@
+#include "records/RecordSheets.h"
+#include "core/AppState.h"
+#include "core/F_物件一覧.h"
+#include "core/M_排他処理.h"
+#include "platform/Modal.h"
+#include "platform/MsgBox.h"
+#include "platform/QrtError.h"
+#include "platform/Spread.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHash>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace {
+QHash<QString, RecordSheets::Factory> &factories() {
+    static QHash<QString, RecordSheets::Factory> f;
+    return f;
+}
+QHash<QString, QPointer<RecordSheet>> &loadedSheets() {
+    static QHash<QString, QPointer<RecordSheet>> l;
+    return l;
+}
+
+QWidget *topLevel(const QString &name) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+void returnByOpenFrom() {
+    AppState &g = G();
+    switch (g.Open_From) {
+    case 2:
+    case 3:
+    case 4: {
+        static const char *const comparisons[] = {"F_RC数量比較", "F_見積金額比較", "F_躯体数量比較"};
+        if (QWidget *w = topLevel(QString::fromUtf8(comparisons[g.Open_From - 2])))
+            w->show();
+        break;
+    }
+    case 5:
+        RecordSheets::refreshMainList();
+        g.Open_State = 1;
+        break;
+    default:
+        g.Open_State = 0;
+        RecordSheets::refreshMainList();
+        break;
+    }
+}
+}  // namespace
+
+// ---------------------------------------------------------------- the sheet
+
+RecordSheet::RecordSheet(const QString &formName, QWidget *parent) : QDialog(parent) {
+    setObjectName(formName);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+}
+
+RecordSheet::~RecordSheet() {
+    auto &l = loadedSheets();
+    const auto it = l.find(objectName());
+    if (it != l.end() && (it->isNull() || it->data() == this))
+        l.erase(it);
+}
+
+void RecordSheet::queryUnload() { Reset_Haita(QStringLiteral("1"), true, QString()); }
+
+QAction *RecordSheet::addBackMenu(QMenuBar *bar) {
+    QAction *a = bar->addAction(QStringLiteral("　戻る(&B)"));
+    a->setObjectName(QStringLiteral("menu_back"));
+    connect(a, &QAction::triggered, this, [this] { RecordSheets::back(this); });
+    return a;
+}
+
+void RecordSheet::wireMove(QAbstractButton *button, const QString &target) {
+    button->setEnabled(RecordSheets::isAvailable(target));
+    connect(button, &QAbstractButton::clicked, this, [this, target] { RecordSheets::moveTo(this, target); });
+}
+
+void RecordSheet::wireMove(QAction *action, const QString &target) {
+    action->setEnabled(RecordSheets::isAvailable(target));
+    connect(action, &QAction::triggered, this, [this, target] { RecordSheets::moveTo(this, target); });
+}
+
+void RecordSheet::closeEvent(QCloseEvent *e) {
+    // no close box: only the program's own closing (the main window going) unloads here
+    if (e->spontaneous()) {
+        e->ignore();
+        return;
+    }
+    if (RecordSheets::loaded(objectName()) == this)
+        RecordSheets::unload(this);
+    e->accept();
+}
+
+void RecordSheet::reject() {}
+
+// ---------------------------------------------------------------- the family
+
+namespace RecordSheets {
+
+const QStringList &familyNames() {
+    static const QStringList n{QStringLiteral("F_Gaiyo_Bowling"), QStringLiteral("F_躯体数量"), QStringLiteral("F_工事概要"),
+                               QStringLiteral("F_見積金額"), QStringLiteral("F_仕上数量")};
+    return n;
+}
+
+void registerSheet(const QString &name, Factory make) { factories().insert(name, std::move(make)); }
+void unregisterSheet(const QString &name) { factories().remove(name); }
+bool isAvailable(const QString &name) { return factories().contains(name); }
+
+RecordSheet *loaded(const QString &name) {
+    const auto it = loadedSheets().constFind(name);
+    return it == loadedSheets().constEnd() ? nullptr : it->data();
+}
+
+RecordSheet *load(const QString &name) {
+    if (RecordSheet *s = loaded(name))
+        return s;
+    const auto it = factories().constFind(name);
+    if (it == factories().constEnd())
+        return nullptr;
+    RecordSheet *s = (*it)();
+    loadedSheets().insert(name, s);
+    if (!s->loadedOk()) {
+        unload(s);
+        return nullptr;
+    }
+    return s;
+}
+
+bool visitInProgress() {
+    for (const QPointer<RecordSheet> &s : loadedSheets())
+        if (s)
+            return true;
+    return false;
+}
+
+void raiseVisit() {
+    for (const QPointer<RecordSheet> &s : loadedSheets())
+        if (s && s->isVisible()) {
+            s->raise();
+            s->activateWindow();
+        }
+}
+
+void openFromList(const QString &name, long kind, const QString &kojiNo, const QString &kojiMeisyo) {
+    if (visitInProgress()) {
+        // one visit at a time: a new project's overview (modeless) is still up
+        raiseVisit();
+        return;
+    }
+    if (!isAvailable(name))
+        return;
+    AppState &g = G();
+    g.Cur_KojiNO = kojiNo;
+    g.Cur_KojiMeisyo = kojiMeisyo;
+    g.Edit_Mode = 1;
+    g.Open_From = 0;
+    try {
+        Set_Haita(kind, kojiNo, QString());
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        return;
+    }
+    if (g.HaitaResult == 1)
+        return;
+    if (RecordSheet *s = load(name))
+        showModal(s);
+}
+
+void openFromRow(const Spread &list, int row, const QString &name, long kind) {
+    if (row <= 0 || list.text(2, row).isEmpty())
+        return;
+    openFromList(name, kind, list.text(2, row), list.text(3, row));
+}
+
+void showModal(RecordSheet *sheet) {
+    if (sheet->m_modalDepth > 0) {
+        // its modal display is still running beneath the sheet that was left
+        sheet->show();
+        sheet->raise();
+        sheet->activateWindow();
+        return;
+    }
+    QPointer<RecordSheet> p(sheet);
+    ++sheet->m_modalDepth;
+    // A move hides the sheet, which ends its display once the sibling's
+    // display is over; when a move came back to it meanwhile, it is shown
+    // modally again.
+    while (Modal::exec(*sheet) >= 0 && p && loaded(p->objectName()) == p && p->isVisible()) {
+    }
+    if (p)
+        --p->m_modalDepth;
+}
+
+void moveTo(RecordSheet *from, const QString &target) {
+    if (!isAvailable(target) || loaded(target) == from)
+        return;
+    try {
+        if (!from->saveForMove(target))
+            return;
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        return;
+    }
+    RecordSheet *t = load(target);
+    if (!t)
+        return;
+    from->hide();
+    showModal(t);
+}
+
+void back(RecordSheet *from) {
+    try {
+        if (!from->saveForBack())
+            return;
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        return;
+    }
+    unloadAll();
+    returnByOpenFrom();
+}
+
+void unload(RecordSheet *sheet) {
+    auto &l = loadedSheets();
+    for (auto it = l.begin(); it != l.end();) {
+        if (it->isNull() || it->data() == sheet)
+            it = l.erase(it);
+        else
+            ++it;
+    }
+    try {
+        sheet->queryUnload();
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+    // ends its modal display, if any; deleted once the event loops unwind
+    sheet->done(QDialog::Rejected);
+    sheet->deleteLater();
+}
+
+void unloadAll() {
+    for (const QString &name : familyNames())
+        if (RecordSheet *s = loaded(name))
+            unload(s);
+}
+
+void refreshMainList() {
+    auto *main = dynamic_cast<F_物件一覧 *>(topLevel(QStringLiteral("F_物件一覧")));
+    if (!main)
+        return;
+    main->Spread_A->setRedraw(false);
+    try {
+        main->Data_Display();
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+    main->Spread_A->setRedraw(true);
+}
+
+}  // namespace RecordSheets
