@@ -1,6 +1,18 @@
 #include "core/F_物件一覧.h"
+#include "core/A_物件一覧.h"
 #include "core/AppState.h"
+#include "core/F_ファイル情報.h"
 #include "core/F_ログインマスタ.h"
+#include "core/F_新規作成.h"
+#include "core/F_工事NO変更.h"
+#include "core/F_検索.h"
+#include "core/F_検索2.h"
+#include "core/F_複写.h"
+#include "core/F_マスタメンテ.h"
+#include "core/F_マスタメンテ2.h"
+#include "core/F_工事概要マスタ.h"
+#include "core/M_マスタメンテ.h"
+#include "core/M_物件管理.h"
 #include "core/M_DB_Open.h"
 #include "core/M_ユーザー.h"
 #include "core/M_排他処理.h"
@@ -11,6 +23,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "records/RecordSheets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -198,6 +211,22 @@ void F_物件一覧::wireCommands() {
     wireCommand({"Command7"}, [this] { checkClear(); });
     wireCommand({"Login_user"}, [this] { loginUserSettings(); });
     wireCommand({"Haita_Clear"}, [this] { haitaClear(); });
+    wireCommand({"Print", "Command13"}, [this] { A_物件一覧::printList(this, *Spread_A); });
+    wireCommand({"Version"}, [this] { F_ファイル情報::open(this); });
+    wireCommand({"mnu_bc"}, [this] { F_複写::open(*this); });
+    wireCommand({"mnu_bd"}, [this] { kanriDelete(); });
+    wireCommand({"mnu_bm"}, [this] { F_工事NO変更::open(*this); });
+    wireCommand({"menuKojiMNT", "Command2"}, [this] { F_検索::open(*this); });
+    wireCommand({"menuKojiMNT2", "Command1"}, [this] { F_検索2::open(*this); });
+    for (const CodeNameMaster &m : codeNameMasters())
+        wireCommand({m.menu}, [this, kind = m.kind] { F_マスタメンテ::open(*this, kind); });
+    wireCommand({"KOJI_KINGAKU"}, [this] { F_マスタメンテ2::open(*this); });
+    wireCommand({"KOJI_GAIYO_MNT"}, [this] { F_工事概要マスタ::open(*this); });
+    wireCommand({"menuNew"}, [this] { F_新規作成::run(this); });
+    wireCommand({"menu_ment_GAIYO", "menuOpen", "Command3"},
+                [this] { RecordSheets::openFromRow(*Spread_A, Spread_A->activeRow(), QStringLiteral("F_工事概要"), 1); });
+    connect(Spread_A, &Spread::cellDoubleClicked, this,
+            [this](int, int row) { RecordSheets::openFromRow(*Spread_A, row, QStringLiteral("F_工事概要"), 1); });
 }
 
 void F_物件一覧::buildMenus() {
@@ -388,6 +417,30 @@ void F_物件一覧::haitaClear() {
     } catch (const QrtError &e) {
         MsgBox::error(e);
     }
+}
+
+void F_物件一覧::kanriDelete() {
+    try {
+        if (!Chk_Kengen(QStringLiteral("0"))) {
+            MsgBox::show(QStringLiteral("物件管理の権限がありません"));
+            return;
+        }
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        return;
+    }
+    runKanriCommand([this] {
+        const int row = Spread_A->activeRow();
+        const QString no = Spread_A->text(2, row), name = Spread_A->text(3, row);
+        if (MsgBox::show(name + QStringLiteral("を削除しますか？"), MsgBox::Icon::Exclamation, MsgBox::Buttons::YesNo,
+                         QStringLiteral("削除"), MsgBox::No) != MsgBox::Yes ||
+            no.trimmed().isEmpty())
+            return;
+        deleteProject(*G().DbData, no);
+        // the rows below move up; the list keeps its length
+        Spread_A->deleteRows(row, 1);
+        Spread_A->insertRows(Spread_A->maxRows() + 1, 1);
+    });
 }
 
 void F_物件一覧::closeEvent(QCloseEvent *e) {

@@ -27,6 +27,7 @@ public:
     void enableKanriItems();
     void loginUserSettings();         // ﾛｸﾞｲﾝﾕｰｻﾞｰ設定
     void haitaClear();                // 物件排他情報ｸﾘｱ
+    void kanriDelete();               // 物件管理 › 削除
 
     Spread *Spread_A;
     QAction *action(const QString &name) const { return m_actions.value(name); }

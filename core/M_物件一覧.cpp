@@ -27,20 +27,22 @@ QString dateText(const QVariant &v) {
     return s.mid(0, 4) + QLatin1Char('/') + s.mid(4, 2) + QLatin1Char('/') + s.mid(6, 2);
 }
 
+QHash<QString, double> amountTotals(Db &db) {
+    QHash<QString, double> totals;
+    Db::Rows r = db.query(QStringLiteral(
+        R"(SELECT "工事ＮＯ", SUM("見積金額") FROM "見積金額" WHERE "データ区分" = '0' AND "ＮＯ２" = '1' )"
+        R"(GROUP BY "工事ＮＯ", "データ区分")"));
+    while (r.next()) {
+        const QString no = vText(r.value(0)).trimmed();
+        if (!totals.contains(no))
+            totals.insert(no, r.value(1).toDouble());
+    }
+    return totals;
+}
+
 ProjectList readProjectList(Db &db) {
     ProjectList out;
-    // top-level amount totals per project; the first total read wins
-    QHash<QString, double> totals;
-    {
-        Db::Rows r = db.query(QStringLiteral(
-            R"(SELECT "工事ＮＯ", SUM("見積金額") FROM "見積金額" WHERE "データ区分" = '0' AND "ＮＯ２" = '1' )"
-            R"(GROUP BY "工事ＮＯ", "データ区分")"));
-        while (r.next()) {
-            const QString no = vText(r.value(0)).trimmed();
-            if (!totals.contains(no))
-                totals.insert(no, r.value(1).toDouble());
-        }
-    }
+    const QHash<QString, double> totals = amountTotals(db);
     Db::Rows r = db.query(QStringLiteral(
         R"(SELECT "工事ＮＯ", "工事名称", "建設地", "発注", "区分", "用途名称", "構造名称", "階数Ｕ", "階数Ｏ", "階数ＰＨ", )"
         R"("法廷延床面積", "見積日付" FROM "工事概要" WHERE "データ区分" = '0' ORDER BY "工事ＮＯ")"));

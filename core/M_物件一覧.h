@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -15,5 +16,8 @@ struct ProjectList {
 ProjectList readProjectList(Db &db);
 
 // The pieces, for reuse by the searches.
+// Top-level amount totals (データ区分 '0', ＮＯ２ '1') by trimmed construction
+// number; the first total read wins.
+QHash<QString, double> amountTotals(Db &db);
 QString floorText(const QVariant &u, const QVariant &o, const QVariant &ph);
 QString dateText(const QVariant &yyyymmdd);

@@ -101,8 +101,12 @@ private slots:
                 project(QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("n"), 1.0, QVariant());
             tx.commit();
         }
+        w.Spread_A->setActiveCell(3, 1);
         w.Data_Display();
         QCOMPARE(w.Spread_A->maxRows(), 601);
+        // a refill leaves the active cell where it was
+        QCOMPARE(w.Spread_A->activeCol(), 3);
+        QCOMPARE(w.Spread_A->activeRow(), 1);
         for (int i = 600; i < 603; ++i)
             project(QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("n"), 1.0, QVariant());
         w.Data_Display();
@@ -188,8 +192,8 @@ private slots:
         QCOMPARE(w.menu(QStringLiteral("mnu_KANRI"))->isEnabled(), bukken);
         QCOMPARE(w.menu(QStringLiteral("master"))->isEnabled(), master);
         // commands whose windows do not exist yet stay disabled
-        QVERIFY(!w.action(QStringLiteral("menuNew"))->isEnabled());
-        QVERIFY(!w.button(QStringLiteral("Command3"))->isEnabled());
+        QVERIFY(!w.action(QStringLiteral("OutIn_R_2"))->isEnabled());
+        QVERIFY(!w.action(QStringLiteral("Hikaku_hyo_1"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("ALL"))->isEnabled());
     }
 

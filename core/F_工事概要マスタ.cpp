@@ -1,0 +1,123 @@
+#include "core/F_工事概要マスタ.h"
+#include "core/AppState.h"
+#include "core/F_物件一覧.h"
+#include "core/FormParts.h"
+#include "core/M_物件管理.h"
+#include "core/M_マスタメンテ.h"
+#include "core/M_工事概要マスタ.h"
+#include "platform/Db.h"
+#include "platform/InputBoxes.h"
+#include "platform/Modal.h"
+#include "platform/MsgBox.h"
+#include "platform/QrtError.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+F_工事概要マスタ::F_工事概要マスタ(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("F_工事概要マスタ"));
+    setWindowTitle(QStringLiteral("工事概要メンテマスタ"));
+    setModal(true);
+    auto *v = new QVBoxLayout(this);
+    QAction *back = addBackMenu(this, v);
+    auto *grid = new QGridLayout;
+    v->addLayout(grid);
+    for (int g = 1; g <= 5; ++g) {
+        const int top = (g - 1) * 6;
+        TextBox *&heading = L_20[g - 1];
+        heading = new TextBox(this, 10);
+        heading->setObjectName(QStringLiteral("L_20(%1)").arg(g * 100));
+        grid->addWidget(heading, top, 0, 1, 2);
+        m_walk.push_back(heading);
+        for (int k = 1; k <= 5; ++k) {
+            const int i = (g - 1) * 5 + k - 1;
+            L_201[i] = new TextBox(this, 40);
+            L_201[i]->setObjectName(QStringLiteral("L_201(%1)").arg(i));
+            T_201[i] = new TextBox(this, 60);
+            T_201[i]->setObjectName(QStringLiteral("T_201(%1)").arg(i));
+            grid->addWidget(L_201[i], top + k, 0);
+            grid->addWidget(T_201[i], top + k, 1);
+            m_walk.push_back(L_201[i]);
+            m_walk.push_back(T_201[i]);
+        }
+    }
+    grid->setColumnStretch(1, 3);
+    CMD_Return = new QPushButton(QStringLiteral("戻る"), this);
+    CMD_Return->setObjectName(QStringLiteral("CMD_Return"));
+    CMD_Return->setAutoDefault(false);
+    v->addWidget(CMD_Return, 0, Qt::AlignRight);
+    auto saveAndClose = [this] {
+        if (save())
+            accept();
+    };
+    connect(CMD_Return, &QPushButton::clicked, this, saveAndClose);
+    connect(back, &QAction::triggered, this, saveAndClose);
+    for (TextBox *t : m_walk)
+        t->installEventFilter(this);
+
+    if (screen())
+        move(screen()->availableGeometry().center() - rect().center());
+    try {
+        const QVariantMap row = readGaiyoMente(*G().DbMaster);
+        for (int g = 1; g <= 5; ++g) {
+            L_20[g - 1]->setValue(row.value(gaiyoMenteHeading(g)));
+            for (int k = 1; k <= 5; ++k) {
+                L_201[(g - 1) * 5 + k - 1]->setValue(row.value(gaiyoMenteItem(g, k)));
+                T_201[(g - 1) * 5 + k - 1]->setValue(row.value(gaiyoMenteContent(g, k)));
+            }
+        }
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+}
+
+bool F_工事概要マスタ::save() {
+    QVariantMap values;
+    for (int g = 1; g <= 5; ++g) {
+        values.insert(gaiyoMenteHeading(g), L_20[g - 1]->text());
+        for (int k = 1; k <= 5; ++k) {
+            values.insert(gaiyoMenteItem(g, k), L_201[(g - 1) * 5 + k - 1]->text());
+            values.insert(gaiyoMenteContent(g, k), T_201[(g - 1) * 5 + k - 1]->text());
+        }
+    }
+    try {
+        saveGaiyoMente(*G().DbMaster, values);
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        return false;
+    }
+    return true;
+}
+
+bool F_工事概要マスタ::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(o, e);
+    const auto *k = static_cast<QKeyEvent *>(e);
+    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+        return false;
+    const auto it = std::find(m_walk.begin(), m_walk.end(), o);
+    if (it == m_walk.end())
+        return false;
+    const bool shift = k->modifiers() & Qt::ShiftModifier;
+    G().KeyState[16] = shift ? 0x80 : 0;
+    const size_t i = size_t(it - m_walk.begin()), n = m_walk.size();
+    m_walk[shift ? (i + n - 1) % n : (i + 1) % n]->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void F_工事概要マスタ::done(int r) {
+    releaseExclusiveLocks();
+    QDialog::done(r);
+}
+
+void F_工事概要マスタ::open(F_物件一覧 &main) {
+    runMasterCommand([&main] {
+        F_工事概要マスタ dlg(&main);
+        Modal::exec(dlg);
+    });
+}

@@ -1,0 +1,299 @@
+#include "core/F_検索.h"
+#include "core/AppState.h"
+#include "core/F_物件一覧.h"
+#include "core/FormParts.h"
+#include "core/M_マスタメンテ.h"
+#include "core/M_検索.h"
+#include "platform/Db.h"
+#include "platform/InputBoxes.h"
+#include "platform/Modal.h"
+#include "platform/MsgBox.h"
+#include "platform/QrtError.h"
+#include "platform/Spread.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+QPointer<F_検索> g_loaded;
+
+QComboBox *combo(QWidget *parent, const char *name) {
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromUtf8(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+NumberBox *numberBox(QWidget *parent, const QString &name, double min, double max) {
+    auto *b = new NumberBox(parent, QStringLiteral("#####0"));
+    b->setObjectName(name);
+    b->setSeparator(false);
+    b->setRange(min, max);
+    return b;
+}
+
+QString numberText(const NumberBox *b) {
+    const QVariant v = b->value();
+    return v.isValid() ? QString::number(v.toDouble(), 'g', 15) : QString();
+}
+}  // namespace
+
+F_検索::F_検索(F_物件一覧 &main) : QDialog(&main), m_main(main) {
+    setObjectName(QStringLiteral("F_検索"));
+    setWindowTitle(QStringLiteral("工事検索"));
+    setModal(true);
+    auto *v = new QVBoxLayout(this);
+    QAction *back = addBackMenu(this, v);
+    t_title = addTitleBox(this, v, QStringLiteral("工事検索　条件設定"));
+
+    auto *grid = new QGridLayout;
+    v->addLayout(grid);
+    int row = 0;
+    auto caption = [this, grid, &row](const QString &text) {
+        grid->addWidget(new QLabel(text, this), row, 0);
+    };
+    auto range = [this, grid, &row](QWidget *from, QWidget *to, int col = 1) {
+        grid->addWidget(from, row, col);
+        grid->addWidget(new QLabel(QStringLiteral("～"), this), row, col + 1);
+        grid->addWidget(to, row, col + 2);
+    };
+    auto one = [grid, &row](QWidget *w) { grid->addWidget(w, row, 1, 1, 3); };
+
+    caption(QStringLiteral("　１．工事NO"));
+    for (int i = 0; i < 2; ++i) {
+        T_001[i] = new TextBox(this, 12);
+        T_001[i]->setObjectName(QStringLiteral("T_001(%1)").arg(i));
+        T_001[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[ -~]*$")), T_001[i]));
+    }
+    range(T_001[0], T_001[1]);
+    grid->addWidget(new QLabel(QStringLiteral("(8桁入力)"), this), row++, 4);
+    caption(QStringLiteral("　２．工事名称"));
+    T_002 = new TextBox(this);
+    T_002->setObjectName(QStringLiteral("T_002"));
+    one(T_002);
+    ++row;
+    caption(QStringLiteral("　３．建設地"));
+    one(T_003 = combo(this, "T_003"));
+    ++row;
+    caption(QStringLiteral("　４．工事場所"));
+    T_017 = new TextBox(this);
+    T_017->setObjectName(QStringLiteral("T_017"));
+    one(T_017);
+    ++row;
+    struct C {
+        QComboBox **box;
+        const char *name, *caption;
+    };
+    for (const C &c : {C{&T_004, "T_004", "　５．区　分　"}, C{&T_005, "T_005", "　６．発　注　"},
+                       C{&T_006, "T_006", "　７．設　計　"}, C{&T_018, "T_018", "　８．施　工　"},
+                       C{&T_007, "T_007", "　９．用途名称"}, C{&T_008, "T_008", "１０．構造名称"}}) {
+        caption(QString::fromUtf8(c.caption));
+        one(*c.box = combo(this, c.name));
+        ++row;
+    }
+    for (int i = 0; i < 4; ++i)
+        T_009[i] = numberBox(this, QStringLiteral("T_009(%1)").arg(i), 0, 99);
+    caption(QStringLiteral("１１．地　　下"));
+    range(T_009[0], T_009[1]);
+    grid->addWidget(new QLabel(QStringLiteral("　地　　上"), this), row, 4);
+    range(T_009[2], T_009[3], 5);
+    ++row;
+    struct R {
+        NumberBox **boxes;
+        const char *name, *caption;
+        double min, max;
+    };
+    for (const R &r : {R{T_010, "T_010", "１２．建築面積", 0, 999999}, R{T_011, "T_011", "１３．延床面積", 0, 999999},
+                       R{T_012, "T_012", "１４．戸　　数", -99999, 99999}}) {
+        caption(QString::fromUtf8(r.caption));
+        for (int i = 0; i < 2; ++i)
+            r.boxes[i] = numberBox(this, QString::fromUtf8(r.name) + QStringLiteral("(%1)").arg(i), r.min, r.max);
+        range(r.boxes[0], r.boxes[1]);
+        ++row;
+    }
+    for (const C &c : {C{&T_013, "T_013", "１５．基礎種別"}, C{&T_014, "T_014", "１６．杭工法種別"},
+                       C{&T_015, "T_015", "１７．山留種別"}}) {
+        caption(QString::fromUtf8(c.caption));
+        one(*c.box = combo(this, c.name));
+        ++row;
+    }
+    caption(QStringLiteral("１８．見積日付"));
+    for (int i = 0; i < 2; ++i) {
+        T_016[i] = new DateBox(this);
+        T_016[i]->setObjectName(QStringLiteral("T_016(%1)").arg(i));
+    }
+    range(T_016[0], T_016[1]);
+
+    auto *buttons = new QHBoxLayout;
+    auto button = [this, buttons](const char *name, const QString &text, const QString &tip) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    Command2 = button("Command2", QStringLiteral("表示"), QStringLiteral("検索を開始します。"));
+    Command3 = button("Command3", QStringLiteral("クリア"), QStringLiteral("検索条件をクリアします。"));
+    Command1 = button("Command1", QStringLiteral("戻る"), QStringLiteral("何もしないで物件一覧の画面に戻ります。"));
+    v->addLayout(buttons);
+    connect(Command2, &QPushButton::clicked, this, &F_検索::search);
+    connect(Command3, &QPushButton::clicked, this, &F_検索::clear);
+    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(back, &QAction::triggered, this, &QDialog::reject);
+
+    m_chain = {T_003, T_004, T_005, T_006, T_018, T_007, T_008, T_009[0], T_009[1], T_009[2], T_009[3],
+               T_010[0], T_010[1], T_011[0], T_011[1], T_012[0], T_012[1], T_013, T_014, T_015,
+               T_016[0], T_016[1], T_001[0]};
+    for (QWidget *w : m_chain)
+        w->installEventFilter(this);
+    for (QWidget *w : {static_cast<QWidget *>(T_001[1]), static_cast<QWidget *>(T_002), static_cast<QWidget *>(T_017)})
+        w->installEventFilter(this);
+
+    if (main.screen())
+        move(main.screen()->availableGeometry().center() - rect().center());
+    fillCombos();
+}
+
+void F_検索::fillCombos() {
+    const std::pair<QComboBox *, int> fills[] = {{T_003, 1}, {T_004, 2}, {T_005, 3},  {T_006, 4},  {T_018, 5},
+                                                 {T_007, 7}, {T_008, 8}, {T_013, 10}, {T_014, 11}, {T_015, 12}};
+    try {
+        for (const auto &[box, kind] : fills) {
+            box->addItems(masterNames(*G().DbMaster, codeNameMaster(kind).table));
+            box->setCurrentIndex(-1);
+            box->setEditText(QString());
+        }
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+}
+
+F_検索 *F_検索::loadedWindow() { return g_loaded.data(); }
+
+void F_検索::open(F_物件一覧 &main) {
+    G().Open_From = 0;
+    if (!g_loaded)
+        g_loaded = new F_検索(main);
+    F_検索 *w = g_loaded;
+    w->m_unload = false;
+    Modal::exec(*w);
+    if (w->m_unload)
+        delete w;    // closed by its close box: the next opening loads afresh
+}
+
+void F_検索::writeMainList(F_物件一覧 &main, const std::vector<QStringList> &rows) {
+    Spread *list = main.Spread_A;
+    list->setRedraw(false);
+    list->clearAll();
+    int r = 1;
+    for (const QStringList &row : rows)
+        list->setRowTexts(r++, 2, row);   // rows past the list's end are not shown
+    list->setRedraw(true);
+    list->setActiveCell(2, 1);
+}
+
+void F_検索::search() {
+    AppState &g = G();
+    g.Search_Youto.clear();
+    g.Search_Kozo.clear();
+    using K = SearchCondition::Kind;
+    const std::vector<SearchCondition> conditions = {
+        {QStringLiteral("工事ＮＯ"), K::TextRange, T_001[0]->text(), T_001[1]->text()},
+        {QStringLiteral("工事名称"), K::Contains, T_002->text(), {}},
+        {QStringLiteral("建設地"), K::Contains, T_003->currentText(), {}},
+        {QStringLiteral("工事場所"), K::Contains, T_017->text(), {}},
+        {QStringLiteral("区分"), K::Contains, T_004->currentText(), {}},
+        {QStringLiteral("発注"), K::Contains, T_005->currentText(), {}},
+        {QStringLiteral("設計"), K::Contains, T_006->currentText(), {}},
+        {QStringLiteral("施工"), K::Contains, T_018->currentText(), {}},
+        {QStringLiteral("用途名称"), K::Contains, T_007->currentText(), {}},
+        {QStringLiteral("構造名称"), K::Contains, T_008->currentText(), {}},
+        {QStringLiteral("階数Ｕ"), K::NumberRange, numberText(T_009[0]), numberText(T_009[1])},
+        {QStringLiteral("階数Ｏ"), K::NumberRange, numberText(T_009[2]), numberText(T_009[3])},
+        {QStringLiteral("建築面積"), K::NumberRange, numberText(T_010[0]), numberText(T_010[1])},
+        {QStringLiteral("法廷延床面積"), K::NumberRange, numberText(T_011[0]), numberText(T_011[1])},
+        {QStringLiteral("住戸数"), K::NumberRange, numberText(T_012[0]), numberText(T_012[1])},
+        {QStringLiteral("基礎種別"), K::Contains, T_013->currentText(), {}},
+        {QStringLiteral("杭工法種別"), K::Contains, T_014->currentText(), {}},
+        {QStringLiteral("山留種別"), K::Contains, T_015->currentText(), {}},
+        {QStringLiteral("見積日付"), K::DateRange, T_016[0]->text(), T_016[1]->text()},
+    };
+    if (!T_007->currentText().isEmpty())
+        g.Search_Youto = T_007->currentText();
+    if (!T_008->currentText().isEmpty())
+        g.Search_Kozo = T_008->currentText();
+    try {
+        writeMainList(m_main, searchProjects(*g.DbData, conditions));
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        return;
+    }
+    accept();   // hidden, kept loaded
+    g.Search_Flag = 1;
+}
+
+void F_検索::clear() {
+    for (TextBox *t : {T_001[0], T_001[1], T_002, T_017})
+        t->clear();
+    for (QComboBox *c : {T_003, T_004, T_005, T_006, T_018, T_007, T_008, T_013, T_014, T_015})
+        c->setEditText(QString());
+    for (NumberBox *n : {T_009[0], T_009[1], T_009[2], T_009[3], T_010[0], T_010[1], T_011[0], T_011[1], T_012[0], T_012[1]})
+        n->setValue(QVariant());
+    for (DateBox *d : T_016)
+        d->clear();
+}
+
+void F_検索::closeEvent(QCloseEvent *e) {
+    m_unload = true;
+    QDialog::closeEvent(e);
+}
+
+bool F_検索::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(o, e);
+    const auto *k = static_cast<QKeyEvent *>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    const bool shift = k->modifiers() & Qt::ShiftModifier;
+    QWidget *w = static_cast<QWidget *>(o);
+    // the number and name boxes walk the tab order, Down as well
+    if (w == T_001[0] || w == T_001[1] || w == T_002) {
+        if (enter || (k->key() == Qt::Key_Down && !shift)) {
+            focusNextPrevChild(!(enter && shift));
+            return true;
+        }
+        return false;
+    }
+    if (!enter)
+        return false;
+    G().KeyState[16] = shift ? 0x80 : 0;
+    QWidget *to = nullptr;
+    if (w == T_017)
+        to = shift ? static_cast<QWidget *>(T_003) : static_cast<QWidget *>(Command2);
+    else if (shift && w == T_004)
+        to = T_017;
+    else if (shift && w == T_003)
+        to = T_002;
+    else {
+        const auto it = std::find(m_chain.begin(), m_chain.end(), w);
+        if (it == m_chain.end())
+            return false;
+        if (!shift)
+            to = std::next(it) == m_chain.end() ? m_chain.front() : *std::next(it);
+        else if (it != m_chain.begin())
+            to = *std::prev(it);
+    }
+    if (to)
+        to->setFocus(Qt::OtherFocusReason);
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+#include <vector>
+
+class F_物件一覧;
+class NumberBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TextBox;
+class DateBox;
+
+// The project search: eighteen conditions on the overview; 表示 writes the
+// projects found into the main list. The window stays loaded, hidden,
+// between searches and offers the last conditions again; its close box
+// unloads it.
+class F_検索 : public QDialog {
+public:
+    explicit F_検索(F_物件一覧 &main);
+
+    // 検　索１: shows the window modally (loading it the first time).
+    static void open(F_物件一覧 &main);
+    // The loaded window, if any.
+    static F_検索 *loadedWindow();
+
+    void search();    // 表示
+    void clear();     // クリア
+
+    QLineEdit *t_title;
+    TextBox *T_001[2], *T_002, *T_017;
+    QComboBox *T_003, *T_004, *T_005, *T_006, *T_018, *T_007, *T_008, *T_013, *T_014, *T_015;
+    NumberBox *T_009[4], *T_010[2], *T_011[2], *T_012[2];
+    DateBox *T_016[2];
+    QPushButton *Command1, *Command2, *Command3;
+
+    // Writes projects into the main list from row 1 (the list keeps its
+    // rows), clearing it first, and makes (2, 1) the active cell.
+    static void writeMainList(F_物件一覧 &main, const std::vector<QStringList> &rows);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void fillCombos();
+    F_物件一覧 &m_main;
+    bool m_unload = false;
+    std::vector<QWidget *> m_chain;   // the Enter walk
+};

@@ -1,0 +1,131 @@
+#include "core/M_物件管理.h"
+#include "core/AppState.h"
+#include "core/M_ユーザー.h"
+#include "core/M_排他処理.h"
+#include "platform/Db.h"
+#include "platform/MsgBox.h"
+#include "platform/QrtError.h"
+#include "platform/Schema.h"
+#include "platform/Variant.h"
+
+#include <QStringList>
+
+namespace {
+QString quoted(const QString &id) { return QLatin1Char('"') + id + QLatin1Char('"'); }
+
+ProjectTable projectTable(const char *name) {
+    const QString table = QString::fromUtf8(name);
+    for (const Schema::Column &c : Schema::table(table).columns)
+        if (c.name == QStringLiteral("工事ＮＯ") || c.name == QStringLiteral("工事NO"))
+            return {table, c.name};
+    throw QrtError(3265, QStringLiteral("no construction number in %1").arg(table));
+}
+
+std::vector<ProjectTable> tablesOf(std::initializer_list<const char *> names) {
+    std::vector<ProjectTable> v;
+    for (const char *n : names)
+        v.push_back(projectTable(n));
+    return v;
+}
+
+const QString Gaiyo = QStringLiteral("工事概要");
+
+// The number column compared without blanks at either end.
+QString sameNo(const ProjectTable &t) { return QStringLiteral("TRIM(%1) = ?").arg(quoted(t.noColumn)); }
+
+// The first 工事概要 row of a number: the project before a template.
+const QString FirstGaiyo = QStringLiteral(R"(SELECT "工事ＮＯ" FROM "工事概要" WHERE TRIM("工事ＮＯ") = ? )"
+                                          R"(ORDER BY "データ区分", "工事ＮＯ" LIMIT 1)");
+}  // namespace
+
+const std::vector<ProjectTable> &projectTablesCopyOrder() {
+    static const std::vector<ProjectTable> v =
+        tablesOf({"工事概要", "VERIDAN内訳", "RC階部位材料別", "ﾎﾞｰﾘﾝｸﾞ柱状図", "見積金額", "鉄骨階別部位別",
+                  "物件用ｺﾝｸﾘｰﾄ強度", "物件用階", "物件用型枠種別", "物件用鉄筋材種", "物件用鉄骨部位", "仕上部位別資料"});
+    return v;
+}
+
+const std::vector<ProjectTable> &projectTablesDeleteOrder() {
+    static const std::vector<ProjectTable> v =
+        tablesOf({"工事概要", "ﾎﾞｰﾘﾝｸﾞ柱状図", "RC階部位材料別", "鉄骨階別部位別", "見積金額", "物件用ｺﾝｸﾘｰﾄ強度",
+                  "物件用階", "物件用型枠種別", "物件用鉄筋材種", "物件用鉄骨部位", "VERIDAN内訳", "仕上部位別資料"});
+    return v;
+}
+
+bool kojiNoExists(Db &db, const QString &no, QString *stored) {
+    const QVariant v = db.scalar(FirstGaiyo, {no.trimmed()});
+    if (isVEmpty(v))
+        return false;
+    if (stored)
+        *stored = vText(v).trimmed();
+    return true;
+}
+
+void copyProject(Db &db, const QString &source, const QString &target) {
+    const QString from = source.trimmed(), to = target.trimmed();
+    Transaction tx(db);
+    for (const ProjectTable &t : projectTablesCopyOrder()) {
+        const Schema::Table &def = Schema::table(t.name);
+        QStringList cols, values;
+        for (const Schema::Column &c : def.columns) {
+            cols << quoted(c.name);
+            values << (c.name == t.noColumn ? QStringLiteral("CAST(? AS TEXT)") : quoted(c.name));
+        }
+        QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4")
+                          .arg(quoted(t.name), cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')), sameNo(t));
+        if (t.name == Gaiyo)
+            sql += QStringLiteral(R"( ORDER BY "データ区分", "工事ＮＯ" LIMIT 1)");
+        db.exec(sql, {Schema::fit(Schema::column(t.name, t.noColumn), to), from});
+    }
+    tx.commit();
+}
+
+void renumberProject(Db &db, const QString &oldNo, const QString &newNo) {
+    const QString from = oldNo.trimmed(), to = newNo.trimmed();
+    Transaction tx(db);
+    for (const ProjectTable &t : projectTablesCopyOrder()) {
+        const QVariant value = Schema::fit(Schema::column(t.name, t.noColumn), to);
+        if (t.name == Gaiyo) {
+            // only the first row; a template sharing the number keeps it
+            db.exec(QStringLiteral(R"(UPDATE "工事概要" SET "工事ＮＯ" = ? WHERE "工事ＮＯ" = (%1))").arg(FirstGaiyo),
+                    {value, from});
+            continue;
+        }
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(quoted(t.name), quoted(t.noColumn), sameNo(t)),
+                {value, from});
+    }
+    tx.commit();
+}
+
+void deleteProject(Db &db, const QString &no) {
+    const QString key = no.trimmed();
+    if (key.isEmpty())
+        return;
+    Transaction tx(db);
+    for (const ProjectTable &t : projectTablesDeleteOrder())
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(t.name), sameNo(t)), {key});
+    tx.commit();
+}
+
+void releaseExclusiveLocks() {
+    try {
+        Reset_Haita(QStringLiteral("0"), true, QString());
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+}
+
+void runKanriCommand(const std::function<void()> &steps) {
+    try {
+        if (!Chk_Kengen(QStringLiteral("0"))) {
+            MsgBox::show(QStringLiteral("物件管理の権限がありません"));
+        } else {
+            Set_Haita(10, QStringLiteral("0"), QString());
+            if (G().HaitaResult != 2)
+                steps();
+        }
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+    releaseExclusiveLocks();
+}

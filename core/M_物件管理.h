@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <vector>
+
+class Db;
+
+// The project set: the twelve tables of the project database that hold a
+// project's rows, with the spelling of their construction-number column.
+struct ProjectTable {
+    QString name;
+    QString noColumn;
+};
+const std::vector<ProjectTable> &projectTablesCopyOrder();
+const std::vector<ProjectTable> &projectTablesDeleteOrder();
+
+// Construction numbers are compared trimmed on both sides, so "A1" and
+// "A1 " are one project. Each operation runs in one transaction: on a
+// failure (QrtError) the tables are as they were.
+
+// Whether 工事概要 holds a row of `no` (project or template); `stored`
+// receives its number as stored, trimmed.
+bool kojiNoExists(Db &db, const QString &no, QString *stored = nullptr);
+
+// Copies every row of `source` in the twelve tables under `target`; of
+// 工事概要 only the first row (the project before a template).
+void copyProject(Db &db, const QString &source, const QString &target);
+// Gives the rows of `oldNo` the number `newNo`; of 工事概要 only the first row.
+void renumberProject(Db &db, const QString &oldNo, const QString &newNo);
+// Deletes every row of `no` in the twelve tables.
+void deleteProject(Db &db, const QString &no);
+
+// A project-management command: refused with "物件管理の権限がありません"
+// without the right; otherwise lock 10, and the command's own steps when
+// the lock was granted; in every case the release. Errors are shown.
+void runKanriCommand(const std::function<void()> &steps);
+
+// Releases the user's exclusive locks (as a window of such a command
+// closes); a failure is shown.
+void releaseExclusiveLocks();

@@ -1,0 +1,33 @@
+#pragma once
+#include <QDialog>
+
+struct EditMenuSpec;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class SheetEditMenu;
+class Spread;
+
+// What the two master sheet windows share: the title box, the sheet
+// `Mst_spread`, ｾｯﾄ (`CMD_Kousin`) and 戻る (`CMD_Return`, menu `Back`), the
+// edit menu of the masters, and the release of lock 11 when they close.
+class MasterSheetWindow : public QDialog {
+public:
+    QLineEdit *t_title;
+    Spread *Mst_spread;
+    QPushButton *CMD_Kousin, *CMD_Return;
+    SheetEditMenu *editMenu = nullptr;
+
+    // Saves the sheet; shows the error and returns false when it fails.
+    virtual bool save() = 0;
+
+protected:
+    explicit MasterSheetWindow(QWidget *parent, const QString &objectName);
+    // The masters' edit menu (切り取り, コピー, 貼り付け, クリア, 行削除, 行挿入)
+    // on Mst_spread, with the window's own additions to the spec.
+    void buildEditMenu(EditMenuSpec spec);
+    void done(int r) override;
+
+private:
+    QMenuBar *m_bar;
+};

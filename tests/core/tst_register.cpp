@@ -1,0 +1,346 @@
+#include "TestSupport.h"
+#include "core/AppState.h"
+#include "core/F_工事NO変更.h"
+#include "core/F_物件一覧.h"
+#include "core/F_複写.h"
+#include "core/M_物件管理.h"
+#include "core/M_排他処理.h"
+#include "platform/Db.h"
+#include "platform/InputBoxes.h"
+#include "platform/Modal.h"
+#include "platform/QrtError.h"
+#include "platform/Schema.h"
+#include "platform/Spread.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+// Copy, renumber and delete of a project over the twelve project tables.
+class TstRegister : public QObject {
+    Q_OBJECT
+
+    using Counts = QMap<QString, int>;
+
+    // `n` rows of `no` in every project table; 工事概要 gets one row.
+    static void projectRows(const QString &no, int n, const QString &kubun = QStringLiteral("0")) {
+        Db &db = *G().DbData;
+        for (const ProjectTable &t : projectTablesCopyOrder()) {
+            const int rows = t.name == QStringLiteral("工事概要") ? 1 : n;
+            for (int i = 1; i <= rows; ++i) {
+                QVariantMap m;
+                for (const Schema::Column &c : Schema::table(t.name).columns) {
+                    if (c.name == t.noColumn)
+                        m.insert(c.name, no);
+                    else if (c.name == QStringLiteral("データ区分"))
+                        m.insert(c.name, kubun);
+                    else if (c.notNull)
+                        m.insert(c.name, c.type == Schema::Type::Text ? QVariant(QString::number(i)) : QVariant(i));
+                }
+                if (t.name == QStringLiteral("工事概要"))
+                    m.insert(QStringLiteral("工事名称"), QStringLiteral("名称") + no.trimmed());
+                Schema::insert(db, t.name, m);
+            }
+        }
+    }
+    // A template under the same number (trailing blank in 工事概要) with
+    // one amount line.
+    static void templateRows(const QString &no) {
+        Schema::insert(*G().DbData, QStringLiteral("工事概要"),
+                       {{QStringLiteral("工事ＮＯ"), no + QLatin1Char(' ')}, {QStringLiteral("データ区分"), QStringLiteral("1")},
+                        {QStringLiteral("工事名称"), QStringLiteral("テンプレート")}});
+        Schema::insert(*G().DbData, QStringLiteral("見積金額"),
+                       {{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("データ区分"), QStringLiteral("1")},
+                        {QStringLiteral("ID"), 1}});
+    }
+    static void fixture() {
+        projectRows(QStringLiteral("P1"), 2);
+        templateRows(QStringLiteral("P1"));
+        projectRows(QStringLiteral("Q9"), 1);
+    }
+    static Counts counts(const QString &no) {
+        Counts c;
+        for (const ProjectTable &t : projectTablesCopyOrder())
+            c.insert(t.name, G().DbData->scalar(QStringLiteral(R"(SELECT count(*) FROM "%1" WHERE TRIM("%2") = ?)")
+                                                    .arg(t.name, t.noColumn),
+                                                {no}).toInt());
+        return c;
+    }
+    // Counts of a project with n rows a table, amounts and 工事概要 as given.
+    static Counts expected(int n, int gaiyo, int amounts) {
+        Counts c;
+        for (const ProjectTable &t : projectTablesCopyOrder())
+            c.insert(t.name, n);
+        c[QStringLiteral("工事概要")] = gaiyo;
+        c[QStringLiteral("見積金額")] = amounts;
+        return c;
+    }
+    static void connect(TestEnv &env, const QString &server) {
+        env.connect(server != QStringLiteral("(local)"));
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+    }
+    // A statement that fails in the last table each operation visits.
+    static void injectFailure(const QString &event) {
+        Db &db = *G().DbData;
+        if (db.engine() == Db::Engine::Postgres) {
+            db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION injected() RETURNS trigger AS $$ BEGIN "
+                                   "RAISE EXCEPTION 'injected'; END $$ LANGUAGE plpgsql"));
+            db.exec(QStringLiteral(R"(CREATE TRIGGER inject BEFORE %1 ON "仕上部位別資料" FOR EACH ROW EXECUTE FUNCTION injected())")
+                        .arg(event));
+        } else {
+            db.exec(QStringLiteral(R"(CREATE TRIGGER inject BEFORE %1 ON "仕上部位別資料" BEGIN SELECT RAISE(ABORT, 'injected'); END)")
+                        .arg(event));
+        }
+    }
+
+private slots:
+    void operations_data() {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("sqlite") << "(local)";
+        if (!TestEnv::pgServer().isEmpty())
+            QTest::newRow("postgres") << TestEnv::pgServer();
+    }
+
+    void tablesInOrder() {
+        QStringList copy, del;
+        for (const ProjectTable &t : projectTablesCopyOrder())
+            copy << t.name + QLatin1Char('.') + t.noColumn;
+        for (const ProjectTable &t : projectTablesDeleteOrder())
+            del << t.name;
+        QCOMPARE(copy, (QStringList{"工事概要.工事ＮＯ", "VERIDAN内訳.工事ＮＯ", "RC階部位材料別.工事ＮＯ", "ﾎﾞｰﾘﾝｸﾞ柱状図.工事ＮＯ",
+                                    "見積金額.工事ＮＯ", "鉄骨階別部位別.工事ＮＯ", "物件用ｺﾝｸﾘｰﾄ強度.工事NO", "物件用階.工事NO",
+                                    "物件用型枠種別.工事NO", "物件用鉄筋材種.工事NO", "物件用鉄骨部位.工事NO", "仕上部位別資料.工事NO"}));
+        QCOMPARE(del, (QStringList{"工事概要", "ﾎﾞｰﾘﾝｸﾞ柱状図", "RC階部位材料別", "鉄骨階別部位別", "見積金額", "物件用ｺﾝｸﾘｰﾄ強度",
+                                   "物件用階", "物件用型枠種別", "物件用鉄筋材種", "物件用鉄骨部位", "VERIDAN内訳", "仕上部位別資料"}));
+    }
+
+    void operations() {
+        QFETCH(QString, server);
+        TestEnv env;
+        connect(env, server);
+        fixture();
+        Db &db = *G().DbData;
+        const Counts p1 = expected(2, 2, 3), q9 = expected(1, 1, 1);
+        QCOMPARE(counts(QStringLiteral("P1")), p1);
+
+        // copy: every row, of 工事概要 only the project's; the source stays
+        copyProject(db, QStringLiteral("P1 "), QStringLiteral("N1"));
+        QCOMPARE(counts(QStringLiteral("N1")), expected(2, 1, 3));
+        QCOMPARE(counts(QStringLiteral("P1")), p1);
+        QCOMPARE(counts(QStringLiteral("Q9")), q9);
+        QCOMPARE(db.scalar(R"(SELECT "工事名称" FROM "工事概要" WHERE "工事ＮＯ" = 'N1')").toString(), QStringLiteral("名称P1"));
+        QCOMPARE(db.scalar(R"(SELECT "データ区分" FROM "工事概要" WHERE "工事ＮＯ" = 'N1')").toString(), QStringLiteral("0"));
+
+        // renumber: the template's 工事概要 row keeps the old number
+        renumberProject(db, QStringLiteral("P1"), QStringLiteral("R1"));
+        QCOMPARE(counts(QStringLiteral("R1")), expected(2, 1, 3));
+        QCOMPARE(counts(QStringLiteral("P1")), expected(0, 1, 0));
+        QCOMPARE(db.scalar(R"(SELECT "データ区分" FROM "工事概要" WHERE "工事ＮＯ" = 'R1')").toString(), QStringLiteral("0"));
+
+        // delete: everything of the number, templates included
+        deleteProject(db, QStringLiteral("N1"));
+        QCOMPARE(counts(QStringLiteral("N1")), expected(0, 0, 0));
+        deleteProject(db, QStringLiteral("P1"));
+        QCOMPARE(counts(QStringLiteral("P1")), expected(0, 0, 0));
+        QCOMPARE(counts(QStringLiteral("R1")), expected(2, 1, 3));
+        QCOMPARE(counts(QStringLiteral("Q9")), q9);
+    }
+
+    void existsTrimmed() {
+        TestEnv env;
+        env.connect();
+        fixture();
+        QString stored;
+        QVERIFY(kojiNoExists(*G().DbData, QStringLiteral(" Q9"), &stored));
+        QCOMPARE(stored, QStringLiteral("Q9"));
+        QVERIFY(kojiNoExists(*G().DbData, QStringLiteral("P1"), &stored));
+        QVERIFY(!kojiNoExists(*G().DbData, QStringLiteral("P"), &stored));
+    }
+
+    void failureLeavesEverything_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("copy") << "(local)" << "copy";
+        QTest::newRow("renumber") << "(local)" << "renumber";
+        QTest::newRow("delete") << "(local)" << "delete";
+        QTest::newRow("copy on a key violation") << "(local)" << "copy key";
+        if (!TestEnv::pgServer().isEmpty()) {
+            QTest::newRow("copy pg") << TestEnv::pgServer() << "copy";
+            QTest::newRow("renumber pg") << TestEnv::pgServer() << "renumber";
+            QTest::newRow("delete pg") << TestEnv::pgServer() << "delete";
+        }
+    }
+    void failureLeavesEverything() {
+        QFETCH(QString, server);
+        QFETCH(QString, operation);
+        TestEnv env;
+        connect(env, server);
+        fixture();
+        Db &db = *G().DbData;
+        if (operation == QStringLiteral("copy key")) {
+            // rows left under the target number by an earlier attempt
+            Schema::insert(db, QStringLiteral("物件用階"),
+                           {{QStringLiteral("工事NO"), QStringLiteral("N1")}, {QStringLiteral("階コード"), 2}});
+        } else {
+            injectFailure(operation == QStringLiteral("copy") ? QStringLiteral("INSERT")
+                          : operation == QStringLiteral("renumber") ? QStringLiteral("UPDATE")
+                                                                     : QStringLiteral("DELETE"));
+        }
+        const Counts before = counts(QStringLiteral("P1")), target = counts(QStringLiteral("N1"));
+        try {
+            if (operation.startsWith(QStringLiteral("copy")))
+                copyProject(db, QStringLiteral("P1"), QStringLiteral("N1"));
+            else if (operation == QStringLiteral("renumber"))
+                renumberProject(db, QStringLiteral("P1"), QStringLiteral("N1"));
+            else
+                deleteProject(db, QStringLiteral("P1"));
+            QFAIL("no failure");
+        } catch (const QrtError &) {
+        }
+        QCOMPARE(counts(QStringLiteral("P1")), before);
+        QCOMPARE(counts(QStringLiteral("N1")), target);
+        QVERIFY(!db.inTransaction());
+    }
+
+    // The dialogs from the main window: checks, the copy, the lock.
+    void copyDialog() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        fixture();
+        F_物件一覧 w(QStringLiteral("A"));
+        w.Spread_A->setActiveCell(2, 1);
+        QCOMPARE(w.Spread_A->text(2, 1), QStringLiteral("P1"));
+        int shown = 0;
+        Modal::setHandler([&](QDialog &d) {
+            ++shown;
+            auto &dlg = static_cast<F_複写 &>(d);
+            QCOMPARE(d.objectName(), QStringLiteral("F_複写"));
+            QCOMPARE(d.windowTitle(), QStringLiteral("複写"));
+            QCOMPARE(dlg.imText2->text(), QStringLiteral("P1"));
+            QVERIFY(dlg.imText1->text().isEmpty());
+            // lock 10 is held while the dialog is up
+            QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "参照ファイル名" = '物件管理')").toInt(), 1);
+            dlg.Close->click();
+            dlg.imText1->setText(QStringLiteral("Q9"));
+            dlg.Close->click();
+            QVERIFY(d.isVisible());
+            dlg.imText1->setText(QStringLiteral("N-1"));   // letters and digits only
+            QVERIFY(!dlg.imText1->hasAcceptableInput());
+            dlg.imText1->setText(QStringLiteral("N1"));
+            dlg.Close->click();
+        });
+        w.action(QStringLiteral("mnu_bc"))->trigger();
+        QCOMPARE(shown, 1);
+        QCOMPARE(env.texts(), (QStringList{"新工事NOを入力して下さい", "Q9は既に存在します。変更して下さい"}));
+        QCOMPARE(counts(QStringLiteral("N1")), expected(2, 1, 3));
+        QCOMPARE(w.Spread_A->text(2, 1), QStringLiteral("N1"));   // the list refreshed
+        QCOMPARE(w.Spread_A->text(3, 1), QStringLiteral("名称P1"));
+        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
+    }
+
+    void renumberDialogShowsFailures() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        fixture();
+        injectFailure(QStringLiteral("UPDATE"));
+        F_物件一覧 w(QStringLiteral("A"));
+        w.Spread_A->setActiveCell(2, 1);
+        Modal::setHandler([&](QDialog &d) {
+            auto &dlg = static_cast<F_工事NO変更 &>(d);
+            QCOMPARE(d.objectName(), QStringLiteral("F_工事NO変更"));
+            QCOMPARE(dlg.Label2->text(), QStringLiteral("変更元工事NO"));
+            dlg.imText1->setText(QStringLiteral("P1"));   // its own number exists
+            dlg.Close->click();
+            dlg.imText1->setText(QStringLiteral("N1"));
+            dlg.Close->click();                             // fails: the dialog stays
+            QVERIFY(d.isVisible());
+            dlg.Insert->click();
+        });
+        w.action(QStringLiteral("mnu_bm"))->trigger();
+        QCOMPARE(env.boxes.size(), 2);
+        QCOMPARE(env.boxes[0].text, QStringLiteral("P1は既に存在します。変更して下さい"));
+        QCOMPARE(env.boxes[1].title, QStringLiteral("エラーメッセージ"));
+        QCOMPARE(env.boxes[1].icon, MsgBox::Icon::Critical);
+        QCOMPARE(counts(QStringLiteral("P1")), expected(2, 2, 3));
+        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
+    }
+
+    void deleteCommand_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no") << int(MsgBox::No);
+        QTest::newRow("yes") << int(MsgBox::Yes);
+    }
+    void deleteCommand() {
+        QFETCH(int, answer);
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        fixture();
+        F_物件一覧 w(QStringLiteral("A"));
+        Spread *s = w.Spread_A;
+        const int rows = s->maxRows();
+        s->setText(1, 2, QStringLiteral("1"));   // Q9 ticked
+        s->setActiveCell(2, 1);
+        env.answers.push_back({answer, {}});
+        w.action(QStringLiteral("mnu_bd"))->trigger();
+        QCOMPARE(env.boxes.size(), 1);
+        const MsgBox::Box &b = env.boxes[0];
+        QCOMPARE(b.text, QStringLiteral("名称P1を削除しますか？"));
+        QCOMPARE(b.title, QStringLiteral("削除"));
+        QCOMPARE(b.icon, MsgBox::Icon::Exclamation);
+        QCOMPARE(b.buttons, MsgBox::Buttons::YesNo);
+        QCOMPARE(b.defaultAnswer, MsgBox::No);
+        if (answer == MsgBox::Yes) {
+            QCOMPARE(counts(QStringLiteral("P1")), expected(0, 0, 0));
+            QCOMPARE(s->text(2, 1), QStringLiteral("Q9"));
+            QCOMPARE(s->text(1, 1), QStringLiteral("1"));   // the tick moved up with its row
+        } else {
+            QCOMPARE(counts(QStringLiteral("P1")), expected(2, 2, 3));
+            QCOMPARE(s->text(2, 1), QStringLiteral("P1"));
+        }
+        QCOMPARE(s->maxRows(), rows);
+        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("copy without right") << "mnu_bc" << false << "物件管理の権限がありません";
+        QTest::newRow("delete without right") << "mnu_bd" << false << "物件管理の権限がありません";
+        QTest::newRow("renumber without right") << "mnu_bm" << false << "物件管理の権限がありません";
+        QTest::newRow("copy while another works") << "mnu_bc" << true << "物件管理は他者が作業していない時のみ行なえます";
+        QTest::newRow("delete while another works") << "mnu_bd" << true << "物件管理は他者が作業していない時のみ行なえます";
+    }
+    void refusals() {
+        QFETCH(QString, item);
+        QFETCH(bool, right);
+        QFETCH(QString, message);
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("B"), QStringLiteral("p"));
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"), right, true);
+        fixture();
+        if (right) {
+            G().LoginUser = QStringLiteral("B");
+            takeLoginLock(QStringLiteral("B"));
+            G().LoginUser = QStringLiteral("A");
+        }
+        F_物件一覧 w(QStringLiteral("A"));
+        w.Spread_A->setActiveCell(2, 1);
+        bool opened = false;
+        Modal::setHandler([&](QDialog &) { opened = true; });
+        w.action(item)->trigger();
+        QVERIFY(!opened);
+        QCOMPARE(env.texts(), QStringList{message});
+        QCOMPARE(env.boxes[0].title, QStringLiteral("QRTYV"));
+        QCOMPARE(counts(QStringLiteral("P1")), expected(2, 2, 3));
+        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "ユーザー名" = 'A')").toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TstRegister)
+#include "tst_register.moc"
