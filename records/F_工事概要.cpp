@@ -232,8 +232,7 @@ void F_工事概要::build() {
     line({{QStringLiteral("発　　注"), T_005}, {QStringLiteral("区　分"), T_111}});
     line({{QStringLiteral("設　　計"), T_006}});
     line({{QStringLiteral("施　　工"), T_007}});
-    line({{QStringLiteral("工　　期"), nullptr}, {QStringLiteral("自"), T_008_0}, {none, Label52}});
-    line({{QStringLiteral("至"), T_008_2}, {none, Label53}});
+    line({{QStringLiteral("工期　自"), T_008_0}, {none, Label52}, {QStringLiteral("至"), T_008_2}, {none, Label53}});
     line({{QStringLiteral("見積日付"), T_009_0}, {none, Label54}, {QStringLiteral("担当者"), T_000}});
     line({{QStringLiteral("用途名称"), T_022}, {none, T_222}});
     line({{QStringLiteral("構造名称"), T_023}, {none, T_333}});
@@ -251,6 +250,20 @@ void F_工事概要::build() {
     line({{QStringLiteral("備　　考"), T_030[0]}});
     line({{none, T_030[1]}});
     line({{none, T_030[2]}});
+
+    // inputs that share a line keep a readable width
+    const int ch = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (QWidget *w : std::initializer_list<QWidget *>{T_008_0, T_008_2, T_009_0})
+        w->setMinimumWidth(10 * ch);
+    for (NumberBox *n : T_010)
+        n->setMinimumWidth(6 * ch);
+    for (QWidget *w : std::initializer_list<QWidget *>{T_027, T_011, T_012, T_029, T_013, T_015, T_017, T_014, T_016, T_021,
+                                                        T_018, T_019, T_020})
+        w->setMinimumWidth(12 * ch);
+    for (QWidget *w : std::initializer_list<QWidget *>{T_005, T_111, T_000, T_022, T_023, T_028})
+        w->setMinimumWidth(14 * ch);
+    for (int c : {1, 3, 5})
+        left->setColumnStretch(c, 1);
 
     // right half: five headings over five items each
     int rrow = 0;
