@@ -6,7 +6,6 @@ set -eu
 BIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
 DIR=$(mktemp -d /tmp/qrtyv-pg.XXXXXX)
 chmod 755 "$DIR"
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 PASS=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 RUN=""
 if [ "$(id -u)" -eq 0 ]; then
@@ -16,8 +15,21 @@ fi
 printf '%s\n' "$PASS" > "$DIR/pw"
 [ -n "$RUN" ] && chown postgres:postgres "$DIR/pw"
 $RUN "$BIN/initdb" -D "$DIR/data" -U postgres --auth=scram-sha-256 --pwfile="$DIR/pw" -E UTF8 --locale=C.UTF-8 >"$DIR/initdb.log" 2>&1
-$RUN "$BIN/pg_ctl" -D "$DIR/data" -l "$DIR/server.log" -w \
-  -o "-c listen_addresses=127.0.0.1 -c port=$PORT -c unix_socket_directories=/tmp -c fsync=off -c max_connections=60" start >/dev/null
+# a random free port: try a few until the server starts
+started=""
+for try in 1 2 3 4 5 6 7 8; do
+  PORT=$(( 20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 40000 ))
+  if $RUN "$BIN/pg_ctl" -D "$DIR/data" -l "$DIR/server.log" -w \
+    -o "-c listen_addresses=127.0.0.1 -c port=$PORT -c unix_socket_directories=/tmp -c fsync=off -c max_connections=60" \
+    start >/dev/null 2>&1; then
+    started=1
+    break
+  fi
+done
+if [ -z "$started" ]; then
+  cat "$DIR/server.log" >&2
+  exit 1
+fi
 PGPASSWORD="$PASS" psql -h 127.0.0.1 -p "$PORT" -U postgres -d postgres -q -v ON_ERROR_STOP=1 \
   -c "CREATE ROLE sa LOGIN SUPERUSER PASSWORD '$PASS'" \
   -c 'CREATE DATABASE "Y10_ロメカマスター" OWNER sa' \
