@@ -142,6 +142,8 @@ F_物件一覧::F_物件一覧(const QString &user, QWidget *parent) : QMainWind
         move(s->availableGeometry().center() - rect().center());
     AppState &g = G();
     g.Open_State = 0;
+    g.LoginUser = user;
+    g.LoginUserV = user;
     try {
         openConnectionsFromSettings();
     } catch (const QrtError &e) {
@@ -190,6 +192,18 @@ void F_物件一覧::buildButtons(QWidget *host) {
     static_cast<QVBoxLayout *>(host->layout())->addLayout(grid);
 }
 
+namespace {
+// The edge of every command: an error that reaches it is shown, never lost
+// and never allowed to end the program.
+void runCommand(const std::function<void()> &run) {
+    try {
+        run();
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+}
+}  // namespace
+
 // A command whose window exists: its menu items and buttons are enabled and run it.
 void F_物件一覧::wireCommand(std::initializer_list<const char *> names, std::function<void()> run) {
     for (const char *n : names) {
@@ -197,10 +211,10 @@ void F_物件一覧::wireCommand(std::initializer_list<const char *> names, std:
         if (QAction *a = action(name)) {
             a->setEnabled(true);
             a->setProperty("wired", true);
-            connect(a, &QAction::triggered, this, run);
+            connect(a, &QAction::triggered, this, [run] { runCommand(run); });
         } else if (QPushButton *b = button(name)) {
             b->setEnabled(true);
-            connect(b, &QPushButton::clicked, this, run);
+            connect(b, &QPushButton::clicked, this, [run] { runCommand(run); });
         }
     }
 }
@@ -297,7 +311,7 @@ void F_物件一覧::writeListRow(int row, const QStringList &cols) { Spread_A->
 void F_物件一覧::Data_Display() {
     AppState &g = G();
     Spread_A->clearAll();
-    const ProjectList list = readProjectList(*g.DbData);
+    const ProjectList list = readProjectList(dbData());
     g.Cur_KojiNO = QStringLiteral("0");
     const bool redraw = Spread_A->redraw();
     Spread_A->setRedraw(false);
@@ -323,7 +337,7 @@ void F_物件一覧::allDisplay() {
     g.Search_Youto.clear();
     g.Search_Kozo.clear();
     try {
-        const ProjectList list = readProjectList(*g.DbData);
+        const ProjectList list = readProjectList(dbData());
         Spread_A->setRedraw(false);
         int r = 1;
         for (const QStringList &row : list.rows) {
@@ -436,7 +450,7 @@ void F_物件一覧::kanriDelete() {
                          QStringLiteral("削除"), MsgBox::No) != MsgBox::Yes ||
             no.trimmed().isEmpty())
             return;
-        deleteProject(*G().DbData, no);
+        deleteProject(dbData(), no);
         // the rows below move up; the list keeps its length
         Spread_A->deleteRows(row, 1);
         Spread_A->insertRows(Spread_A->maxRows() + 1, 1);

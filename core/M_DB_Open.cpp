@@ -1,6 +1,8 @@
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "platform/Db.h"
+#include "platform/MsgBox.h"
+#include "platform/QrtError.h"
 #include "platform/Protect.h"
 #include "platform/Schema.h"
 #include "platform/Settings.h"
@@ -101,6 +103,18 @@ void openConnections(const QString &server) {
 }
 
 void openConnectionsFromSettings() { openConnections(Get_ServerName()); }
+
+Db &dbMaster() {
+    if (!G().DbMaster || !G().DbMaster->isOpen())
+        throw QrtError(QrtError::General, MsgBox::NoServer);
+    return *G().DbMaster;
+}
+
+Db &dbData() {
+    if (!G().DbData || !G().DbData->isOpen())
+        throw QrtError(QrtError::General, MsgBox::NoServer);
+    return *G().DbData;
+}
 
 void closeConnections() {
     if (G().DbMaster)

@@ -35,4 +35,8 @@ void Save_cmbServerName(const QString &chosen, const QStringList &list);
 // Throws QrtError (General) when the server cannot be reached.
 void openConnections(const QString &server);
 void openConnectionsFromSettings();
+// The open connections; throw QrtError (General) when they are not open, so
+// a command run without a server reports it instead of crashing.
+Db &dbMaster();
+Db &dbData();
 void closeConnections();

@@ -39,7 +39,7 @@ LoginOutcome Login_Steps(const QString &server, const QStringList &serverItems, 
 }
 
 void updateSchemaAtLogin() {
-    Db &db = *G().DbData;
+    Db &db = dbData();
     Schema::createMissing(db, Schema::Database::Data);
     Schema::ensurePrimaryKey(db, QStringLiteral("見積金額"));
 }
@@ -47,7 +47,7 @@ void updateSchemaAtLogin() {
 void Load_KaiKouseiTable() {
     AppState &g = G();
     g.KaiKouseiTable.clear();
-    Db::Rows r = g.DbMaster->query(QStringLiteral(R"(SELECT "階コード", "階名称" FROM "階構成ﾏｽﾀ")"));
+    Db::Rows r = dbMaster().query(QStringLiteral(R"(SELECT "階コード", "階名称" FROM "階構成ﾏｽﾀ")"));
     while (r.next())
         g.KaiKouseiTable.push_back({r.value(0), r.value(1)});
     g.KaiKouseiLoaded = true;

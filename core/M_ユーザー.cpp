@@ -1,5 +1,6 @@
 #include "core/M_ユーザー.h"
 #include "core/AppState.h"
+#include "core/M_DB_Open.h"
 #include "platform/Db.h"
 #include "platform/MsgBox.h"
 #include "platform/Protect.h"
@@ -8,12 +9,6 @@
 #include "platform/Variant.h"
 
 namespace {
-Db &master() {
-    if (!G().DbMaster)
-        throw QrtError(QrtError::General, MsgBox::NoServer);
-    return *G().DbMaster;
-}
-
 bool rightAt(const QVariant &rights, int index) {
     if (isVNull(rights) || !rights.isValid())
         return false;
@@ -23,7 +18,7 @@ bool rightAt(const QVariant &rights, int index) {
 }  // namespace
 
 bool holdsRight(const QString &user, int index) {
-    Db::Rows r = master().query(QStringLiteral(R"(SELECT "権限２" FROM "ﾛｸﾞｲﾝﾏｽﾀ" WHERE "ユーザー名" = ?)"), {user});
+    Db::Rows r = dbMaster().query(QStringLiteral(R"(SELECT "権限２" FROM "ﾛｸﾞｲﾝﾏｽﾀ" WHERE "ユーザー名" = ?)"), {user});
     if (!r.next())
         return false;
     return rightAt(r.value(0), index);
@@ -44,7 +39,7 @@ QString rightsText(bool bukken, bool masterRight) {
 
 QStringList userNames() {
     QStringList out;
-    Db::Rows r = master().query(QStringLiteral(R"(SELECT "ユーザー名" FROM "ﾛｸﾞｲﾝﾏｽﾀ" ORDER BY "ユーザー名")"));
+    Db::Rows r = dbMaster().query(QStringLiteral(R"(SELECT "ユーザー名" FROM "ﾛｸﾞｲﾝﾏｽﾀ" ORDER BY "ユーザー名")"));
     while (r.next())
         out << vText(r.value(0)).trimmed();
     return out;
@@ -52,20 +47,20 @@ QStringList userNames() {
 
 std::vector<UserRow> userRows() {
     std::vector<UserRow> out;
-    Db::Rows r = master().query(QStringLiteral(R"(SELECT "ユーザー名", "権限２" FROM "ﾛｸﾞｲﾝﾏｽﾀ")"));
+    Db::Rows r = dbMaster().query(QStringLiteral(R"(SELECT "ユーザー名", "権限２" FROM "ﾛｸﾞｲﾝﾏｽﾀ")"));
     while (r.next())
         out.push_back({vText(r.value(0)).trimmed(), rightAt(r.value(1), 0), rightAt(r.value(1), 1)});
     return out;
 }
 
-bool hasUsers() { return master().scalar(QStringLiteral(R"(SELECT count(*) FROM "ﾛｸﾞｲﾝﾏｽﾀ")")).toInt() > 0; }
+bool hasUsers() { return dbMaster().scalar(QStringLiteral(R"(SELECT count(*) FROM "ﾛｸﾞｲﾝﾏｽﾀ")")).toInt() > 0; }
 
 bool userExists(const QString &name) {
-    return master().scalar(QStringLiteral(R"(SELECT count(*) FROM "ﾛｸﾞｲﾝﾏｽﾀ" WHERE "ユーザー名" = ?)"), {name}).toInt() > 0;
+    return dbMaster().scalar(QStringLiteral(R"(SELECT count(*) FROM "ﾛｸﾞｲﾝﾏｽﾀ" WHERE "ユーザー名" = ?)"), {name}).toInt() > 0;
 }
 
 bool checkPassword(const QString &user, const QString &typed) {
-    Db &db = master();
+    Db &db = dbMaster();
     Db::Rows r = db.query(QStringLiteral(R"(SELECT "PASSWORD" FROM "ﾛｸﾞｲﾝﾏｽﾀ" WHERE "ユーザー名" = ?)"), {user});
     if (!r.next())
         return false;
@@ -81,7 +76,7 @@ bool checkPassword(const QString &user, const QString &typed) {
 }
 
 void addUser(const QString &name, const QString &password, bool bukken, bool masterRight) {
-    Schema::insert(master(), QStringLiteral("ﾛｸﾞｲﾝﾏｽﾀ"),
+    Schema::insert(dbMaster(), QStringLiteral("ﾛｸﾞｲﾝﾏｽﾀ"),
                    {{QStringLiteral("ユーザー名"), name.trimmed()},
                     {QStringLiteral("PASSWORD"), Protect::hashPassword(password)},
                     {QStringLiteral("権限２"), rightsText(bukken, masterRight)}});
@@ -89,15 +84,15 @@ void addUser(const QString &name, const QString &password, bool bukken, bool mas
 
 void updateUser(const QString &name, const QString &password, bool bukken, bool masterRight) {
     if (password.isEmpty())
-        master().exec(QStringLiteral(R"(UPDATE "ﾛｸﾞｲﾝﾏｽﾀ" SET "権限２" = ? WHERE "ユーザー名" = ?)"),
+        dbMaster().exec(QStringLiteral(R"(UPDATE "ﾛｸﾞｲﾝﾏｽﾀ" SET "権限２" = ? WHERE "ユーザー名" = ?)"),
                       {rightsText(bukken, masterRight), name.trimmed()});
     else
-        master().exec(QStringLiteral(R"(UPDATE "ﾛｸﾞｲﾝﾏｽﾀ" SET "権限２" = ?, "PASSWORD" = ? WHERE "ユーザー名" = ?)"),
+        dbMaster().exec(QStringLiteral(R"(UPDATE "ﾛｸﾞｲﾝﾏｽﾀ" SET "権限２" = ?, "PASSWORD" = ? WHERE "ユーザー名" = ?)"),
                       {rightsText(bukken, masterRight), Protect::hashPassword(password), name.trimmed()});
 }
 
 void deleteUser(const QString &name) {
-    master().exec(QStringLiteral(R"(DELETE FROM "ﾛｸﾞｲﾝﾏｽﾀ" WHERE "ユーザー名" = ?)"), {name.trimmed()});
+    dbMaster().exec(QStringLiteral(R"(DELETE FROM "ﾛｸﾞｲﾝﾏｽﾀ" WHERE "ユーザー名" = ?)"), {name.trimmed()});
 }
 
 int masterHolderCount() {

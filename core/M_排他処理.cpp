@@ -1,5 +1,6 @@
 #include "core/M_排他処理.h"
 #include "core/AppState.h"
+#include "core/M_DB_Open.h"
 #include "platform/Db.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
@@ -35,11 +36,6 @@ const Kind *findKind(long k) {
     return nullptr;
 }
 
-Db &data() {
-    if (!G().DbData)
-        throw QrtError(QrtError::General, MsgBox::NoServer);
-    return *G().DbData;
-}
 }  // namespace
 
 HaitaDecision requestLock(Db &db, const QString &loginUser, long kind, const QString &koujiNo, const QString &mode,
@@ -79,7 +75,7 @@ HaitaDecision requestLock(Db &db, const QString &loginUser, long kind, const QSt
 void Set_Haita(long kind, const QString &koujiNo, const QString &mode, const QString &loginName) {
     AppState &g = G();
     g.HaitaResult = 0;
-    const HaitaDecision d = requestLock(data(), g.LoginUser, kind, koujiNo, mode, loginName);
+    const HaitaDecision d = requestLock(dbData(), g.LoginUser, kind, koujiNo, mode, loginName);
     if (d.result != 0) {
         // shown after the transaction ends, so nobody waits on an open box
         MsgBox::show(d.message, MsgBox::Icon::Exclamation);
@@ -91,7 +87,7 @@ void Reset_Haita(const QString &shoriNo, bool del, const QString &mode) {
     if (!del)
         return;
     AppState &g = G();
-    Db &db = data();
+    Db &db = dbData();
     QString sql = QStringLiteral(R"(DELETE FROM "排他" WHERE "処理番号" = ? AND "ユーザー名" = ?)");
     QVariantList params{shoriNo.toInt(), g.LoginUser};
     if (!mode.isEmpty()) {
@@ -108,17 +104,17 @@ void Reset_Haita(const QString &shoriNo, bool del, const QString &mode) {
 }
 
 void clearUserLocks(const QString &user) {
-    data().exec(QStringLiteral(R"(DELETE FROM "排他" WHERE "ユーザー名" = ?)"), {user});
+    dbData().exec(QStringLiteral(R"(DELETE FROM "排他" WHERE "ユーザー名" = ?)"), {user});
 }
 
-void clearAllLocks() { data().exec(QStringLiteral(R"(DELETE FROM "排他")")); }
+void clearAllLocks() { dbData().exec(QStringLiteral(R"(DELETE FROM "排他")")); }
 
 bool userHasLocks(const QString &user) {
-    return data().scalar(QStringLiteral(R"(SELECT count(*) FROM "排他" WHERE "ユーザー名" = ?)"), {user}).toInt() > 0;
+    return dbData().scalar(QStringLiteral(R"(SELECT count(*) FROM "排他" WHERE "ユーザー名" = ?)"), {user}).toInt() > 0;
 }
 
 bool takeLoginLock(const QString &user) {
-    Db &db = data();
+    Db &db = dbData();
     Transaction tx(db, QStringLiteral("排他"));
     if (db.scalar(QStringLiteral(R"(SELECT count(*) FROM "排他" WHERE "ユーザー名" = ?)"), {user}).toInt() > 0)
         return false;

@@ -3,11 +3,13 @@
 #include "core/F_ログインマスタ.h"
 #include "core/F_パスワード設定.h"
 #include "core/F_物件一覧.h"
+#include "core/M_DB_Open.h"
 #include "core/M_ユーザー.h"
 #include "core/M_排他処理.h"
 #include "platform/Db.h"
 #include "platform/Modal.h"
 #include "platform/Schema.h"
+#include "platform/Settings.h"
 #include "platform/Spread.h"
 
 #include <QAction>
@@ -282,6 +284,22 @@ private slots:
         QCOMPARE(env.lastText(), QStringLiteral("ユーザー名： ｢M」を削除してよろしいですか？"));
         QVERIFY(!userExists(QStringLiteral("M")));
         QCOMPARE(lm.Mst_spread->text(1, 1), QStringLiteral("X"));
+    }
+
+    // No server at start: an empty list, and commands report instead of crashing.
+    void noServer() {
+        TestEnv env;
+        Settings::set(AppKey, QStringLiteral("Server Name"), QStringLiteral("Select Server"), QStringLiteral("127.0.0.1:1"));
+        F_物件一覧 w(QStringLiteral("A"));
+        QCOMPARE(env.texts(), QStringList{MsgBox::NoServer});
+        QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Critical);
+        QCOMPARE(w.Spread_A->dataRowCount(), 0);
+        QCOMPARE(G().LoginUser, QStringLiteral("A"));
+        w.button(QStringLiteral("Command11"))->click();
+        w.action(QStringLiteral("Login_user"))->trigger();
+        QCOMPARE(env.boxes.size(), 3);
+        QVERIFY(env.lastText().contains(MsgBox::NoServer));
+        w.close();
     }
 
     void eraDate_data() {
