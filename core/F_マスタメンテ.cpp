@@ -35,6 +35,7 @@ F_マスタメンテ::F_マスタメンテ(QWidget *parent) : MasterSheetWindow(
         const CodeNameMaster &m = codeNameMaster(G().Mst_Kind);
         t_title->setText(m.title);
         rows = readMaster(*G().DbMaster, m.table);
+        m_loaded = true;
     } catch (const QrtError &e) {
         MsgBox::error(e);
     }
@@ -49,6 +50,8 @@ F_マスタメンテ::F_マスタメンテ(QWidget *parent) : MasterSheetWindow(
 }
 
 bool F_マスタメンテ::save() {
+    if (!m_loaded)
+        return true;
     QStringList names;
     for (int r = 1; r <= Mst_spread->dataRowCount(); ++r)
         names << Mst_spread->text(2, r);

@@ -42,6 +42,7 @@ F_マスタメンテ2::F_マスタメンテ2(QWidget *parent) : MasterSheetWindo
     std::vector<TreeRow> rows;
     try {
         rows = readTree(*G().DbMaster);
+        m_loaded = true;
     } catch (const QrtError &e) {
         MsgBox::error(e);
     }
@@ -145,6 +146,8 @@ bool F_マスタメンテ2::beforeDelete(int first, int last) {
 }
 
 bool F_マスタメンテ2::save() {
+    if (!m_loaded)
+        return true;
     std::vector<TreeRow> rows;
     for (int r = 1; r <= Mst_spread->dataRowCount(); ++r)
         rows.push_back({Mst_spread->text(1, r), Mst_spread->text(2, r), Mst_spread->text(3, r), Mst_spread->text(4, r)});

@@ -64,6 +64,7 @@ F_工事概要マスタ::F_工事概要マスタ(QWidget *parent) : QDialog(pare
         move(screen()->availableGeometry().center() - rect().center());
     try {
         const QVariantMap row = readGaiyoMente(*G().DbMaster);
+        m_loaded = true;
         for (int g = 1; g <= 5; ++g) {
             L_20[g - 1]->setValue(row.value(gaiyoMenteHeading(g)));
             for (int k = 1; k <= 5; ++k) {
@@ -77,6 +78,8 @@ F_工事概要マスタ::F_工事概要マスタ(QWidget *parent) : QDialog(pare
 }
 
 bool F_工事概要マスタ::save() {
+    if (!m_loaded)
+        return true;
     QVariantMap values;
     for (int g = 1; g <= 5; ++g) {
         values.insert(gaiyoMenteHeading(g), L_20[g - 1]->text());

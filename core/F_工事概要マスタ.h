@@ -22,6 +22,7 @@ public:
     QPushButton *CMD_Return;
 
 protected:
+    bool m_loaded = false;   // the row was read; until then nothing is written
     void done(int r) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 

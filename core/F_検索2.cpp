@@ -116,6 +116,9 @@ void F_検索2::Data_Display() {
 void F_検索2::fillCounts() {
     const int lastRow = Spread_A->dataRowCount(), lastCol = totalCol() - 1;
     for (const UseClassCount &g : useClassCounts(*G().DbData)) {
+        // an empty use or class would match an unused heading
+        if (g.youto.isEmpty() || g.kubun.isEmpty())
+            continue;
         int row = 0, col = 0;
         for (int r = 2; r <= lastRow && !row; ++r)
             if (Spread_A->text(1, r) == g.youto)

@@ -126,7 +126,10 @@ std::vector<TreeRow> saveTree(Db &master, Db &data, const std::vector<TreeRow> &
                 r.parent = QString::number(p);
         }
         r.id = ids[int(i)];
-        kept.insert(r.id.toInt());
+        // only a row that carried its ID keeps that item's amounts; a new
+        // row given a freed ID starts without them
+        if (idOf(oldIds[int(i)]) == r.id.toInt())
+            kept.insert(r.id.toInt());
         saved.push_back(r);
     }
 

@@ -84,7 +84,7 @@ std::vector<QStringList> listRows(Db &db, const Where &w, PerM2 rule) {
         row << QStringLiteral("B") + Format_Zero(r.value(7), 1) + QStringLiteral("-") + Format_Zero(r.value(8), 2) +
                    QStringLiteral("-P") + Format_Zero(r.value(9), 1);
         const QVariant area = r.value(10);
-        row << vText(area).trimmed();
+        row << listNumberText(area);
         QString perM2;
         const auto it = totals.constFind(no);
         if (it != totals.constEnd() && (rule == PerM2::UseClass || *it != 0.0))

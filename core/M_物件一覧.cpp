@@ -4,8 +4,7 @@
 
 #include <QHash>
 
-namespace {
-QString numText(const QVariant &v) {
+QString listNumberText(const QVariant &v) {
     if (!v.isValid() || v.isNull())
         return QString();
     bool ok = false;
@@ -14,10 +13,9 @@ QString numText(const QVariant &v) {
         return v.toString().trimmed();
     return QString::number(d, 'g', 15);
 }
-}  // namespace
 
 QString floorText(const QVariant &u, const QVariant &o, const QVariant &ph) {
-    return QStringLiteral("B") + numText(u) + QStringLiteral("-") + numText(o) + QStringLiteral("-P") + numText(ph);
+    return QStringLiteral("B") + listNumberText(u) + QStringLiteral("-") + listNumberText(o) + QStringLiteral("-P") + listNumberText(ph);
 }
 
 QString dateText(const QVariant &v) {
@@ -56,7 +54,7 @@ ProjectList readProjectList(Db &db) {
             row << vText(r.value(i)).trimmed();
         row << floorText(r.value(7), r.value(8), r.value(9));
         const QVariant areaV = r.value(10);
-        row << numText(areaV);
+        row << listNumberText(areaV);
         QString perM2;
         const double area = areaV.toDouble();
         if (!totals.isEmpty() && !isVNull(areaV) && areaV.isValid() && area != 0.0) {

@@ -21,3 +21,5 @@ ProjectList readProjectList(Db &db);
 QHash<QString, double> amountTotals(Db &db);
 QString floorText(const QVariant &u, const QVariant &o, const QVariant &ph);
 QString dateText(const QVariant &yyyymmdd);
+// A stored number as the list shows it ("1000000", not "1e+06"); Null gives "".
+QString listNumberText(const QVariant &v);

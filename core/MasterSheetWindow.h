@@ -22,6 +22,9 @@ public:
     virtual bool save() = 0;
 
 protected:
+    // False until the table was read: a window that could not read its table
+    // must not write the empty sheet back over it.
+    bool m_loaded = false;
     explicit MasterSheetWindow(QWidget *parent, const QString &objectName);
     // The masters' edit menu (切り取り, コピー, 貼り付け, クリア, 行削除, 行挿入)
     // on Mst_spread, with the window's own additions to the spec.

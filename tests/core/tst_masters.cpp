@@ -196,6 +196,20 @@ private slots:
         QCOMPARE(amounts(5).size(), 2);
     }
 
+    // The last item removed and a new one added in the same save: the new
+    // item takes the freed ID but none of the removed item's amounts.
+    void saveTreeReusedIdStartsEmpty() {
+        TestEnv env;
+        env.connect();
+        treeFixture();
+        saveTree(*G().DbMaster, *G().DbData, {{"1", "", "A", "1"}, {"2", "", "A-1", "2"}, {"1", "", "C", ""}}, {3});
+        QCOMPARE(tree(), (QStringList{"1/1/0/A/1", "2/2/1/A-1/2", "3/1/0/C/3"}));
+        QCOMPARE(amounts(3), (QStringList{"P1/0/3", "P2/0/3"}));
+        // a removed row put back with its ID keeps its amounts
+        saveTree(*G().DbMaster, *G().DbData, {{"1", "", "C", "3"}, {"1", "", "A", "1"}, {"2", "", "A-1", "2"}}, {3});
+        QCOMPARE(amounts(3), (QStringList{"P1/0/3", "P2/0/3"}));
+    }
+
     void saveTreeFailureLeavesBoth() {
         TestEnv env;
         env.connect();
@@ -372,6 +386,23 @@ private slots:
         }
         QCOMPARE(tree().size(), 40);
         QCOMPARE(tree().last(), QStringLiteral("40/1/0/項目40/40"));
+    }
+
+    // A window that could not read its table writes nothing back when it closes.
+    void unreadTreeIsNotOverwritten() {
+        TestEnv env;
+        login(env);
+        treeFixture();
+        const QStringList before = tree();
+        G().DbMaster->exec(R"(ALTER TABLE "工事金額名称ﾏｽﾀ" RENAME TO "kept")");
+        {
+            F_マスタメンテ2 t;
+            QCOMPARE(env.boxes.size(), 1);
+            QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Critical);
+            G().DbMaster->exec(R"(ALTER TABLE "kept" RENAME TO "工事金額名称ﾏｽﾀ")");
+            static_cast<QDialog &>(t).reject();   // the close box saves the tree
+        }
+        QCOMPARE(tree(), before);
     }
 
     void overviewDefaults() {

@@ -311,6 +311,30 @@ private slots:
         QCOMPARE(listed(w.Spread_A), (QStringList{"P02", "P03"}));
     }
 
+    // A project without a use or a class is counted nowhere, not under
+    // the empty headings of the unused columns and rows.
+    void countTableSkipsEmpty() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        saveMaster(*G().DbMaster, QStringLiteral("用途ﾏｽﾀ"), {QStringLiteral("事務所"), QString(), QStringLiteral("倉庫")});
+        saveMaster(*G().DbMaster, QStringLiteral("発注者区分ﾏｽﾀ"), {QStringLiteral("官庁"), QStringLiteral("民間")});
+        project(QStringLiteral("X1"), {{"用途名称", "事務所"}, {"区分", "官庁"}});
+        project(QStringLiteral("X2"), {{"用途名称", "事務所"}});
+        project(QStringLiteral("X3"), {{"用途名称", "事務所"}, {"区分", ""}});
+        project(QStringLiteral("X4"), {{"区分", "民間"}});
+        project(QStringLiteral("X5"), {{"用途名称", ""}, {"区分", "民間"}});
+        F_物件一覧 w(QStringLiteral("A"));
+        F_検索2 s(w);
+        Spread *t = s.Spread_A;
+        QCOMPARE(t->text(2, 2), QStringLiteral("1"));
+        QCOMPARE(t->text(11, 2), QStringLiteral("1"));
+        for (int c = 4; c <= 10; ++c)
+            QCOMPARE(t->text(c, 2), QString());
+        QCOMPARE(t->text(3, 3), QString());    // the blank use name
+        QCOMPARE(t->text(11, 3), QString());
+    }
+
     // Masters longer than the designed table still show every name.
     void countTableGrows() {
         TestEnv env;
