@@ -131,4 +131,6 @@ void F_新規作成::okClicked() {
     // by the overview's first save
     if (auto *sheet = static_cast<F_工事概要 *>(RecordSheets::load(QStringLiteral("F_工事概要"))))
         sheet->Display();
+    else
+        g.Open_State = 1;   // nothing opened: a later opener must not take this for a new project
 }

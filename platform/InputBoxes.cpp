@@ -53,6 +53,7 @@ void TextBox::setValue(const QVariant &v) {
     if (m_limit > 0)
         setMaxLength(std::max<int>(m_limit, int(t.size())));
     setText(t);
+    setCursorPosition(0);   // a text wider than the box shows its beginning
 }
 
 // ---------------------------------------------------------------- number box

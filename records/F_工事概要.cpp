@@ -28,13 +28,18 @@ const bool registered = (RecordSheets::registerSheet(QStringLiteral("F_工事概
 const char *const Groups[] = {"地業", "外部", "内部", "設備", "その他"};
 const char *const Digits[] = {"１", "２", "３", "４", "５"};
 
+void setComboText(QComboBox *c, const QString &text) {
+    c->setEditText(text);
+    c->lineEdit()->setCursorPosition(0);   // a long name shows its beginning
+}
+
 void setInput(QWidget *w, const QVariant &v) {
     if (auto *n = qobject_cast<NumberBox *>(w))
         n->setValue(v);
     else if (auto *t = qobject_cast<TextBox *>(w))
         t->setValue(v);
     else if (auto *c = qobject_cast<QComboBox *>(w))
-        c->setEditText(vText(v));
+        setComboText(c, vText(v));
 }
 
 QVariant inputValue(QWidget *w) {
@@ -232,7 +237,8 @@ void F_工事概要::build() {
     line({{QStringLiteral("発　　注"), T_005}, {QStringLiteral("区　分"), T_111}});
     line({{QStringLiteral("設　　計"), T_006}});
     line({{QStringLiteral("施　　工"), T_007}});
-    line({{QStringLiteral("工期　自"), T_008_0}, {none, Label52}, {QStringLiteral("至"), T_008_2}, {none, Label53}});
+    line({{QStringLiteral("工期　自"), T_008_0}, {none, Label52}});
+    line({{QStringLiteral("至"), T_008_2}, {none, Label53}});
     line({{QStringLiteral("見積日付"), T_009_0}, {none, Label54}, {QStringLiteral("担当者"), T_000}});
     line({{QStringLiteral("用途名称"), T_022}, {none, T_222}});
     line({{QStringLiteral("構造名称"), T_023}, {none, T_333}});
@@ -275,6 +281,12 @@ void F_工事概要::build() {
             ++rrow;
         }
     }
+    // item names hold 6 characters; the contents (60) take the rest
+    const int nameWidth = fontMetrics().horizontalAdvance(QString(7, QChar(0x6F22)));
+    for (TextBox *t : L_20)
+        t->setFixedWidth(nameWidth);
+    for (TextBox *t : L_201)
+        t->setFixedWidth(nameWidth);
     right->setColumnStretch(1, 4);
 
     // the columns of 工事概要 and their inputs
@@ -364,7 +376,7 @@ void F_工事概要::fillCombos() {
         m.combo->addItem(QString());
         for (const MasterRow &row : readMaster(*G().DbMaster, QString::fromUtf8(m.master)))
             m.combo->addItem(row.name);
-        m.combo->setEditText(keep);
+        setComboText(m.combo, keep);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -93,6 +94,12 @@ F_階構成::F_階構成(F_工事概要 *overview, QWidget *parent) : QDialog(pa
     Spread_KAIKOSEI = new Spread(this);
     Spread_KAIKOSEI->setObjectName(QStringLiteral("Spread_KAIKOSEI"));
     Spread_KAIKOSEI->setSheetLayout(floorLayout(), 120);
+    // all four columns in view, so that the floor name stays beside what is typed
+    int width = 2 * Spread_KAIKOSEI->frameWidth() + Spread_KAIKOSEI->verticalScrollBar()->sizeHint().width() +
+                Spread_KAIKOSEI->fontMetrics().horizontalAdvance(QStringLiteral("0000"));
+    for (int c = 0; c < 4; ++c)
+        width += Spread_KAIKOSEI->columnWidth(c);
+    Spread_KAIKOSEI->setMinimumWidth(width);
     v->addWidget(Spread_KAIKOSEI, 1);
     editMenu = new SheetEditMenu(this, bar, floorEditMenu(Spread_KAIKOSEI, [this] {
                                      if (Spread_KAIKOSEI->activeCol() == CodeCol)

@@ -57,9 +57,14 @@ void returnByOpenFrom() {
 
 // ---------------------------------------------------------------- the sheet
 
-RecordSheet::RecordSheet(const QString &formName, QWidget *parent) : QDialog(parent) {
+RecordSheet::RecordSheet(const QString &formName, QWidget *parent) : QDialog(parent), m_kojiNo(G().Cur_KojiNO) {
     setObjectName(formName);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    for (const QPointer<RecordSheet> &s : loadedSheets())
+        if (s) {
+            m_kojiNo = s->m_kojiNo;
+            break;
+        }
 }
 
 RecordSheet::~RecordSheet() {
@@ -69,7 +74,20 @@ RecordSheet::~RecordSheet() {
         l.erase(it);
 }
 
-void RecordSheet::queryUnload() { Reset_Haita(QStringLiteral("1"), true, QString()); }
+void RecordSheet::queryUnload() {
+    // A new project's overview is modeless: the main list may have moved
+    // Cur_KojiNO meanwhile, and the visit's lock must go all the same.
+    AppState &g = G();
+    const QString current = g.Cur_KojiNO;
+    g.Cur_KojiNO = m_kojiNo;
+    try {
+        Reset_Haita(QStringLiteral("1"), true, QString());
+    } catch (...) {
+        g.Cur_KojiNO = current;
+        throw;
+    }
+    g.Cur_KojiNO = current;
+}
 
 QAction *RecordSheet::addBackMenu(QMenuBar *bar) {
     QAction *a = bar->addAction(QStringLiteral("　戻る(&B)"));

@@ -50,6 +50,7 @@ protected:
 private:
     friend void RecordSheets::showModal(RecordSheet *);
     int m_modalDepth = 0;
+    QString m_kojiNo;   // the project of the visit the sheet belongs to
 };
 
 namespace RecordSheets {

@@ -46,6 +46,7 @@ private slots:
         TextBox box(nullptr, 6);
         box.setValue(QStringLiteral("一二三四五六七八"));
         QCOMPARE(box.value(), QStringLiteral("一二三四五六七八"));
+        QCOMPARE(box.cursorPosition(), 0);   // a text wider than the box shows its beginning
         QTest::keyClick(&box, Qt::Key_End);
         type(&box, QStringLiteral("九"));
         QCOMPARE(box.value(), QStringLiteral("一二三四五六七八"));

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -98,6 +99,15 @@ class TstOverview : public QObject {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QApplication::sendEvent(w, &press);
         }
+    }
+    // The new-project dialog answered with a number, a name and ＯＫ.
+    static Modal::Handler newProjectOk(const QString &no, const QString &name) {
+        return [no, name](QDialog &d) {
+            auto *n = static_cast<F_新規作成 *>(&d);
+            n->textNo->setText(no);
+            n->txtName->setText(name);
+            n->cmdOK->click();
+        };
     }
     static QStringList sheetRows(Spread *s) {
         QStringList out;
@@ -347,12 +357,7 @@ private slots:
         QVERIFY(!RecordSheets::visitInProgress());
         QCOMPARE(locks(QStringLiteral("A"), QStringLiteral("N1")), 0);
 
-        Modal::setHandler([](QDialog &d) {
-            auto *n = static_cast<F_新規作成 *>(&d);
-            n->textNo->setText(QStringLiteral("N1"));
-            n->txtName->setText(QStringLiteral("新築"));
-            n->cmdOK->click();
-        });
+        Modal::setHandler(newProjectOk(QStringLiteral("N1"), QStringLiteral("新築")));
         w->action(QStringLiteral("menuNew"))->trigger();
         QVERIFY(overview() && overview()->isVisible());
         QCOMPARE(locks(QStringLiteral("A"), QStringLiteral("N1")), 1);
@@ -368,6 +373,56 @@ private slots:
         for (const QString &t : codeListTables())
             QCOMPARE(rows(t, QStringLiteral("工事NO"), QStringLiteral("N1")), 0);
         QCOMPARE(locks(QStringLiteral("A"), QStringLiteral("N1")), 0);
+    }
+
+    // The new project's overview is modeless: the list, refreshed meanwhile,
+    // moves Cur_KojiNO; 戻る still releases the new project's lock, or the
+    // user could not log in again.
+    void newProjectLockAfterListRefresh() {
+        TestEnv env;
+        auto w = mainWindow(env);
+        project(QStringLiteral("P1"), QStringLiteral("第一"));
+        Modal::setHandler(newProjectOk(QStringLiteral("N1"), QStringLiteral("新築")));
+        w->action(QStringLiteral("menuNew"))->trigger();
+        QVERIFY(overview() && overview()->isVisible());
+        QCOMPARE(locks(QStringLiteral("A"), QStringLiteral("N1")), 1);
+        w->Data_Display();   // as the list's own commands (copy, renumber, search) do
+        QCOMPARE(G().Cur_KojiNO, QStringLiteral("P1"));
+        back(overview());
+        flush();
+        QVERIFY(!RecordSheets::visitInProgress());
+        QCOMPARE(rows(QStringLiteral("工事概要"), QStringLiteral("工事ＮＯ"), QStringLiteral("N1")), 1);
+        QCOMPARE(locks(QStringLiteral("A"), QStringLiteral("N1")), 0);
+    }
+
+    // A new project whose overview could not load leaves the shared state of
+    // the list: the next project opened shows itself, not the new number.
+    void newProjectLoadFailureThenOpen() {
+        TestEnv env;
+        auto w = mainWindow(env);
+        project(QStringLiteral("P1"), QStringLiteral("第一"));
+        w->Data_Display();
+        G().DbMaster->exec(QStringLiteral(R"(ALTER TABLE "建設地ﾏｽﾀ" RENAME TO "x")"));
+        Modal::setHandler(newProjectOk(QStringLiteral("N1"), QStringLiteral("新築")));
+        w->action(QStringLiteral("menuNew"))->trigger();
+        flush();
+        QVERIFY(!RecordSheets::visitInProgress());
+        QCOMPARE(int(env.boxes.last().icon), int(MsgBox::Icon::Critical));
+        QCOMPARE(locks(QStringLiteral("A"), QStringLiteral("N1")), 0);
+        G().DbMaster->exec(QStringLiteral(R"(ALTER TABLE "x" RENAME TO "建設地ﾏｽﾀ")"));
+
+        QString shown;
+        Modal::setHandler([&](QDialog &d) {
+            auto *o = static_cast<F_工事概要 *>(&d);
+            shown = o->T_001->text() + QLatin1Char('/') + o->T_002->text();
+            back(o);
+        });
+        w->Spread_A->setActiveCell(2, 1);
+        w->button(QStringLiteral("Command3"))->click();
+        flush();
+        QCOMPARE(shown, QStringLiteral("P1/第一"));
+        QCOMPARE(rows(QStringLiteral("工事概要"), QStringLiteral("工事ＮＯ"), QStringLiteral("N1")), 0);
+        QCOMPARE(Gaiyo_Read(data(), QStringLiteral("P1")).value(QStringLiteral("地業")).toString(), QStringLiteral("独自"));
     }
 
     void newProjectRefusals_data() {
@@ -756,6 +811,21 @@ private slots:
                                        "mnu_Edit_Clear=ｸﾘｱ(&K)"}));
         QVERIFY(f.editMenu->action(QStringLiteral("mnu_Edit_Delete")));
         QVERIFY(!f.editMenu->action(QStringLiteral("mnu_edit_G_In")));
+    }
+
+    // The four columns fit the window: the floor name stays in view beside the comment.
+    void floorTableShowsItsColumns() {
+        TestEnv env;
+        env.connect();
+        project(QStringLiteral("P1"), QStringLiteral("第一"));
+        G().Cur_KojiNO = QStringLiteral("P1");
+        F_工事概要 o;
+        F_階構成 f(&o);
+        f.show();
+        f.Spread_KAIKOSEI->setActiveCell(4, 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.Spread_KAIKOSEI->horizontalScrollBar()->value(), 0);
+        QCOMPARE(f.Spread_KAIKOSEI->horizontalScrollBar()->maximum(), 0);
     }
 
     // Floors follow the saved counts: stored values of floors no longer there go at the next save.
