@@ -1,4 +1,5 @@
 #include "core/F_マスタメンテ.h"
+#include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/F_物件一覧.h"
 #include "core/M_マスタメンテ.h"
@@ -34,7 +35,7 @@ F_マスタメンテ::F_マスタメンテ(QWidget *parent) : MasterSheetWindow(
     try {
         const CodeNameMaster &m = codeNameMaster(G().Mst_Kind);
         t_title->setText(m.title);
-        rows = readMaster(*G().DbMaster, m.table);
+        rows = readMaster(dbMaster(), m.table);
         m_loaded = true;
     } catch (const QrtError &e) {
         MsgBox::error(e);
@@ -56,7 +57,7 @@ bool F_マスタメンテ::save() {
     for (int r = 1; r <= Mst_spread->dataRowCount(); ++r)
         names << Mst_spread->text(2, r);
     try {
-        saveMaster(*G().DbMaster, codeNameMaster(G().Mst_Kind).table, names);
+        saveMaster(dbMaster(), codeNameMaster(G().Mst_Kind).table, names);
     } catch (const QrtError &e) {
         MsgBox::error(e);
         return false;

@@ -1,4 +1,5 @@
 #include "core/F_マスタメンテ2.h"
+#include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/F_物件一覧.h"
 #include "core/M_マスタメンテ.h"
@@ -41,7 +42,7 @@ F_マスタメンテ2::F_マスタメンテ2(QWidget *parent) : MasterSheetWindo
         move(screen()->availableGeometry().center() - rect().center());
     std::vector<TreeRow> rows;
     try {
-        rows = readTree(*G().DbMaster);
+        rows = readTree(dbMaster());
         m_loaded = true;
     } catch (const QrtError &e) {
         MsgBox::error(e);
@@ -133,7 +134,7 @@ bool F_マスタメンテ2::beforeDelete(int first, int last) {
         if (const int id = Mst_spread->text(4, r).toInt(); id > 0)
             ids << id;
     try {
-        if (projectAmountCount(*G().DbData, ids) > 0 &&
+        if (projectAmountCount(dbData(), ids) > 0 &&
             MsgBox::show(QStringLiteral("工事金額に入力されたデータも削除されます。よろしいですか？"), MsgBox::Icon::Question,
                          MsgBox::Buttons::YesNo, QStringLiteral("確認"), MsgBox::No) != MsgBox::Yes)
             return false;
@@ -152,7 +153,7 @@ bool F_マスタメンテ2::save() {
     for (int r = 1; r <= Mst_spread->dataRowCount(); ++r)
         rows.push_back({Mst_spread->text(1, r), Mst_spread->text(2, r), Mst_spread->text(3, r), Mst_spread->text(4, r)});
     try {
-        rows = saveTree(*G().DbMaster, *G().DbData, rows, m_removed);
+        rows = saveTree(dbMaster(), dbData(), rows, m_removed);
     } catch (const QrtError &e) {
         MsgBox::error(e);
         return false;

@@ -1,4 +1,5 @@
 #include "core/F_工事概要マスタ.h"
+#include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/F_物件一覧.h"
 #include "core/FormParts.h"
@@ -63,7 +64,7 @@ F_工事概要マスタ::F_工事概要マスタ(QWidget *parent) : QDialog(pare
     if (screen())
         move(screen()->availableGeometry().center() - rect().center());
     try {
-        const QVariantMap row = readGaiyoMente(*G().DbMaster);
+        const QVariantMap row = readGaiyoMente(dbMaster());
         m_loaded = true;
         for (int g = 1; g <= 5; ++g) {
             L_20[g - 1]->setValue(row.value(gaiyoMenteHeading(g)));
@@ -89,7 +90,7 @@ bool F_工事概要マスタ::save() {
         }
     }
     try {
-        saveGaiyoMente(*G().DbMaster, values);
+        saveGaiyoMente(dbMaster(), values);
     } catch (const QrtError &e) {
         MsgBox::error(e);
         return false;

@@ -1,4 +1,5 @@
 #include "core/F_新規作成.h"
+#include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/M_新規作成.h"
 #include "core/M_排他処理.h"
@@ -105,7 +106,7 @@ void F_新規作成::okClicked() {
     g.New_KojiNO = withoutLeadingBlanks(textNo->text());
     g.New_KojiMeisyo = withoutLeadingBlanks(txtName->text());
     try {
-        const NewProjectCheck c = Chk_NewProject(*g.DbData, g.New_KojiNO, g.New_KojiMeisyo);
+        const NewProjectCheck c = Chk_NewProject(dbData(), g.New_KojiNO, g.New_KojiMeisyo);
         if (!c.ok) {
             MsgBox::show(c.message, c.icon);
             return;

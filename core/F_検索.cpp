@@ -1,4 +1,5 @@
 #include "core/F_検索.h"
+#include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/F_物件一覧.h"
 #include "core/FormParts.h"
@@ -170,7 +171,7 @@ void F_検索::fillCombos() {
                                                  {T_007, 7}, {T_008, 8}, {T_013, 10}, {T_014, 11}, {T_015, 12}};
     try {
         for (const auto &[box, kind] : fills) {
-            box->addItems(masterNames(*G().DbMaster, codeNameMaster(kind).table));
+            box->addItems(masterNames(dbMaster(), codeNameMaster(kind).table));
             box->setCurrentIndex(-1);
             box->setEditText(QString());
         }
@@ -234,7 +235,7 @@ void F_検索::search() {
     if (!T_008->currentText().isEmpty())
         g.Search_Kozo = T_008->currentText();
     try {
-        writeMainList(m_main, searchProjects(*g.DbData, conditions));
+        writeMainList(m_main, searchProjects(dbData(), conditions));
     } catch (const QrtError &e) {
         MsgBox::error(e);
         return;

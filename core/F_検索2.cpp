@@ -1,4 +1,5 @@
 #include "core/F_検索2.h"
+#include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/F_物件一覧.h"
 #include "core/F_検索.h"
@@ -29,7 +30,7 @@ constexpr int DesignClasses = 9, DesignUses = 99;
 
 std::vector<QString> trimmedNames(const QString &table) {
     std::vector<QString> out;
-    for (const MasterRow &r : readMaster(*G().DbMaster, table))
+    for (const MasterRow &r : readMaster(dbMaster(), table))
         out.push_back(r.name.trimmed());
     return out;
 }
@@ -115,7 +116,7 @@ void F_検索2::Data_Display() {
 
 void F_検索2::fillCounts() {
     const int lastRow = Spread_A->dataRowCount(), lastCol = totalCol() - 1;
-    for (const UseClassCount &g : useClassCounts(*G().DbData)) {
+    for (const UseClassCount &g : useClassCounts(dbData())) {
         // an empty use or class would match an unused heading
         if (g.youto.isEmpty() || g.kubun.isEmpty())
             continue;
@@ -145,7 +146,7 @@ void F_検索2::listCell(int col, int row) {
     const QString useText = Spread_A->text(1, row);
     try {
         const std::vector<QStringList> rows =
-            useClassProjects(*g.DbData, row == 1, col != 1 && col != totalCol(), Spread_A->text(col, row),
+            useClassProjects(dbData(), row == 1, col != 1 && col != totalCol(), Spread_A->text(col, row),
                              Spread_A->text(col, 1), useText);
         if (row > 1 && !useText.isEmpty() && !Spread_A->text(col, row).isEmpty())
             g.Search_Youto = useText;

@@ -1,4 +1,5 @@
 #include "core/F_複写.h"
+#include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/F_物件一覧.h"
 #include "core/M_物件管理.h"
@@ -7,7 +8,7 @@ F_複写::F_複写(QWidget *parent)
     : KojiNoDialog(parent, QStringLiteral("F_複写"), QStringLiteral("複写"), QStringLiteral("新ファイル名を入力して下さい！"),
                    QStringLiteral("複写元工事NO"), QStringLiteral("複写")) {}
 
-void F_複写::run(const QString &source, const QString &target) { copyProject(*G().DbData, source, target); }
+void F_複写::run(const QString &source, const QString &target) { copyProject(dbData(), source, target); }
 
 void F_複写::open(F_物件一覧 &main) {
     runKanriCommand([&main] {

@@ -1,4 +1,5 @@
 #include "core/KojiNoDialog.h"
+#include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/F_物件一覧.h"
 #include "core/M_物件管理.h"
@@ -62,7 +63,7 @@ void KojiNoDialog::commandClicked() {
     }
     try {
         QString stored;
-        if (kojiNoExists(*G().DbData, target, &stored)) {
+        if (kojiNoExists(dbData(), target, &stored)) {
             MsgBox::show(stored + QStringLiteral("は既に存在します。変更して下さい"));
             return;
         }

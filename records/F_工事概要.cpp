@@ -1,4 +1,5 @@
 #include "records/F_工事概要.h"
+#include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/M_マスタメンテ.h"
 #include "core/M_新規作成.h"
@@ -374,7 +375,7 @@ void F_工事概要::fillCombos() {
         const QString keep = m.combo->currentText();
         m.combo->clear();
         m.combo->addItem(QString());
-        for (const MasterRow &row : readMaster(*G().DbMaster, QString::fromUtf8(m.master)))
+        for (const MasterRow &row : readMaster(dbMaster(), QString::fromUtf8(m.master)))
             m.combo->addItem(row.name);
         setComboText(m.combo, keep);
     }
@@ -386,7 +387,7 @@ void F_工事概要::Display() {
 }
 
 void F_工事概要::Data_Read() {
-    const QVariantMap row = Gaiyo_Read(*G().DbData, T_001->text());
+    const QVariantMap row = Gaiyo_Read(dbData(), T_001->text());
     if (row.isEmpty())
         return;
     for (const Binding &b : m_bindings)
@@ -410,13 +411,13 @@ bool F_工事概要::Data_Save() {
     const QString no = T_001->text();
     try {
         if (m_newProject) {
-            if (!Gaiyo_SaveNew(*G().DbData, no, values())) {
+            if (!Gaiyo_SaveNew(dbData(), no, values())) {
                 MsgBox::show(kojiNoExistsText(no), MsgBox::Icon::Exclamation);
                 return false;
             }
             m_newProject = false;
         } else {
-            Gaiyo_Save(*G().DbData, no, values());
+            Gaiyo_Save(dbData(), no, values());
         }
         return true;
     } catch (const QrtError &e) {
@@ -435,7 +436,7 @@ void F_工事概要::Data_Clear() {
 }
 
 void F_工事概要::Set_GaiyoMente() {
-    const QVariantMap d = Get_GaiyoMente(*G().DbMaster);
+    const QVariantMap d = Get_GaiyoMente(dbMaster());
     if (d.isEmpty())
         return;
     for (const Binding &b : m_bindings)

@@ -1,4 +1,5 @@
 #include "records/F_階構成.h"
+#include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/SheetEditMenu.h"
 #include "platform/Db.h"
@@ -138,12 +139,12 @@ QString F_階構成::kojiNo() const { return m_overview->T_001->text(); }
 
 void F_階構成::Kai_Load() {
     AppState &g = G();
-    const FloorCounts counts = Gaiyo_FloorCounts(*g.DbData, kojiNo());
+    const FloorCounts counts = Gaiyo_FloorCounts(dbData(), kojiNo());
     Spread *s = Spread_KAIKOSEI;
     s->setRedraw(false);
     s->setMaxRows(120);
     s->clearAll();
-    const std::vector<KaiFloor> floors = Kai_Generate(counts.u, counts.o, counts.ph, readKaiMaster(*g.DbMaster));
+    const std::vector<KaiFloor> floors = Kai_Generate(counts.u, counts.o, counts.ph, readKaiMaster(dbMaster()));
     if (int(floors.size()) > s->maxRows())
         s->setMaxRows(int(floors.size()));
     int r = 1;
@@ -152,7 +153,7 @@ void F_階構成::Kai_Load() {
         s->setText(CodeCol, r, QString::number(f.code));
         ++r;
     }
-    for (const KaiRow &stored : Kai_Read(*g.DbData, kojiNo())) {
+    for (const KaiRow &stored : Kai_Read(dbData(), kojiNo())) {
         for (int row = 1; row < r; ++row) {
             if (s->text(CodeCol, row) == stored.code) {
                 s->setRowTexts(row, 2, {stored.height, stored.area, stored.comment});
@@ -175,7 +176,7 @@ std::vector<KaiRow> F_階構成::sheetRows(int lastRow) const {
 
 bool F_階構成::Kai_Save() {
     try {
-        ::Kai_Save(*G().DbData, kojiNo(), sheetRows(Spread_KAIKOSEI->dataRowCount()));
+        ::Kai_Save(dbData(), kojiNo(), sheetRows(Spread_KAIKOSEI->dataRowCount()));
         return true;
     } catch (const QrtError &e) {
         MsgBox::error(e);

@@ -299,6 +299,14 @@ private slots:
         w.action(QStringLiteral("Login_user"))->trigger();
         QCOMPARE(env.boxes.size(), 3);
         QVERIFY(env.lastText().contains(MsgBox::NoServer));
+        // every other wired command: at worst one more error box each
+        Modal::setHandler([](QDialog &d) { d.reject(); });
+        const char *const commands[] = {"menuNew", "menuOpen", "mnu_bc", "mnu_bd", "mnu_bm", "menuKojiMNT", "menuKojiMNT2",
+                                        "Kensetuti", "KOJI_KINGAKU", "KOJI_GAIYO_MNT", "Print", "Haita_Clear", "Version"};
+        for (const char *c : commands)
+            if (QAction *a = w.action(QString::fromUtf8(c)))
+                a->trigger();
+        QVERIFY(env.boxes.size() >= 3);
         w.close();
     }
 
