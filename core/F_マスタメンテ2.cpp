@@ -34,10 +34,10 @@ std::vector<Spread::ColumnDef> sheetLayout() {
 
 F_マスタメンテ2::F_マスタメンテ2(QWidget *parent) : MasterSheetWindow(parent, QStringLiteral("F_マスタメンテ2")) {
     t_title->setText(QStringLiteral("工事金額名称マスタ"));
-    EditMenuSpec spec;
-    spec.beforeDeleteRows = [this](Spread *, int first, int last) { return beforeDelete(first, last); };
-    spec.afterRowsChanged = [this](Spread *) { levelCheckAll(); };
-    buildEditMenu(std::move(spec));
+    EditMenuDef menuDef;
+    menuDef.beforeDeleteRows = [this](Spread *, int first, int last) { return beforeDelete(first, last); };
+    menuDef.afterRowsChanged = [this](Spread *) { levelCheckAll(); };
+    buildEditMenu(std::move(menuDef));
     if (screen())
         move(screen()->availableGeometry().center() - rect().center());
     std::vector<TreeRow> rows;

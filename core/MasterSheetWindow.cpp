@@ -43,8 +43,8 @@ MasterSheetWindow::MasterSheetWindow(QWidget *parent, const QString &objectName)
     connect(back, &QAction::triggered, this, saveAndClose);
 }
 
-void MasterSheetWindow::buildEditMenu(EditMenuSpec spec) {
-    spec.items = {
+void MasterSheetWindow::buildEditMenu(EditMenuDef menuDef) {
+    menuDef.items = {
         {EditCommand::Cut, QStringLiteral("mnu_Edit_Cut"), QStringLiteral("切り取り"), true, {}},
         {EditCommand::Copy, QStringLiteral("mnu_Edit_Copy"), QStringLiteral("コピー"), true, {}},
         {EditCommand::Paste, QStringLiteral("mnu_Edit_Put"), QStringLiteral("貼り付け"), true, {}},
@@ -52,10 +52,10 @@ void MasterSheetWindow::buildEditMenu(EditMenuSpec spec) {
         {EditCommand::DeleteRows, QStringLiteral("mnu_Edit_Delete"), QStringLiteral("行削除"), true, {}},
         {EditCommand::InsertCopied, QStringLiteral("mnu_edit_G_In_Cp"), QStringLiteral("行挿入"), true, {}},
     };
-    spec.target = [this] { return Mst_spread; };
-    spec.deleteRowsAnySelection = true;
-    spec.insertCopiedIsBlankNoGrow = true;
-    editMenu = new SheetEditMenu(this, m_bar, std::move(spec));
+    menuDef.target = [this] { return Mst_spread; };
+    menuDef.deleteRowsAnySelection = true;
+    menuDef.insertCopiedIsBlankNoGrow = true;
+    editMenu = new SheetEditMenu(this, m_bar, std::move(menuDef));
     editMenu->attach(Mst_spread);
 }
 

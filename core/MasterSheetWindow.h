@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-struct EditMenuSpec;
+struct EditMenuDef;
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
@@ -27,8 +27,8 @@ protected:
     bool m_loaded = false;
     explicit MasterSheetWindow(QWidget *parent, const QString &objectName);
     // The masters' edit menu (切り取り, コピー, 貼り付け, クリア, 行削除, 行挿入)
-    // on Mst_spread, with the window's own additions to the spec.
-    void buildEditMenu(EditMenuSpec spec);
+    // on Mst_spread, with the window's own additions to the definition.
+    void buildEditMenu(EditMenuDef menuDef);
     void done(int r) override;
 
 private:

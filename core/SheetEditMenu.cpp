@@ -16,7 +16,7 @@ struct RedrawOff {
 };
 }
 
-std::vector<EditMenuSpec::Item> EditMenuSpec::referenceItems() {
+std::vector<EditMenuDef::Item> EditMenuDef::referenceItems() {
     return {
         {EditCommand::Cut, QStringLiteral("mnu_Edit_Cut"), QStringLiteral("切り取り(&T)"), true, {}},
         {EditCommand::Copy, QStringLiteral("mnu_Edit_Copy"), QStringLiteral("ｺﾋﾟｰ(&C)"), true, {}},
@@ -28,11 +28,11 @@ std::vector<EditMenuSpec::Item> EditMenuSpec::referenceItems() {
     };
 }
 
-SheetEditMenu::SheetEditMenu(QWidget *window, QMenuBar *bar, EditMenuSpec spec)
-    : QObject(window), m_spec(std::move(spec)) {
-    m_menu = new QMenu(m_spec.menuCaption, window);
-    m_menu->setObjectName(m_spec.menuObjectName);
-    for (const EditMenuSpec::Item &item : m_spec.items) {
+SheetEditMenu::SheetEditMenu(QWidget *window, QMenuBar *bar, EditMenuDef menuDef)
+    : QObject(window), m_def(std::move(menuDef)) {
+    m_menu = new QMenu(m_def.menuCaption, window);
+    m_menu->setObjectName(m_def.menuObjectName);
+    for (const EditMenuDef::Item &item : m_def.items) {
         QAction *a = m_menu->addAction(item.caption);
         a->setObjectName(item.objectName);
         a->setVisible(item.visible);
@@ -59,15 +59,15 @@ void SheetEditMenu::attach(Spread *grid) {
         return;
     m_grids.push_back(grid);
     connect(grid, &Spread::rightClicked, this, [this, grid](int col, int row, const QPoint &pos) {
-        if (m_spec.allowPopup && !m_spec.allowPopup(grid, col, row))
+        if (m_def.allowPopup && !m_def.allowPopup(grid, col, row))
             return;
-        if (m_spec.beforePopup)
-            m_spec.beforePopup();
+        if (m_def.beforePopup)
+            m_def.beforePopup();
         m_menu->popup(pos);
     });
     connect(grid, &Spread::keyDown, this, [this, grid](int key, Qt::KeyboardModifiers, bool *handled) {
         // while a cell is edited the key belongs to the cell
-        if (key != Qt::Key_Delete || !m_spec.deleteKeyClears || grid->isEditing())
+        if (key != Qt::Key_Delete || !m_def.deleteKeyClears || grid->isEditing())
             return;
         *handled = true;
         clear();
@@ -79,8 +79,8 @@ QAction *SheetEditMenu::action(const QString &objectName) const {
 }
 
 Spread *SheetEditMenu::target() const {
-    if (m_spec.target)
-        return m_spec.target();
+    if (m_def.target)
+        return m_def.target();
     for (const QPointer<Spread> &g : m_grids)
         if (g && g->hasFocus())
             return g;
@@ -91,7 +91,7 @@ Spread *SheetEditMenu::target() const {
 }
 
 bool SheetEditMenu::mayClear(Spread *g, int col, int row) const {
-    return !m_spec.mayClear || m_spec.mayClear(g, col, row);
+    return !m_def.mayClear || m_def.mayClear(g, col, row);
 }
 
 void SheetEditMenu::clearCells(Spread *g, int col, int row, int col2, int row2, bool keepLocked) {
@@ -106,21 +106,21 @@ void SheetEditMenu::cut() {
     Spread *g = target();
     if (!g)
         return;
-    switch (m_spec.cutMode) {
-    case EditMenuSpec::CutMode::Cut: {
+    switch (m_def.cutMode) {
+    case EditMenuDef::CutMode::Cut: {
         const Spread::Block b = g->selectedBlock();
         g->copyBlock(b.col, b.row, b.col2, b.row2);
         clearCells(g, b.col, b.row, b.col2, b.row2, true);
         break;
     }
-    case EditMenuSpec::CutMode::CopyThenDeleteOrClear:
+    case EditMenuDef::CutMode::CopyThenDeleteOrClear:
         copy();
         if (g->rowsSelected())
             deleteRows();
         else
             clear();
         break;
-    case EditMenuSpec::CutMode::CopyThenClearUnlessRows:
+    case EditMenuDef::CutMode::CopyThenClearUnlessRows:
         copy();
         if (!g->rowsSelected())
             clear();
@@ -174,15 +174,15 @@ void SheetEditMenu::insertBlank() {
         RedrawOff off(g);
         g->insertRows(b.row, n);
     }
-    if (m_spec.afterRowsChanged)
-        m_spec.afterRowsChanged(g);
+    if (m_def.afterRowsChanged)
+        m_def.afterRowsChanged(g);
 }
 
 void SheetEditMenu::insertCopied() {
     Spread *g = target();
     if (!g)
         return;
-    if (m_spec.insertCopiedIsBlankNoGrow) {
+    if (m_def.insertCopiedIsBlankNoGrow) {
         const Spread::Block b = g->selectedBlock();
         if (b.row < 1)
             return;
@@ -205,8 +205,8 @@ void SheetEditMenu::insertCopied() {
         if (m_wholeRows == g->activeRowWhole())
             g->pasteClipboard(1, b.row);
     }
-    if (m_spec.afterRowsChanged)
-        m_spec.afterRowsChanged(g);
+    if (m_def.afterRowsChanged)
+        m_def.afterRowsChanged(g);
 }
 
 void SheetEditMenu::clear() {
@@ -227,7 +227,7 @@ void SheetEditMenu::deleteRows() {
     if (b.row < 1)
         return;
     int first = b.row, last = b.row2;
-    if (!m_spec.deleteRowsAnySelection) {
+    if (!m_def.deleteRowsAnySelection) {
         if (!g->rowsSelected())
             return;
         if (g->allSelected()) {
@@ -235,7 +235,7 @@ void SheetEditMenu::deleteRows() {
             last = g->maxRows();
         }
     }
-    if (m_spec.beforeDeleteRows && !m_spec.beforeDeleteRows(g, first, last))
+    if (m_def.beforeDeleteRows && !m_def.beforeDeleteRows(g, first, last))
         return;
     const int n = last - first + 1;
     {
@@ -244,6 +244,6 @@ void SheetEditMenu::deleteRows() {
         // the rows below move up; the grid keeps its row count
         g->insertRows(g->maxRows() + 1, n);
     }
-    if (m_spec.afterRowsChanged)
-        m_spec.afterRowsChanged(g);
+    if (m_def.afterRowsChanged)
+        m_def.afterRowsChanged(g);
 }

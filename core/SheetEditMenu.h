@@ -14,10 +14,10 @@ class Spread;
 // The one edit menu of every sheet window: cut, copy, paste, insert blank
 // rows, insert copied rows, clear, delete rows; the Delete key outside cell
 // editing clears, a right click on a grid pops the menu up. Each window
-// declares its variant as an EditMenuSpec next to itself.
+// declares its variant as an EditMenuDef next to itself.
 enum class EditCommand { Cut, Copy, Paste, InsertBlank, InsertCopied, Clear, DeleteRows, Extra };
 
-struct EditMenuSpec {
+struct EditMenuDef {
     struct Item {
         EditCommand command;
         QString objectName;      // e.g. "mnu_Edit_Cut"
@@ -58,13 +58,13 @@ struct EditMenuSpec {
 class SheetEditMenu : public QObject {
 public:
     // Builds the menu; with a menu bar it is also added there.
-    SheetEditMenu(QWidget *window, QMenuBar *bar, EditMenuSpec spec);
+    SheetEditMenu(QWidget *window, QMenuBar *bar, EditMenuDef menuDef);
     // Right click and Delete key of a grid of the window.
     void attach(Spread *grid);
 
     QMenu *menu() const { return m_menu; }
     QAction *action(const QString &objectName) const;
-    const EditMenuSpec &spec() const { return m_spec; }
+    const EditMenuDef &menuDef() const { return m_def; }
 
     void cut();
     void copy();
@@ -76,7 +76,7 @@ public:
 
     bool wholeRows() const { return m_wholeRows; }
     int copiedRows() const { return m_copiedRows; }
-    // The grid the commands act on: the spec's target, else the attached
+    // The grid the commands act on: the definition's target, else the attached
     // grid that has the focus, else the first attached one.
     Spread *target() const;
 
@@ -84,7 +84,7 @@ private:
     bool mayClear(Spread *g, int col, int row) const;
     void clearCells(Spread *g, int col, int row, int col2, int row2, bool keepLocked);
     std::vector<QPointer<Spread>> m_grids;
-    EditMenuSpec m_spec;
+    EditMenuDef m_def;
     QMenu *m_menu = nullptr;
     bool m_wholeRows = false;
     int m_copiedRows = 0;

@@ -47,34 +47,34 @@ constexpr int CodeCol = 5;
 // The edit menu of this sheet: no row commands, no Delete key, and ｸﾘｱ only
 // when the active column is the code column. The floor names and codes are
 // never emptied: they are locked (cut and paste pass them by) and ｸﾘｱ skips them.
-EditMenuSpec floorEditMenu(Spread *sheet, const std::function<void()> &clear) {
-    EditMenuSpec spec;
-    spec.menuObjectName = QStringLiteral("mnu_Edit");
-    for (EditMenuSpec::Item item : EditMenuSpec::referenceItems()) {
+EditMenuDef floorEditMenu(Spread *sheet, const std::function<void()> &clear) {
+    EditMenuDef menuDef;
+    menuDef.menuObjectName = QStringLiteral("mnu_Edit");
+    for (EditMenuDef::Item item : EditMenuDef::referenceItems()) {
         switch (item.command) {
         case EditCommand::Cut:
         case EditCommand::Copy:
         case EditCommand::Paste:
-            spec.items.push_back(item);
+            menuDef.items.push_back(item);
             break;
         case EditCommand::Clear:
             item.command = EditCommand::Extra;
             item.extra = clear;
-            spec.items.push_back(item);
+            menuDef.items.push_back(item);
             break;
         case EditCommand::DeleteRows:
             item.visible = false;
-            spec.items.push_back(item);
+            menuDef.items.push_back(item);
             break;
         default:
             break;
         }
     }
-    spec.target = [sheet] { return sheet; };
-    spec.deleteKeyClears = false;
-    spec.mayClear = [](Spread *, int col, int) { return col != 1 && col != CodeCol; };
-    spec.beforeDeleteRows = [](Spread *, int, int) { return false; };
-    return spec;
+    menuDef.target = [sheet] { return sheet; };
+    menuDef.deleteKeyClears = false;
+    menuDef.mayClear = [](Spread *, int col, int) { return col != 1 && col != CodeCol; };
+    menuDef.beforeDeleteRows = [](Spread *, int, int) { return false; };
+    return menuDef;
 }
 }  // namespace
 

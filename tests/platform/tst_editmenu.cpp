@@ -39,23 +39,23 @@ class TstEditMenu : public QObject {
         sh.win->setCentralWidget(sh.s);
         sh.win->resize(600, 500);
 
-        EditMenuSpec spec;
-        spec.items = EditMenuSpec::referenceItems();
+        EditMenuDef menuDef;
+        menuDef.items = EditMenuDef::referenceItems();
         if (variant == QLatin1String("master")) {
-            spec.deleteRowsAnySelection = true;
-            spec.insertCopiedIsBlankNoGrow = true;
+            menuDef.deleteRowsAnySelection = true;
+            menuDef.insertCopiedIsBlankNoGrow = true;
         } else if (variant == QLatin1String("cutdelete")) {
-            spec.cutMode = EditMenuSpec::CutMode::CopyThenDeleteOrClear;
+            menuDef.cutMode = EditMenuDef::CutMode::CopyThenDeleteOrClear;
         } else if (variant == QLatin1String("cutclear")) {
-            spec.cutMode = EditMenuSpec::CutMode::CopyThenClearUnlessRows;
+            menuDef.cutMode = EditMenuDef::CutMode::CopyThenClearUnlessRows;
         } else if (variant == QLatin1String("mayclear")) {
-            spec.mayClear = [](Spread *, int col, int) { return col == 2; };
+            menuDef.mayClear = [](Spread *, int col, int) { return col == 2; };
         } else if (variant == QLatin1String("refuse")) {
-            spec.beforeDeleteRows = [](Spread *, int first, int) { return first > 4; };
+            menuDef.beforeDeleteRows = [](Spread *, int first, int) { return first > 4; };
         } else if (variant == QLatin1String("locked")) {
             sh.s->setColumnLocked(1, true);
         }
-        sh.menu = new SheetEditMenu(sh.win.get(), sh.win->menuBar(), spec);
+        sh.menu = new SheetEditMenu(sh.win.get(), sh.win->menuBar(), menuDef);
         sh.menu->attach(sh.s);
         sh.win->show();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(sh.win.get());
@@ -243,13 +243,13 @@ private slots:
 
     void menuItems() {
         QMainWindow w;
-        EditMenuSpec spec;
-        spec.items = EditMenuSpec::referenceItems();
-        spec.items[3].visible = false;
+        EditMenuDef menuDef;
+        menuDef.items = EditMenuDef::referenceItems();
+        menuDef.items[3].visible = false;
         int extra = 0;
-        spec.items.push_back({EditCommand::Extra, QStringLiteral("mnu_edit_Add"), QStringLiteral("行追加"), true,
+        menuDef.items.push_back({EditCommand::Extra, QStringLiteral("mnu_edit_Add"), QStringLiteral("行追加"), true,
                               [&extra] { ++extra; }});
-        auto *m = new SheetEditMenu(&w, w.menuBar(), spec);
+        auto *m = new SheetEditMenu(&w, w.menuBar(), menuDef);
         QCOMPARE(m->menu()->objectName(), QStringLiteral("mnu_edit"));
         QCOMPARE(m->menu()->title(), QStringLiteral("　編集(&E)"));
         QVERIFY(w.menuBar()->actions().contains(m->menu()->menuAction()));
@@ -276,13 +276,13 @@ private slots:
         QFETCH(bool, allowed);
         Sheet sh = makeSheet(20, 20, QStringLiteral("ref"));
         Spread *s = sh.s;
-        // the spec is the menu's own copy: rebuild with a popup rule
-        EditMenuSpec spec = sh.menu->spec();
+        // the definition is the menu's own copy: rebuild with a popup rule
+        EditMenuDef menuDef = sh.menu->menuDef();
         int before = 0;
-        spec.allowPopup = [allowed](Spread *, int col, int row) { return allowed && col == 4 && row == 9; };
-        spec.beforePopup = [&before] { ++before; };
-        spec.menuObjectName = QStringLiteral("mnu_edit2");
-        auto *m = new SheetEditMenu(sh.win.get(), nullptr, spec);
+        menuDef.allowPopup = [allowed](Spread *, int col, int row) { return allowed && col == 4 && row == 9; };
+        menuDef.beforePopup = [&before] { ++before; };
+        menuDef.menuObjectName = QStringLiteral("mnu_edit2");
+        auto *m = new SheetEditMenu(sh.win.get(), nullptr, menuDef);
         m->attach(s);
         clickCell(s, 1, 3);
         clickCell(s, 2, 4, Qt::ShiftModifier);
@@ -304,10 +304,10 @@ private slots:
         s->setSheetLayout(std::vector<Spread::ColumnDef>(2), 3);
         s->setText(1, 1, QStringLiteral("x"));
         w.setCentralWidget(s);
-        EditMenuSpec spec;
-        spec.items = EditMenuSpec::referenceItems();
-        spec.deleteKeyClears = false;
-        auto *m = new SheetEditMenu(&w, w.menuBar(), spec);
+        EditMenuDef menuDef;
+        menuDef.items = EditMenuDef::referenceItems();
+        menuDef.deleteKeyClears = false;
+        auto *m = new SheetEditMenu(&w, w.menuBar(), menuDef);
         m->attach(s);
         s->setActiveCell(1, 1);
         QTest::keyClick(s, Qt::Key_Delete);
@@ -326,9 +326,9 @@ private slots:
             lay->addWidget(s);
         }
         w.setCentralWidget(box);
-        EditMenuSpec spec;
-        spec.items = EditMenuSpec::referenceItems();
-        auto *m = new SheetEditMenu(&w, w.menuBar(), spec);
+        EditMenuDef menuDef;
+        menuDef.items = EditMenuDef::referenceItems();
+        auto *m = new SheetEditMenu(&w, w.menuBar(), menuDef);
         m->attach(a);
         m->attach(b);
         w.show();
