@@ -1,4 +1,5 @@
 #include "core/DlgMsg.h"
+#include "platform/Placement.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -37,6 +38,5 @@ DlgMsg::DlgMsg(QWidget *parent) : QDialog(parent) {
     // about 5415 x 1995 twips, in the middle of the screen
     const double px = logicalDpiX() / 1440.0;
     resize(qRound(5415 * px), qRound(1995 * px));
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
 }

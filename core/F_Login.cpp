@@ -12,6 +12,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Settings.h"
+#include "platform/Placement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -106,8 +107,7 @@ F_Login::F_Login(QWidget *parent) : QDialog(parent) {
     T_Server_Name->setEditText(current.trimmed().isEmpty() ? QString() : current);
     G().ServerNameV = T_Server_Name->currentText();
     adjustSize();
-    if (QScreen *scr = screen())
-        move(scr->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
 }
 
 bool F_Login::eventFilter(QObject *o, QEvent *e) {

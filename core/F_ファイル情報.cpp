@@ -2,6 +2,7 @@
 #include "core/M_DB_Open.h"
 #include "platform/Modal.h"
 #include "platform/Settings.h"
+#include "platform/Placement.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -59,8 +60,7 @@ F_ファイル情報::F_ファイル情報(QWidget *parent) : QDialog(parent) {
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
     adjustSize();
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
 }
 
 void F_ファイル情報::open(QWidget *parent) {

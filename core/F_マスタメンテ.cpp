@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/Placement.h"
 
 #include <QLineEdit>
 #include <QScreen>
@@ -29,8 +30,7 @@ std::vector<Spread::ColumnDef> sheetLayout() {
 F_マスタメンテ::F_マスタメンテ(QWidget *parent) : MasterSheetWindow(parent, QStringLiteral("F_マスタメンテ")) {
     buildEditMenu({});
     installEnterWalk(Mst_spread, EnterWalk::Rows);
-    if (screen())
-        move(screen()->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
     std::vector<MasterRow> rows;
     try {
         const CodeNameMaster &m = codeNameMaster(G().Mst_Kind);

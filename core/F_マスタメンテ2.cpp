@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/Placement.h"
 
 #include <QLineEdit>
 #include <QScreen>
@@ -19,10 +20,8 @@ namespace {
 constexpr int DesignRows = 35;
 
 std::vector<Spread::ColumnDef> sheetLayout() {
-    Spread::CellType level, parent, name, id;
-    level.kind = Spread::Kind::Number;
-    level.min = 0;
-    level.max = 9;
+    const Spread::CellType level = Spread::numberType(0, 0, 9);
+    Spread::CellType parent, name, id;
     parent.align = Qt::AlignRight | Qt::AlignVCenter;
     name.maxLength = 40;
     return {{QStringLiteral("階層"), 3, level, false, false},
@@ -38,8 +37,7 @@ F_マスタメンテ2::F_マスタメンテ2(QWidget *parent) : MasterSheetWindo
     menuDef.beforeDeleteRows = [this](Spread *, int first, int last) { return beforeDelete(first, last); };
     menuDef.afterRowsChanged = [this](Spread *) { levelCheckAll(); };
     buildEditMenu(std::move(menuDef));
-    if (screen())
-        move(screen()->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
     std::vector<TreeRow> rows;
     try {
         rows = readTree(dbMaster());

@@ -11,6 +11,7 @@
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
+#include "platform/Placement.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -61,8 +62,7 @@ F_工事概要マスタ::F_工事概要マスタ(QWidget *parent) : QDialog(pare
     for (TextBox *t : m_walk)
         t->installEventFilter(this);
 
-    if (screen())
-        move(screen()->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
     try {
         const QVariantMap row = readGaiyoMente(dbMaster());
         m_loaded = true;

@@ -10,6 +10,7 @@
 #include "platform/QrtError.h"
 #include "records/F_工事概要.h"
 #include "records/RecordSheets.h"
+#include "platform/Placement.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -73,8 +74,7 @@ F_新規作成::F_新規作成(QWidget *parent) : QDialog(parent) {
     textNo->installEventFilter(this);
     txtName->installEventFilter(this);
     resize(420, 150);
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
 }
 
 void F_新規作成::run(QWidget *parent) {

@@ -11,6 +11,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/Placement.h"
 
 #include <QCloseEvent>
 #include <QScreen>
@@ -161,8 +162,7 @@ F_検索::F_検索(F_物件一覧 &main) : QDialog(&main), m_main(main) {
     for (QWidget *w : {static_cast<QWidget *>(T_001[1]), static_cast<QWidget *>(T_002), static_cast<QWidget *>(T_017)})
         w->installEventFilter(this);
 
-    if (main.screen())
-        move(main.screen()->availableGeometry().center() - rect().center());
+    centerOnScreen(this, &main);
     fillCombos();
 }
 

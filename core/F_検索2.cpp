@@ -11,6 +11,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/Placement.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,8 +67,7 @@ F_検索2::F_検索2(F_物件一覧 &main) : QDialog(&main), m_main(main) {
     connect(backAction, &QAction::triggered, this, &F_検索2::back);
     connect(Spread_A, &Spread::cellDoubleClicked, this, &F_検索2::listCell);
 
-    if (main.screen())
-        move(main.screen()->availableGeometry().center() - rect().center());
+    centerOnScreen(this, &main);
     try {
         Data_Display();
         fillCounts();
@@ -87,10 +87,7 @@ void F_検索2::Data_Display() {
     const std::vector<QString> classes = trimmedNames(QStringLiteral("発注者区分ﾏｽﾀ"));
     const int cols = std::max(DesignClasses, int(classes.size())) + 2;
     const int rows = std::max(DesignUses, int(uses.size())) + 1;
-    Spread::CellType count;
-    count.kind = Spread::Kind::Number;
-    count.min = 0;
-    count.max = 99999999;
+    const Spread::CellType count = Spread::numberType(0, 0, 99999999);
     std::vector<Spread::ColumnDef> layout;
     layout.push_back({QString(), 18, {}, true, false});
     for (int c = 2; c < cols; ++c)

@@ -24,6 +24,7 @@
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
 #include "records/RecordSheets.h"
+#include "platform/Placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,15 +42,6 @@
 
 namespace {
 Spread::CellType lockedText() { return {}; }
-Spread::CellType number(int decimals, double lim) {
-    Spread::CellType t;
-    t.kind = Spread::Kind::Number;
-    t.decimals = decimals;
-    t.min = -lim;
-    t.max = lim;
-    t.separator = true;
-    return t;
-}
 
 const std::vector<Spread::ColumnDef> &listLayout() {
     Spread::CellType check;
@@ -65,8 +57,8 @@ const std::vector<Spread::ColumnDef> &listLayout() {
         {QStringLiteral("用　　途"), 14, lockedText(), true, false},
         {QStringLiteral("構　　造"), 12, lockedText(), true, false},
         {QStringLiteral("階構成"), 8.5, lockedText(), true, false},
-        {QStringLiteral("延床面積(㎡)"), 10.5, number(2, 99999999.99), true, false},
-        {QStringLiteral("単価/㎡"), 7.5, number(0, 99999999), true, false},
+        {QStringLiteral("延床面積(㎡)"), 10.5, Spread::numberType(2, -99999999.99, 99999999.99, true), true, false},
+        {QStringLiteral("単価/㎡"), 7.5, Spread::numberType(0, -99999999, 99999999, true), true, false},
         {QStringLiteral("見積日付"), 8.12, lockedText(), true, false},
     };
     return cols;
@@ -138,8 +130,7 @@ F_物件一覧::F_物件一覧(const QString &user, QWidget *parent) : QMainWind
     installEnterWalk(Spread_A, EnterWalk::Rows);
 
     // loading
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
     AppState &g = G();
     g.Open_State = 0;
     g.LoginUser = user;

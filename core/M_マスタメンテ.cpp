@@ -8,10 +8,6 @@
 #include "platform/Schema.h"
 #include "platform/Variant.h"
 
-namespace {
-QString quoted(const QString &id) { return QLatin1Char('"') + id + QLatin1Char('"'); }
-}
-
 const std::vector<CodeNameMaster> &codeNameMasters() {
     static const std::vector<CodeNameMaster> v = [] {
         struct M {
@@ -50,7 +46,7 @@ const CodeNameMaster &codeNameMaster(int kind) {
 
 std::vector<MasterRow> readMaster(Db &db, const QString &table) {
     std::vector<MasterRow> rows;
-    Db::Rows r = db.query(QStringLiteral(R"(SELECT "番号", "名称" FROM %1 ORDER BY "番号")").arg(quoted(table)));
+    Db::Rows r = db.query(QStringLiteral(R"(SELECT "番号", "名称" FROM %1 ORDER BY "番号")").arg(Db::quoted(table)));
     while (r.next())
         rows.push_back({vText(r.value(0)), vText(r.value(1))});
     return rows;
@@ -58,7 +54,7 @@ std::vector<MasterRow> readMaster(Db &db, const QString &table) {
 
 QStringList masterNames(Db &db, const QString &table) {
     QStringList names;
-    Db::Rows r = db.query(QStringLiteral(R"(SELECT "名称" FROM %1)").arg(quoted(table)));
+    Db::Rows r = db.query(QStringLiteral(R"(SELECT "名称" FROM %1)").arg(Db::quoted(table)));
     while (r.next())
         names << vText(r.value(0));
     return names;
@@ -67,7 +63,7 @@ QStringList masterNames(Db &db, const QString &table) {
 void saveMaster(Db &db, const QString &table, const QStringList &names) {
     Schema::table(table);   // only tables of the schema
     Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM %1").arg(quoted(table)));
+    db.exec(QStringLiteral("DELETE FROM %1").arg(Db::quoted(table)));
     int no = 0;
     for (const QString &name : names)
         Schema::insert(db, table, {{QStringLiteral("番号"), ++no}, {QStringLiteral("名称"), name}});

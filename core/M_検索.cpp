@@ -7,8 +7,6 @@
 
 
 namespace {
-QString quoted(const QString &id) { return QLatin1Char('"') + id + QLatin1Char('"'); }
-
 struct Where {
     QStringList parts{QStringLiteral(R"("データ区分" = '0')")};
     QVariantList params;
@@ -22,12 +20,12 @@ struct Where {
 QString like(Db &db) { return db.engine() == Db::Engine::Postgres ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"); }
 
 QString containsSql(Db &db, const QString &column) {
-    return QStringLiteral(R"(%1 %2 ? ESCAPE '\')").arg(quoted(column), like(db));
+    return QStringLiteral(R"(%1 %2 ? ESCAPE '\')").arg(Db::quoted(column), like(db));
 }
 
 // A text of digits as a number; anything else is no number (NULL).
 QString digitsAsNumber(Db &db, const QString &column) {
-    const QString t = QStringLiteral("TRIM(%1)").arg(quoted(column));
+    const QString t = QStringLiteral("TRIM(%1)").arg(Db::quoted(column));
     if (db.engine() == Db::Engine::Postgres)
         return QStringLiteral("(CASE WHEN %1 ~ '^[0-9]+$' THEN CAST(%1 AS BIGINT) END)").arg(t);
     return QStringLiteral("(CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' THEN CAST(%1 AS INTEGER) END)").arg(t);
@@ -60,8 +58,6 @@ QVariant digitsOf(const QString &text) {
     return digitsOnly(t) ? QVariant(t.toLongLong()) : QVariant();
 }
 
-QString number(double d) { return QString::number(d, 'g', 15); }
-
 enum class PerM2 {
     Search,     // a total of 0 leaves the cell empty
     UseClass,   // any total is shown
@@ -88,7 +84,7 @@ std::vector<QStringList> listRows(Db &db, const Where &w, PerM2 rule) {
         QString perM2;
         const auto it = totals.constFind(no);
         if (it != totals.constEnd() && (rule == PerM2::UseClass || *it != 0.0))
-            perM2 = area.toDouble() != 0.0 ? number(*it / area.toDouble()) : QStringLiteral("0");
+            perM2 = area.toDouble() != 0.0 ? listNumberText(*it / area.toDouble()) : QStringLiteral("0");
         row << perM2 << dateText(r.value(11));
         rows.push_back(std::move(row));
     }
@@ -110,14 +106,14 @@ std::vector<QStringList> searchProjects(Db &db, const std::vector<SearchConditio
         switch (c.kind) {
         case SearchCondition::Kind::TextRange:
             if (!c.from.isEmpty() && !c.to.isEmpty())
-                w.add(QStringLiteral("TRIM(%1) BETWEEN ? AND ?").arg(quoted(c.column)), {c.from.trimmed(), c.to.trimmed()});
+                w.add(QStringLiteral("TRIM(%1) BETWEEN ? AND ?").arg(Db::quoted(c.column)), {c.from.trimmed(), c.to.trimmed()});
             break;
         case SearchCondition::Kind::Contains:
             if (!c.from.isEmpty())
                 w.add(containsSql(db, c.column), {containsPattern(c.from)});
             break;
         case SearchCondition::Kind::NumberRange:
-            addRange(w, quoted(c.column), QStringLiteral("DOUBLE PRECISION"), numberOf(c.from), numberOf(c.to));
+            addRange(w, Db::quoted(c.column), QStringLiteral("DOUBLE PRECISION"), numberOf(c.from), numberOf(c.to));
             break;
         case SearchCondition::Kind::DateRange:
             addRange(w, digitsAsNumber(db, c.column), QStringLiteral("BIGINT"), digitsOf(c.from), digitsOf(c.to));
@@ -144,7 +140,7 @@ std::vector<QStringList> useClassProjects(Db &db, bool headingRow, bool classCol
     // a text condition, or "has none" for an empty heading
     auto containsOrNone = [&](const QString &column, const QString &text) {
         if (text.isEmpty())
-            w.add(QStringLiteral("COALESCE(%1, '') = ''").arg(quoted(column)), {});
+            w.add(QStringLiteral("COALESCE(%1, '') = ''").arg(Db::quoted(column)), {});
         else
             w.add(containsSql(db, column), {containsPattern(text)});
     };

@@ -60,7 +60,7 @@ ProjectList readProjectList(Db &db) {
         if (!totals.isEmpty() && !isVNull(areaV) && areaV.isValid() && area != 0.0) {
             const auto it = totals.constFind(no);
             if (it != totals.constEnd())
-                perM2 = QString::number(*it / area, 'g', 15);
+                perM2 = listNumberText(*it / area);
         }
         row << perM2 << dateText(r.value(11));
         out.rows.push_back(std::move(row));

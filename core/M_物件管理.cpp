@@ -11,8 +11,6 @@
 #include <QStringList>
 
 namespace {
-QString quoted(const QString &id) { return QLatin1Char('"') + id + QLatin1Char('"'); }
-
 ProjectTable projectTable(const char *name) {
     const QString table = QString::fromUtf8(name);
     for (const Schema::Column &c : Schema::table(table).columns)
@@ -31,7 +29,7 @@ std::vector<ProjectTable> tablesOf(std::initializer_list<const char *> names) {
 const QString Gaiyo = QStringLiteral("工事概要");
 
 // The number column compared without blanks at either end.
-QString sameNo(const ProjectTable &t) { return QStringLiteral("TRIM(%1) = ?").arg(quoted(t.noColumn)); }
+QString sameNo(const ProjectTable &t) { return QStringLiteral("TRIM(%1) = ?").arg(Db::quoted(t.noColumn)); }
 
 // The first 工事概要 row of a number: the project before a template.
 const QString FirstGaiyo = QStringLiteral(R"(SELECT "工事ＮＯ" FROM "工事概要" WHERE TRIM("工事ＮＯ") = ? )"
@@ -68,11 +66,11 @@ void copyProject(Db &db, const QString &source, const QString &target) {
         const Schema::Table &def = Schema::table(t.name);
         QStringList cols, values;
         for (const Schema::Column &c : def.columns) {
-            cols << quoted(c.name);
-            values << (c.name == t.noColumn ? QStringLiteral("CAST(? AS TEXT)") : quoted(c.name));
+            cols << Db::quoted(c.name);
+            values << (c.name == t.noColumn ? QStringLiteral("CAST(? AS TEXT)") : Db::quoted(c.name));
         }
         QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4")
-                          .arg(quoted(t.name), cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')), sameNo(t));
+                          .arg(Db::quoted(t.name), cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')), sameNo(t));
         if (t.name == Gaiyo)
             sql += QStringLiteral(R"( ORDER BY "データ区分", "工事ＮＯ" LIMIT 1)");
         db.exec(sql, {Schema::fit(Schema::column(t.name, t.noColumn), to), from});
@@ -91,7 +89,7 @@ void renumberProject(Db &db, const QString &oldNo, const QString &newNo) {
                     {value, from});
             continue;
         }
-        db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(quoted(t.name), quoted(t.noColumn), sameNo(t)),
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(Db::quoted(t.name), Db::quoted(t.noColumn), sameNo(t)),
                 {value, from});
     }
     tx.commit();
@@ -103,7 +101,7 @@ void deleteProject(Db &db, const QString &no) {
         return;
     Transaction tx(db);
     for (const ProjectTable &t : projectTablesDeleteOrder())
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(t.name), sameNo(t)), {key});
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(t.name), sameNo(t)), {key});
     tx.commit();
 }
 

@@ -162,18 +162,19 @@ void SheetEditMenu::paste() {
     g->pasteClipboard(b.col, row);
 }
 
-void SheetEditMenu::insertBlank() {
-    Spread *g = target();
-    if (!g)
-        return;
+bool SheetEditMenu::insertSelectedRows(Spread *g) {
     const Spread::Block b = g->selectedBlock();
     if (b.row < 1)
+        return false;
+    RedrawOff off(g);
+    g->insertRows(b.row, b.row2 - b.row + 1);
+    return true;
+}
+
+void SheetEditMenu::insertBlank() {
+    Spread *g = target();
+    if (!g || !insertSelectedRows(g))
         return;
-    const int n = b.row2 - b.row + 1;
-    {
-        RedrawOff off(g);
-        g->insertRows(b.row, n);
-    }
     if (m_def.afterRowsChanged)
         m_def.afterRowsChanged(g);
 }
@@ -183,12 +184,10 @@ void SheetEditMenu::insertCopied() {
     if (!g)
         return;
     if (m_def.insertCopiedIsBlankNoGrow) {
-        const Spread::Block b = g->selectedBlock();
-        if (b.row < 1)
-            return;
         const int rows = g->maxRows();
+        if (!insertSelectedRows(g))
+            return;
         RedrawOff off(g);
-        g->insertRows(b.row, b.row2 - b.row + 1);
         // the grid keeps its size, but never at the cost of rows holding data
         const int keep = std::max(rows, g->dataRowCount());
         g->deleteRows(keep + 1, g->maxRows() - keep);

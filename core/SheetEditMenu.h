@@ -82,6 +82,8 @@ public:
 
 private:
     bool mayClear(Spread *g, int col, int row) const;
+    // Inserts as many blank rows as are selected, before the first; false when nothing is selected.
+    bool insertSelectedRows(Spread *g);
     void clearCells(Spread *g, int col, int row, int col2, int row2, bool keepLocked);
     std::vector<QPointer<Spread>> m_grids;
     EditMenuDef m_def;

@@ -202,7 +202,7 @@ void Db::beginExclusive(const QString &table) {
     } else {
         begin();
         try {
-            exec(QStringLiteral("LOCK TABLE \"%1\" IN EXCLUSIVE MODE").arg(table));
+            exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quoted(table)));
         } catch (...) {
             rollback();
             throw;

@@ -66,6 +66,8 @@ public:
     // Where the embedded databases live: $XDG_DATA_HOME/QRT3/YV/.
     static QString localFolder();
     static bool isLocalServer(const QString &server);
+    // An identifier as statements write it: in double quotes.
+    static QString quoted(const QString &id) { return QLatin1Char('"') + id + QLatin1Char('"'); }
 
     QSqlDatabase &raw() { return m_db; }
 

@@ -8,12 +8,10 @@
 namespace Schema {
 
 namespace {
-QString quoted(const QString &id) { return QLatin1Char('"') + id + QLatin1Char('"'); }
-
 QString createSql(const Table &t, bool postgres, const QString &name) {
     QStringList parts;
     for (const Column &c : t.columns) {
-        QString d = quoted(c.name) + QLatin1Char(' ') + ddlType(c, postgres);
+        QString d = Db::quoted(c.name) + QLatin1Char(' ') + ddlType(c, postgres);
         if (c.notNull)
             d += QStringLiteral(" NOT NULL");
         parts << d;
@@ -21,11 +19,11 @@ QString createSql(const Table &t, bool postgres, const QString &name) {
     if (!t.primaryKey.isEmpty()) {
         QStringList keys;
         for (const QString &k : t.primaryKey)
-            keys << quoted(k);
+            keys << Db::quoted(k);
         const QString pk = t.primaryKeyName.isEmpty() ? QStringLiteral("PK_") + t.name : t.primaryKeyName;
-        parts << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(quoted(pk), keys.join(QLatin1Char(',')));
+        parts << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(Db::quoted(pk), keys.join(QLatin1Char(',')));
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(name), parts.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(Db::quoted(name), parts.join(QStringLiteral(", ")));
 }
 }  // namespace
 
@@ -85,7 +83,7 @@ void insert(Db &db, const QString &tableName, const QVariantMap &values) {
         const auto it = values.constFind(c.name);
         if (it == values.constEnd())
             continue;
-        names << quoted(c.name);
+        names << Db::quoted(c.name);
         marks << QStringLiteral("?");
         params << fit(c, *it);
     }
@@ -94,7 +92,7 @@ void insert(Db &db, const QString &tableName, const QVariantMap &values) {
             column(tableName, it.key());  // throws for the unknown one
     }
     db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quoted(t.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                .arg(Db::quoted(t.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
             params);
 }
 
@@ -109,7 +107,7 @@ void createMissing(Db &db, Database which) {
         const Table &t = table(s.table);
         if (t.database != which)
             continue;
-        if (db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(t.name))).toLongLong() > 0)
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(Db::quoted(t.name))).toLongLong() > 0)
             continue;
         Transaction tx(db);
         for (const QVariantList &row : s.rows) {
@@ -158,13 +156,13 @@ bool ensurePrimaryKey(Db &db, const QString &tableName) {
                 "JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = current_schema() "
                 "WHERE c.relname = ? AND con.contype = 'p'"), {t.name});
             if (old.isValid())
-                db.exec(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(quoted(t.name), quoted(old.toString())));
+                db.exec(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(Db::quoted(t.name), Db::quoted(old.toString())));
             if (!t.primaryKey.isEmpty()) {
                 QStringList keys;
                 for (const QString &k : t.primaryKey)
-                    keys << quoted(k);
+                    keys << Db::quoted(k);
                 db.exec(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
-                            .arg(quoted(t.name), quoted(pk), keys.join(QLatin1Char(','))));
+                            .arg(Db::quoted(t.name), Db::quoted(pk), keys.join(QLatin1Char(','))));
             }
         } else {
             // SQLite cannot alter a key: rebuild the table under the defined key.
@@ -172,11 +170,11 @@ bool ensurePrimaryKey(Db &db, const QString &tableName) {
             db.exec(createSql(t, false, tmp));
             QStringList cols;
             for (const Column &c : t.columns)
-                cols << quoted(c.name);
+                cols << Db::quoted(c.name);
             const QString list = cols.join(QLatin1Char(','));
-            db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(quoted(tmp), list, quoted(t.name)));
-            db.exec(QStringLiteral("DROP TABLE %1").arg(quoted(t.name)));
-            db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(tmp), quoted(t.name)));
+            db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(Db::quoted(tmp), list, Db::quoted(t.name)));
+            db.exec(QStringLiteral("DROP TABLE %1").arg(Db::quoted(t.name)));
+            db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Db::quoted(tmp), Db::quoted(t.name)));
         }
         tx.commit();
         return true;

@@ -26,6 +26,15 @@ public:
         QStringList items;            // combo
         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     };
+    static CellType numberType(int decimals, double min, double max, bool separator = false) {
+        CellType t;
+        t.kind = Kind::Number;
+        t.decimals = decimals;
+        t.min = min;
+        t.max = max;
+        t.separator = separator;
+        return t;
+    }
     // One column of a sheet layout, declared next to the window that uses it.
     struct ColumnDef {
         QString caption;

@@ -19,22 +19,13 @@
 #include <functional>
 
 namespace {
-Spread::CellType numberCell(int decimals, double limit) {
-    Spread::CellType t;
-    t.kind = Spread::Kind::Number;
-    t.decimals = decimals;
-    t.min = -limit;
-    t.max = limit;
-    return t;
-}
-
 const std::vector<Spread::ColumnDef> &floorLayout() {
     Spread::CellType comment;
     comment.maxLength = 30;
     static const std::vector<Spread::ColumnDef> cols = {
         {QStringLiteral("階"), 4, {}, true, false},
-        {QStringLiteral("階　高"), 8, numberCell(0, 999999), false, false},
-        {QStringLiteral("床面積"), 10, numberCell(2, 999999.99), false, false},
+        {QStringLiteral("階　高"), 8, Spread::numberType(0, -999999, 999999), false, false},
+        {QStringLiteral("床面積"), 10, Spread::numberType(2, -999999.99, 999999.99), false, false},
         {QStringLiteral("コメント"), 20.62, comment, false, false},
         // the floor code: hidden, and locked so that cut and paste pass it by
         {QString(), 0, {}, true, true},
@@ -138,7 +129,6 @@ F_階構成::F_階構成(F_工事概要 *overview, QWidget *parent) : QDialog(pa
 QString F_階構成::kojiNo() const { return m_overview->T_001->text(); }
 
 void F_階構成::Kai_Load() {
-    AppState &g = G();
     const FloorCounts counts = Gaiyo_FloorCounts(dbData(), kojiNo());
     Spread *s = Spread_KAIKOSEI;
     s->setRedraw(false);

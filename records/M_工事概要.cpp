@@ -12,7 +12,6 @@ namespace {
 const QString Table = QStringLiteral("工事概要");
 const QString Key = QStringLiteral("工事ＮＯ");
 
-QString quoted(const QString &id) { return QLatin1Char('"') + id + QLatin1Char('"'); }
 
 // Written by the disk exchange and the structure summary only.
 const QSet<QString> &reserved() {
@@ -74,7 +73,7 @@ void writeRow(Db &db, const QString &kojiNo, const QVariantMap &values) {
     for (const Schema::Column &c : t.columns) {
         if (c.name == Key || !row.contains(c.name))
             continue;
-        sets << quoted(c.name) + QStringLiteral(" = ?");
+        sets << Db::quoted(c.name) + QStringLiteral(" = ?");
         params << row.value(c.name);
     }
     params << kojiNo;
