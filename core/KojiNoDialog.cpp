@@ -61,6 +61,10 @@ void KojiNoDialog::commandClicked() {
         MsgBox::show(QStringLiteral("新工事NOを入力して下さい"));
         return;
     }
+    if (const QString refusal = Chk_ReservedKojiNo(target); !refusal.isEmpty()) {
+        MsgBox::show(refusal);
+        return;
+    }
     try {
         QString stored;
         if (kojiNoExists(dbData(), target, &stored)) {

@@ -19,7 +19,8 @@ QStringList split(const char *list) { return QString::fromUtf8(list).split(QLati
 
 void writeList(Db &db, const QString &table, const QString &no, const QStringList &names, const QStringList &codes,
                bool numericCode) {
-    db.exec(QStringLiteral(R"(DELETE FROM "%1" WHERE "工事NO" = ?)").arg(table), {no});
+    const Schema::Condition same = Schema::sameKojiNo(table, no);
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(table), same.sql), {same.value});
     for (int i = 0; i < names.size(); ++i) {
         const QVariant code = codes.isEmpty() ? (numericCode ? QVariant(i + 1) : QVariant(QString::number(i + 1)))
                                               : QVariant(codes.at(i));
@@ -39,6 +40,10 @@ NewProjectCheck Chk_NewProject(Db &data, const QString &no, const QString &name)
     const QString tNo = trimBlanks(no), tName = trimBlanks(name);
     if (tNo.isEmpty() || tName.isEmpty()) {
         c = {false, QStringLiteral("工事NOと物件名称を入力してください。"), MsgBox::Icon::Exclamation};
+        return c;
+    }
+    if (const QString refusal = Chk_ReservedKojiNo(tNo); !refusal.isEmpty()) {
+        c = {false, refusal, MsgBox::Icon::Exclamation};
         return c;
     }
     if (kojiNoExists(data, tNo)) {   // projects and templates alike

@@ -13,10 +13,10 @@
 namespace {
 ProjectTable projectTable(const char *name) {
     const QString table = QString::fromUtf8(name);
-    for (const Schema::Column &c : Schema::table(table).columns)
-        if (c.name == QStringLiteral("工事ＮＯ") || c.name == QStringLiteral("工事NO"))
-            return {table, c.name};
-    throw QrtError(3265, QStringLiteral("no construction number in %1").arg(table));
+    const QString column = Schema::kojiNoColumn(table);
+    if (column.isEmpty())
+        throw QrtError(3265, QStringLiteral("no construction number in %1").arg(table));
+    return {table, column};
 }
 
 std::vector<ProjectTable> tablesOf(std::initializer_list<const char *> names) {
@@ -28,12 +28,10 @@ std::vector<ProjectTable> tablesOf(std::initializer_list<const char *> names) {
 
 const QString Gaiyo = QStringLiteral("工事概要");
 
-// The number column compared without blanks at either end.
-QString sameNo(const ProjectTable &t) { return QStringLiteral("TRIM(%1) = ?").arg(Db::quoted(t.noColumn)); }
-
 // The first 工事概要 row of a number: the project before a template.
-const QString FirstGaiyo = QStringLiteral(R"(SELECT "工事ＮＯ" FROM "工事概要" WHERE TRIM("工事ＮＯ") = ? )"
-                                          R"(ORDER BY "データ区分", "工事ＮＯ" LIMIT 1)");
+QString firstGaiyo(const Schema::Condition &c) {
+    return QStringLiteral(R"(SELECT "工事ＮＯ" FROM "工事概要" WHERE %1 ORDER BY "データ区分", "工事ＮＯ" LIMIT 1)").arg(c.sql);
+}
 }  // namespace
 
 const std::vector<ProjectTable> &projectTablesCopyOrder() {
@@ -51,7 +49,8 @@ const std::vector<ProjectTable> &projectTablesDeleteOrder() {
 }
 
 bool kojiNoExists(Db &db, const QString &no, QString *stored) {
-    const QVariant v = db.scalar(FirstGaiyo, {no.trimmed()});
+    const Schema::Condition same = Schema::sameKojiNo(Gaiyo, no);
+    const QVariant v = db.scalar(firstGaiyo(same), {same.value});
     if (isVEmpty(v))
         return false;
     if (stored)
@@ -59,10 +58,17 @@ bool kojiNoExists(Db &db, const QString &no, QString *stored) {
     return true;
 }
 
+QString Chk_ReservedKojiNo(const QString &no) {
+    if (no.trimmed() == QLatin1String("0"))
+        return QStringLiteral("工事NO 0 は使用できません。別の工事NOを入力して下さい");
+    return QString();
+}
+
 void copyProject(Db &db, const QString &source, const QString &target) {
-    const QString from = source.trimmed(), to = target.trimmed();
+    const QString to = target.trimmed();
     Transaction tx(db);
     for (const ProjectTable &t : projectTablesCopyOrder()) {
+        const Schema::Condition same = Schema::sameKojiNo(t.name, source);
         const Schema::Table &def = Schema::table(t.name);
         QStringList cols, values;
         for (const Schema::Column &c : def.columns) {
@@ -70,38 +76,40 @@ void copyProject(Db &db, const QString &source, const QString &target) {
             values << (c.name == t.noColumn ? QStringLiteral("CAST(? AS TEXT)") : Db::quoted(c.name));
         }
         QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4")
-                          .arg(Db::quoted(t.name), cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')), sameNo(t));
+                          .arg(Db::quoted(t.name), cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')), same.sql);
         if (t.name == Gaiyo)
             sql += QStringLiteral(R"( ORDER BY "データ区分", "工事ＮＯ" LIMIT 1)");
-        db.exec(sql, {Schema::fit(Schema::column(t.name, t.noColumn), to), from});
+        db.exec(sql, {Schema::fit(Schema::column(t.name, t.noColumn), to), same.value});
     }
     tx.commit();
 }
 
 void renumberProject(Db &db, const QString &oldNo, const QString &newNo) {
-    const QString from = oldNo.trimmed(), to = newNo.trimmed();
+    const QString to = newNo.trimmed();
     Transaction tx(db);
     for (const ProjectTable &t : projectTablesCopyOrder()) {
         const QVariant value = Schema::fit(Schema::column(t.name, t.noColumn), to);
+        const Schema::Condition same = Schema::sameKojiNo(t.name, oldNo);
         if (t.name == Gaiyo) {
             // only the first row; a template sharing the number keeps it
-            db.exec(QStringLiteral(R"(UPDATE "工事概要" SET "工事ＮＯ" = ? WHERE "工事ＮＯ" = (%1))").arg(FirstGaiyo),
-                    {value, from});
+            db.exec(QStringLiteral(R"(UPDATE "工事概要" SET "工事ＮＯ" = ? WHERE "工事ＮＯ" = (%1))").arg(firstGaiyo(same)),
+                    {value, same.value});
             continue;
         }
-        db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(Db::quoted(t.name), Db::quoted(t.noColumn), sameNo(t)),
-                {value, from});
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(Db::quoted(t.name), Db::quoted(t.noColumn), same.sql),
+                {value, same.value});
     }
     tx.commit();
 }
 
 void deleteProject(Db &db, const QString &no) {
-    const QString key = no.trimmed();
-    if (key.isEmpty())
+    if (no.trimmed().isEmpty())
         return;
     Transaction tx(db);
-    for (const ProjectTable &t : projectTablesDeleteOrder())
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(t.name), sameNo(t)), {key});
+    for (const ProjectTable &t : projectTablesDeleteOrder()) {
+        const Schema::Condition same = Schema::sameKojiNo(t.name, no);
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(t.name), same.sql), {same.value});
+    }
     tx.commit();
 }
 

@@ -22,6 +22,13 @@ const std::vector<ProjectTable> &projectTablesDeleteOrder();
 // receives its number as stored, trimmed.
 bool kojiNoExists(Db &db, const QString &no, QString *stored = nullptr);
 
+// The lock table marks the exclusive locks with the number "0" and the
+// project check passes over it, so a project numbered "0" could never be
+// locked. Every place that makes a construction number (new project, copy,
+// renumber, imports, loads) refuses it through this check: the message to
+// show, or empty when `no` may be made.
+QString Chk_ReservedKojiNo(const QString &no);
+
 // Copies every row of `source` in the twelve tables under `target`; of
 // 工事概要 only the first row (the project before a template).
 void copyProject(Db &db, const QString &source, const QString &target);

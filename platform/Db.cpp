@@ -190,6 +190,13 @@ bool Db::tableExists(const QString &table) {
                   {table}).toInt() > 0;
 }
 
+bool Db::indexExists(const QString &index) {
+    if (m_engine == Engine::Sqlite)
+        return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?"), {index}).toInt() > 0;
+    return scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname=current_schema() AND indexname=?"),
+                  {index}).toInt() > 0;
+}
+
 void Db::begin() {
     exec(QStringLiteral("BEGIN"));
     m_inTx = true;

@@ -54,6 +54,7 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
     bool tableExists(const QString &table);
+    bool indexExists(const QString &index);
 
     // Transactions. exclusive() serialises writers: SQLite BEGIN IMMEDIATE,
     // PostgreSQL an exclusive lock on the named table.

@@ -25,7 +25,60 @@ QString createSql(const Table &t, bool postgres, const QString &name) {
     }
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(Db::quoted(name), parts.join(QStringLiteral(", ")));
 }
+
+// The number as stored, without the blanks that TRIM removes (spaces only).
+QString trimmedNo(const QString &no) {
+    qsizetype from = 0, to = no.size();
+    while (from < to && no[from] == u' ')
+        ++from;
+    while (to > from && no[to - 1] == u' ')
+        --to;
+    return no.mid(from, to - from);
+}
+
+QString trimmedNoExpr(const QString &column) { return QStringLiteral("TRIM(%1)").arg(Db::quoted(column)); }
+
+// Both engines take an index on an expression in this form (the inner
+// parentheses are PostgreSQL's; SQLite accepts them) and use it for a
+// condition on the same expression.
+QString trimmedNoIndexSql(const QString &table, const QString &column, const QString &index) {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 ((%3))")
+        .arg(Db::quoted(index), Db::quoted(table), trimmedNoExpr(column));
+}
+
+void createKojiNoIndexes(Db &db, const Table &t) {
+    const QString column = kojiNoColumn(t.name);
+    if (column.isEmpty())
+        return;
+    const QString index = QStringLiteral("IX_") + t.name + QStringLiteral("_TRIM");
+    try {
+        if (db.tableExists(t.name) && !db.indexExists(index))
+            db.exec(trimmedNoIndexSql(t.name, column, index));
+    } catch (const QrtError &) {
+        // only speed depends on the index; the next upkeep tries again
+    }
+}
 }  // namespace
+
+QString kojiNoColumn(const QString &tableName) {
+    for (const Column &c : table(tableName).columns)
+        if (c.name == QStringLiteral("工事ＮＯ") || c.name == QStringLiteral("工事NO"))
+            return c.name;
+    return QString();
+}
+
+Condition sameKojiNo(const QString &tableName, const QString &kojiNo) {
+    const QString column = kojiNoColumn(tableName);
+    if (column.isEmpty())
+        throw QrtError(3265, QStringLiteral("no construction number in %1").arg(tableName));
+    return {trimmedNoExpr(column) + QStringLiteral(" = ?"), trimmedNo(kojiNo)};
+}
+
+void ensureKojiNoIndexes(Db &db) {
+    for (const Table &t : tables())
+        if (t.database == Database::Data)
+            createKojiNoIndexes(db, t);
+}
 
 QString ddlType(const Column &c, bool postgres) {
     switch (c.type) {
@@ -118,6 +171,8 @@ void createMissing(Db &db, Database which) {
         }
         tx.commit();
     }
+    if (which == Database::Data)
+        ensureKojiNoIndexes(db);
 }
 
 QStringList actualPrimaryKey(Db &db, const QString &tableName) {
@@ -177,6 +232,9 @@ bool ensurePrimaryKey(Db &db, const QString &tableName) {
             db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Db::quoted(tmp), Db::quoted(t.name)));
         }
         tx.commit();
+        // a rebuilt table has lost its indexes
+        if (t.database == Database::Data)
+            createKojiNoIndexes(db, t);
         return true;
     } catch (const QrtError &) {
         return false;

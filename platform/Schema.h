@@ -53,6 +53,29 @@ QStringList actualPrimaryKey(Db &db, const QString &table);
 // database refuses, e.g. because of duplicate keys.
 bool ensurePrimaryKey(Db &db, const QString &table);
 
+// ---- the construction number ----
+// The column holding a table's construction number ("工事ＮＯ" or "工事NO",
+// one spelling a table); empty when the table has none.
+QString kojiNoColumn(const QString &table);
+
+// "The same construction number": a project's rows are found by their
+// number with blanks at either end ignored, on both sides, so "A1 " as
+// stored and "A1" as typed are one project. Every statement that finds a
+// project's rows by number takes its condition from here: the condition is
+// the very expression that the index on the trimmed number holds, so the
+// lookup uses that index.
+struct Condition {
+    QString sql;      // e.g. TRIM("工事ＮＯ") = ?  (one placeholder)
+    QVariant value;   // the number to bind to it
+};
+Condition sameKojiNo(const QString &table, const QString &kojiNo);
+
+// Creates the index on the trimmed construction number of every existing
+// project-database table that has the column, where it is missing. Only
+// speed depends on it: a database that refuses (read-only, busy) is left
+// as it is and the next upkeep tries again.
+void ensureKojiNoIndexes(Db &db);
+
 // Column type text for the engine (DDL).
 QString ddlType(const Column &c, bool postgres);
 

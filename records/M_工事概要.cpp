@@ -47,7 +47,8 @@ QVariant stored(const Schema::Column &c, const QVariant &v) {
 }
 
 bool rowExists(Db &db, const QString &kojiNo) {
-    return db.scalar(QStringLiteral(R"(SELECT count(*) FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {kojiNo}).toInt() > 0;
+    const Schema::Condition same = Schema::sameKojiNo(Table, kojiNo);
+    return db.scalar(QStringLiteral(R"(SELECT count(*) FROM "工事概要" WHERE %1)").arg(same.sql), {same.value}).toInt() > 0;
 }
 
 // Update-or-add of the sheet's columns, inside the caller's transaction.
@@ -76,9 +77,10 @@ void writeRow(Db &db, const QString &kojiNo, const QVariantMap &values) {
         sets << Db::quoted(c.name) + QStringLiteral(" = ?");
         params << row.value(c.name);
     }
-    params << kojiNo;
-    db.exec(QStringLiteral(R"(UPDATE "工事概要" SET %1 WHERE "工事ＮＯ" = ?)").arg(sets.join(QStringLiteral(", "))),
-            params);
+    // the stored number stays as it is, blanks and all
+    const Schema::Condition same = Schema::sameKojiNo(Table, kojiNo);
+    params << same.value;
+    db.exec(QStringLiteral(R"(UPDATE "工事概要" SET %1 WHERE %2)").arg(sets.join(QStringLiteral(", ")), same.sql), params);
 }
 }  // namespace
 
@@ -99,7 +101,8 @@ bool isGaiyoNumberColumn(const QString &column) {
 
 QVariantMap Gaiyo_Read(Db &db, const QString &kojiNo) {
     QVariantMap out;
-    Db::Rows r = db.query(QStringLiteral(R"(SELECT * FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {kojiNo});
+    const Schema::Condition same = Schema::sameKojiNo(Table, kojiNo);
+    Db::Rows r = db.query(QStringLiteral(R"(SELECT * FROM "工事概要" WHERE %1)").arg(same.sql), {same.value});
     if (r.next())
         for (int i = 0; i < r.fieldCount(); ++i)
             out.insert(r.fieldName(i), r.value(i));
@@ -124,8 +127,9 @@ bool Gaiyo_SaveNew(Db &db, const QString &kojiNo, const QVariantMap &values) {
 
 FloorCounts Gaiyo_FloorCounts(Db &db, const QString &kojiNo) {
     FloorCounts f;
-    Db::Rows r = db.query(QStringLiteral(R"(SELECT "階数Ｕ", "階数Ｏ", "階数ＰＨ" FROM "工事概要" WHERE "工事ＮＯ" = ?)"),
-                          {kojiNo});
+    const Schema::Condition same = Schema::sameKojiNo(Table, kojiNo);
+    Db::Rows r = db.query(QStringLiteral(R"(SELECT "階数Ｕ", "階数Ｏ", "階数ＰＨ" FROM "工事概要" WHERE %1)").arg(same.sql),
+                          {same.value});
     if (r.next()) {
         f.u = r.value(0);
         f.o = r.value(1);

@@ -4,6 +4,8 @@
 #include "platform/Variant.h"
 
 namespace {
+const QString Table = QStringLiteral("物件用階");
+
 QString countText(const QVariant &v) {
     const QString t = vText(v).trimmed();
     bool ok = false;
@@ -73,9 +75,10 @@ std::vector<KaiFloor> Kai_Generate(const QVariant &u, const QVariant &o, const Q
 
 std::vector<KaiRow> Kai_Read(Db &data, const QString &kojiNo) {
     std::vector<KaiRow> out;
+    const Schema::Condition same = Schema::sameKojiNo(Table, kojiNo);
     Db::Rows r = data.query(QStringLiteral(R"(SELECT "階コード", "階名称", "階高", "延床面積", "コメント" FROM "物件用階" )"
-                                           R"(WHERE "工事NO" = ? ORDER BY "階コード")"),
-                            {kojiNo});
+                                           R"(WHERE %1 ORDER BY "階コード")").arg(same.sql),
+                            {same.value});
     while (r.next())
         out.push_back({vText(r.value(1)), numText(r.value(2)), numText(r.value(3)), vText(r.value(4)),
                        vText(r.value(0))});
@@ -84,10 +87,11 @@ std::vector<KaiRow> Kai_Read(Db &data, const QString &kojiNo) {
 
 void Kai_Save(Db &data, const QString &kojiNo, const std::vector<KaiRow> &rows) {
     Transaction tx(data);
-    data.exec(QStringLiteral(R"(DELETE FROM "物件用階" WHERE "工事NO" = ?)"), {kojiNo});
+    const Schema::Condition same = Schema::sameKojiNo(Table, kojiNo);
+    data.exec(QStringLiteral(R"(DELETE FROM "物件用階" WHERE %1)").arg(same.sql), {same.value});
     for (const KaiRow &row : rows) {
         const QString code = row.code.trimmed();
-        Schema::insert(data, QStringLiteral("物件用階"),
+        Schema::insert(data, Table,
                        {{QStringLiteral("工事NO"), kojiNo},
                         {QStringLiteral("階コード"), code.isEmpty() ? QVariant() : QVariant(code.toInt())},
                         {QStringLiteral("階名称"), row.name},

@@ -3,6 +3,8 @@
 #include "core/F_工事NO変更.h"
 #include "core/F_物件一覧.h"
 #include "core/F_複写.h"
+#include "core/KojiNoDialog.h"
+#include "core/M_Login.h"
 #include "core/M_物件管理.h"
 #include "core/M_排他処理.h"
 #include "platform/Db.h"
@@ -15,6 +17,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 // Copy, renumber and delete of a project over the twelve project tables.
@@ -94,6 +98,34 @@ class TstRegister : public QObject {
         }
     }
 
+    // The plan the engine makes for finding a project's rows by number.
+    static QString lookupPlan(const QString &table) {
+        Db &db = *G().DbData;
+        const Schema::Condition same = Schema::sameKojiNo(table, QStringLiteral("P1"));
+        // EXPLAIN cannot be prepared with parameters on PostgreSQL: the number as a literal
+        const QString select = QStringLiteral("SELECT * FROM %1 WHERE %2")
+                                   .arg(Db::quoted(table), QString(same.sql).replace(QLatin1Char('?'), QStringLiteral("'P1'")));
+        QSqlQuery q(db.raw());
+        if (db.engine() == Db::Engine::Postgres) {
+            // tiny tables: make the planner show whether an index could serve
+            q.exec(QStringLiteral("SET enable_seqscan = off"));
+            q.exec(QStringLiteral("EXPLAIN ") + select);
+        } else {
+            q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + select);
+        }
+        QStringList plan;
+        while (q.next())
+            plan << q.value(q.record().count() - 1).toString();
+        return plan.join(QLatin1Char('\n'));
+    }
+    static void checkLookupsUseIndexes() {
+        for (const ProjectTable &t : projectTablesCopyOrder()) {
+            const QString plan = lookupPlan(t.name);
+            QVERIFY2(plan.contains(QStringLiteral("IX_") + t.name + QStringLiteral("_TRIM")),
+                     qPrintable(t.name + QStringLiteral(": ") + plan));
+        }
+    }
+
 private slots:
     void operations_data() {
         QTest::addColumn<QString>("server");
@@ -145,6 +177,31 @@ private slots:
         QCOMPARE(counts(QStringLiteral("P1")), expected(0, 0, 0));
         QCOMPARE(counts(QStringLiteral("R1")), expected(2, 1, 3));
         QCOMPARE(counts(QStringLiteral("Q9")), q9);
+    }
+
+    // Finding a project's rows by their trimmed number uses an index in each
+    // of the twelve tables: in a new database, and after the login upkeep
+    // in one that lacks them (a key rebuilt on SQLite included).
+    void lookupsUseIndexes_data() { operations_data(); }
+    void lookupsUseIndexes() {
+        QFETCH(QString, server);
+        TestEnv env;
+        connect(env, server);
+        checkLookupsUseIndexes();
+        if (QTest::currentTestFailed())
+            return;
+        Db &db = *G().DbData;
+        for (const ProjectTable &t : projectTablesCopyOrder())
+            db.exec(QStringLiteral("DROP INDEX %1").arg(Db::quoted(QStringLiteral("IX_") + t.name + QStringLiteral("_TRIM"))));
+        QVERIFY(!lookupPlan(QStringLiteral("物件用階")).contains(QStringLiteral("IX_")));
+        // an old amount table with another key: the upkeep rebuilds it
+        db.exec(QStringLiteral(R"(DROP TABLE "見積金額")"));
+        db.exec(QStringLiteral(R"(CREATE TABLE "見積金額" ("工事ＮＯ" varchar(12) NOT NULL, "データ区分" varchar(1) NOT NULL, )"
+                               R"("ＮＯ１" integer, "ＮＯ２" varchar(2), "ＮＯ３" varchar(5), "単価" numeric(19,4), )"
+                               R"("見積金額" numeric(19,4), "ID" integer NOT NULL, PRIMARY KEY ("工事ＮＯ", "ID")))"));
+        updateSchemaAtLogin();
+        QCOMPARE(Schema::actualPrimaryKey(db, QStringLiteral("見積金額")), Schema::table(QStringLiteral("見積金額")).primaryKey);
+        checkLookupsUseIndexes();
     }
 
     void existsTrimmed() {
@@ -237,6 +294,40 @@ private slots:
         QCOMPARE(counts(QStringLiteral("N1")), expected(2, 1, 3));
         QCOMPARE(w.Spread_A->text(2, 1), QStringLiteral("N1"));   // the list refreshed
         QCOMPARE(w.Spread_A->text(3, 1), QStringLiteral("名称P1"));
+        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
+    }
+
+    // "0" marks the exclusive locks: no project is copied or renumbered to it.
+    void zeroIsRefused_data() {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("copy") << "mnu_bc";
+        QTest::newRow("renumber") << "mnu_bm";
+    }
+    void zeroIsRefused() {
+        QFETCH(QString, item);
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        fixture();
+        F_物件一覧 w(QStringLiteral("A"));
+        w.Spread_A->setActiveCell(2, 1);
+        bool stayed = false;
+        Modal::setHandler([&](QDialog &d) {
+            auto &dlg = static_cast<KojiNoDialog &>(d);
+            d.show();
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            dlg.imText1->setFocus();
+            QTest::keyClicks(dlg.imText1, QStringLiteral("0"));
+            QTest::mouseClick(dlg.Close, Qt::LeftButton);
+            stayed = d.isVisible();
+            QTest::mouseClick(dlg.Insert, Qt::LeftButton);
+        });
+        w.action(item)->trigger();
+        QVERIFY(stayed);
+        QCOMPARE(env.texts(), QStringList{"工事NO 0 は使用できません。別の工事NOを入力して下さい"});
+        QCOMPARE(counts(QStringLiteral("0")), expected(0, 0, 0));
+        QCOMPARE(counts(QStringLiteral("P1")), expected(2, 2, 3));
         QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
     }
 

@@ -246,6 +246,43 @@ private slots:
         QVERIFY(!Gaiyo_FloorCounts(data(), QStringLiteral("none")).u.isValid());
     }
 
+    // A number stored with blanks ("A1 ", as older data holds it) is the
+    // project "A1" for every read and write of the record sheets.
+    void numberStoredWithBlanks_data() { engines(); }
+    void numberStoredWithBlanks() {
+        QFETCH(bool, postgres);
+        if (postgres && TestEnv::pgServer().isEmpty())
+            QSKIP("QRTYV_TEST_PG is not set");
+        TestEnv env;
+        env.connect(postgres);
+        const QString stored = QStringLiteral("A1 "), no = QStringLiteral("A1");
+        Schema::insert(data(), QStringLiteral("工事概要"),
+                       {{QStringLiteral("工事ＮＯ"), stored}, {QStringLiteral("データ区分"), QStringLiteral("0")},
+                        {QStringLiteral("工事名称"), QStringLiteral("第一")}, {QStringLiteral("階数Ｏ"), 3}});
+        Schema::insert(data(), QStringLiteral("物件用階"),
+                       {{QStringLiteral("工事NO"), stored}, {QStringLiteral("階コード"), 11}, {QStringLiteral("階高"), 3000}});
+        auto trimmedCount = [](const QString &table) {
+            const Schema::Condition same = Schema::sameKojiNo(table, QStringLiteral("A1"));
+            return data().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(Db::quoted(table), same.sql),
+                                 {same.value}).toInt();
+        };
+
+        QCOMPARE(Gaiyo_Read(data(), no).value(QStringLiteral("工事名称")).toString(), QStringLiteral("第一"));
+        QCOMPARE(Gaiyo_FloorCounts(data(), no).o.toInt(), 3);
+        const std::vector<KaiRow> floors = Kai_Read(data(), no);
+        QCOMPARE(floors.size(), size_t(1));
+        QCOMPARE(floors[0].height, QStringLiteral("3000"));
+        QVERIFY(!Gaiyo_SaveNew(data(), no, {}));   // it exists
+
+        Gaiyo_Save(data(), no, {{QStringLiteral("工事名称"), QStringLiteral("第一ビル")}});
+        QCOMPARE(trimmedCount(QStringLiteral("工事概要")), 1);
+        QCOMPARE(data().scalar(R"(SELECT "工事名称" FROM "工事概要" WHERE "工事ＮＯ" = 'A1 ')").toString(),
+                 QStringLiteral("第一ビル"));
+        Kai_Save(data(), no, {{"F", "", "", "", "1"}, {"1", "3200", "", "", "11"}});
+        QCOMPARE(trimmedCount(QStringLiteral("物件用階")), 2);
+        QCOMPARE(Kai_Read(data(), no)[1].height, QStringLiteral("3200"));
+    }
+
     void sheetColumnsOmitTheReservedOnes() {
         const QStringList &c = gaiyoSheetColumns();
         QCOMPARE(c.first(), QStringLiteral("工事ＮＯ"));
@@ -305,6 +342,10 @@ private slots:
         QTest::newRow("trailing full-width space") << "N1" << "新築　" << "ﾌｧｲﾙ名にｽﾍﾟｰｽが含まれています。" << crit;
         QTest::newRow("not letters and digits") << "N-1" << "新築" << empty << ex;
         QTest::newRow("longer than 12") << "N123456789012" << "新築" << empty << ex;
+        // "0" marks the exclusive locks
+        QTest::newRow("zero") << "0" << "新築" << "工事NO 0 は使用できません。別の工事NOを入力して下さい" << ex;
+        QTest::newRow("zero with a trailing blank") << "0 " << "新築" << "工事NO 0 は使用できません。別の工事NOを入力して下さい" << ex;
+        QTest::newRow("double zero") << "00" << "新築" << "" << 0;
     }
     void newProjectChecks() {
         QFETCH(QString, no);

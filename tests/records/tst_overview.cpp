@@ -343,6 +343,31 @@ private slots:
         QVERIFY(!RecordSheets::visitInProgress());
     }
 
+    // A project whose number is stored with a trailing blank opens with its
+    // data, and 戻る saves it rather than adding a second project.
+    void numberStoredWithBlanksOpens() {
+        TestEnv env;
+        auto w = mainWindow(env);
+        Schema::insert(data(), QStringLiteral("工事概要"),
+                       {{QStringLiteral("工事ＮＯ"), QStringLiteral("A1 ")}, {QStringLiteral("データ区分"), QStringLiteral("0")},
+                        {QStringLiteral("工事名称"), QStringLiteral("第一")}, {QStringLiteral("階数Ｏ"), 2}});
+        w->Data_Display();
+        QCOMPARE(w->Spread_A->text(2, 1), QStringLiteral("A1"));
+        QString name;
+        Modal::setHandler([&](QDialog &d) {
+            auto *o = static_cast<F_工事概要 *>(&d);
+            name = o->T_002->text();
+            back(o);
+        });
+        w->Spread_A->setActiveCell(2, 1);
+        doubleClick(w->Spread_A, 2, 1);
+        flush();
+        QCOMPARE(name, QStringLiteral("第一"));
+        QCOMPARE(data().scalar(R"(SELECT count(*) FROM "工事概要")").toInt(), 1);
+        QCOMPARE(w->Spread_A->text(3, 1), QStringLiteral("第一"));
+        QCOMPARE(w->Spread_A->text(2, 2), QString());
+    }
+
     // Cancelled, or never left through 戻る: no rows, no lock behind.
     void unfinishedNewProjectLeavesNothing() {
         TestEnv env;
@@ -433,6 +458,7 @@ private slots:
         QTest::newRow("empty name") << "N1" << "" << "工事NOと物件名称を入力してください。";
         QTest::newRow("full-width space") << "N1" << "新　築" << "ﾌｧｲﾙ名にｽﾍﾟｰｽが含まれています。";
         QTest::newRow("being created by another user") << "N2" << "新築" << "N2は他者がﾒﾝﾃﾅﾝｽ中です";
+        QTest::newRow("zero, the exclusive locks' mark") << "0" << "新築" << "工事NO 0 は使用できません。別の工事NOを入力して下さい";
     }
     void newProjectRefusals() {
         QFETCH(QString, no);

@@ -1,0 +1,124 @@
+// Times copy and delete of one 415-row project in a database of 10,000
+// projects against the bare statements that select the rows by their
+// number as stored, and prints one BENCH line for each.
+//   bench_register            the embedded default, generated once into a cache folder
+//   bench_register <server>   a PostgreSQL server (password in QRTYV_TEST_PG_PASSWORD),
+//                             generated when its project table is empty
+#include "Generator.h"
+#include "core/AppState.h"
+#include "core/M_DB_Open.h"
+#include "core/M_物件管理.h"
+#include "platform/Db.h"
+#include "platform/Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timed(const std::function<void()> &f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The same work as copyProject and deleteProject, each in one transaction,
+// with the number compared as stored (the table keys serve it).
+void bareCopy(Db &db, const QString &source, const QString &target) {
+    Transaction tx(db);
+    for (const ProjectTable &t : projectTablesCopyOrder()) {
+        QStringList cols, values;
+        for (const Schema::Column &c : Schema::table(t.name).columns) {
+            cols << Db::quoted(c.name);
+            values << (c.name == t.noColumn ? QStringLiteral("CAST(? AS TEXT)") : Db::quoted(c.name));
+        }
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = ?")
+                    .arg(Db::quoted(t.name), cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')), Db::quoted(t.noColumn)),
+                {target, source});
+    }
+    tx.commit();
+}
+
+void bareDelete(Db &db, const QString &no) {
+    Transaction tx(db);
+    for (const ProjectTable &t : projectTablesDeleteOrder())
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Db::quoted(t.name), Db::quoted(t.noColumn)), {no});
+    tx.commit();
+}
+
+int projectRows(Db &db, const QString &no) {
+    int n = 0;
+    for (const ProjectTable &t : projectTablesCopyOrder())
+        n += db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(Db::quoted(t.name), Db::quoted(t.noColumn)),
+                       {no}).toInt();
+    return n;
+}
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const int projects = 10000, runs = 9, wantedRows = 415;
+    const QString server = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("(local)");
+    const QString cache = QDir::tempPath() + QStringLiteral("/qrtyv-bench-register-%1").arg(projects);
+    qputenv("XDG_DATA_HOME", cache.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (cache + QStringLiteral("/config")).toUtf8());
+    if (!Db::isLocalServer(server))
+        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+    openConnections(server);   // the schema upkeep of a start
+    Db &db = *G().DbData;
+    if (db.scalar(QStringLiteral(R"(SELECT count(*) FROM "工事概要")")).toInt() == 0) {
+        std::printf("generating %d projects ...\n", projects);
+        std::fflush(stdout);
+        generateProjects(db, projects);
+    }
+    const QString copyNo = QStringLiteral("BENCHC"), bareNo = QStringLiteral("BENCHB");
+    bareDelete(db, copyNo);   // left by an interrupted run
+    bareDelete(db, bareNo);
+
+    // a generated project with 27 floors has 415 rows
+    const QString source = db.scalar(QStringLiteral(
+        R"(SELECT "工事NO" FROM "物件用階" GROUP BY "工事NO" HAVING count(*) = 27 ORDER BY "工事NO" LIMIT 1)")).toString();
+    const int rows = projectRows(db, source);
+    if (rows != wantedRows)
+        qFatal("project %s has %d rows, not %d", qPrintable(source), rows, wantedRows);
+
+    std::vector<double> copy, del, bcopy, bdel;
+    for (int i = 0; i < runs; ++i) {
+        // alternate which goes first, so neither gains from a warm cache alone
+        auto ours = [&] {
+            copy.push_back(timed([&] { copyProject(db, source, copyNo); }));
+            del.push_back(timed([&] { deleteProject(db, copyNo); }));
+        };
+        auto bare = [&] {
+            bcopy.push_back(timed([&] { bareCopy(db, source, bareNo); }));
+            bdel.push_back(timed([&] { bareDelete(db, bareNo); }));
+        };
+        if (i % 2) {
+            bare();
+            ours();
+        } else {
+            ours();
+            bare();
+        }
+    }
+    if (projectRows(db, copyNo) != 0 || projectRows(db, bareNo) != 0)
+        qFatal("copies left behind");
+    const double c = median(copy), bc = median(bcopy), d = median(del), bd = median(bdel);
+    std::printf("server %s, project %s of %d rows, %d runs\n", qPrintable(server), qPrintable(source), rows, runs);
+    std::printf("copy:   median %.1f ms, bare statements %.1f ms\n", c, bc);
+    std::printf("delete: median %.1f ms, bare statements %.1f ms\n", d, bd);
+    std::printf("BENCH copy ratio=%.2f goal<=1.5\n", c / bc);
+    std::printf("BENCH delete ratio=%.2f goal<=1.5\n", d / bd);
+    closeConnections();
+    return 0;
+}
