@@ -230,6 +230,10 @@ void F_物件一覧::wireCommands() {
     wireCommand({"menuNew"}, [this] { F_新規作成::run(this); });
     wireCommand({"menu_ment_GAIYO", "menuOpen", "Command3"},
                 [this] { RecordSheets::openFromRow(*Spread_A, Spread_A->activeRow(), QStringLiteral("F_工事概要"), 1); });
+    wireCommand({"menu_ment_BOWLING", "Command8"},
+                [this] { RecordSheets::openFromRow(*Spread_A, Spread_A->activeRow(), QStringLiteral("F_Gaiyo_Bowling"), 2); });
+    wireCommand({"menu_ment_MITUMORI", "Command10"},
+                [this] { RecordSheets::openFromRow(*Spread_A, Spread_A->activeRow(), QStringLiteral("F_見積金額"), 4); });
     connect(Spread_A, &Spread::cellDoubleClicked, this,
             [this](int, int row) { RecordSheets::openFromRow(*Spread_A, row, QStringLiteral("F_工事概要"), 1); });
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -116,7 +117,8 @@ QVariant SpreadModel::headerData(int section, Qt::Orientation o, int role) const
         return {};
     if (o == Qt::Horizontal)
         return section < int(cols.size()) ? cols[size_t(section)].caption : QString();
-    return section + 1;
+    const auto it = rowCaptions.constFind(section);
+    return it == rowCaptions.constEnd() ? QVariant(section + 1) : QVariant(*it);
 }
 
 void SpreadModel::notifyAll() {
@@ -219,6 +221,19 @@ public:
             v = le->text();
         const Spread::CellType &t = m_spread->sheetModel()->typeOf(idx.column(), idx.row());
         model->setData(idx, Spread::fitToType(t, v), Qt::EditRole);
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override {
+        QStyledItemDelegate::paint(p, opt, idx);
+        const SpreadModel *m = m_spread->sheetModel();
+        if (m->rightBorder.isEmpty())
+            return;
+        const auto it = m->rightBorder.constFind(SpreadModel::key(idx.column(), idx.row()));
+        if (it == m->rightBorder.constEnd())
+            return;
+        p->save();
+        p->setPen(QPen(*it, 1));
+        p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+        p->restore();
     }
     void destroyEditor(QWidget *editor, const QModelIndex &idx) const override {
         QStyledItemDelegate::destroyEditor(editor, idx);
@@ -360,6 +375,15 @@ bool Spread::isLocked(int col, int row) const {
     if (col < 1 || row < 1 || col > maxCols() || row > maxRows())
         return true;
     return m_model->locked(col - 1, row - 1);
+}
+
+void Spread::setRightBorder(int col, int row, const QColor &c) {
+    m_model->rightBorder.insert(SpreadModel::key(col - 1, row - 1), c);
+}
+
+void Spread::setRowCaption(int row, const QString &caption) {
+    m_model->rowCaptions.insert(row - 1, caption);
+    emit m_model->headerDataChanged(Qt::Vertical, row - 1, row - 1);
 }
 
 void Spread::setBackColor(int col, int row, const QColor &c) { m_model->back.insert(SpreadModel::key(col - 1, row - 1), c); }

@@ -72,6 +72,10 @@ public:
     bool isLocked(int col, int row) const;
     void setBackColor(int col, int row, const QColor &c);
     void setForeColor(int col, int row, const QColor &c);
+    // A thin line on the right edge of the cell.
+    void setRightBorder(int col, int row, const QColor &c);
+    // The row header's text (default: the row number).
+    void setRowCaption(int row, const QString &caption);
 
     int activeCol() const;
     int activeRow() const;
@@ -182,7 +186,8 @@ public:
     std::vector<QString> cells;            // row-major, 0-based
     std::vector<quint8> lockState;         // 0 column default, 1 locked, 2 unlocked
     QHash<quint64, Spread::CellType> cellTypes;
-    QHash<quint64, QColor> back, fore;
+    QHash<quint64, QColor> back, fore, rightBorder;
+    QHash<int, QString> rowCaptions;       // 0-based row
     bool quiet = false;                    // redraw off
 
     static quint64 key(int c, int r) { return (quint64(quint32(c)) << 32) | quint32(r); }

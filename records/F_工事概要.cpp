@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Variant.h"
+#include "records/A_工事概要1.h"
 #include "records/F_階構成.h"
 #include "records/M_工事概要.h"
 
@@ -116,7 +117,10 @@ void F_工事概要::build() {
     Command6 = navButtons[2];
     Command5 = navButtons[3];
     Command3 = button(this, "Command3", QStringLiteral("印刷"), "#FFC0C0");
-    Command3->setEnabled(false);   // the overview report is not built yet
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        if (Data_Save())
+            A_工事概要1::printOverview(*this);
+    });
     top->addWidget(Command3);
     top->addStretch();
     outer->addLayout(top);

@@ -1,0 +1,208 @@
+#include "records/M_見積金額.h"
+#include "core/M_A002.h"
+#include "platform/Db.h"
+#include "platform/Schema.h"
+#include "platform/Variant.h"
+
+#include <QHash>
+#include <algorithm>
+#include <array>
+
+namespace {
+Currency figure(const QString &text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    double d = 0;
+    if (!isVNumeric(t, &d))
+        return {};
+    return Currency::fromString(QString::number(d, 'f', 4));
+}
+
+Currency figure(const QVariant &v) {
+    if (!v.isValid() || v.isNull())
+        return {};
+    return figure(vText(v));
+}
+
+int levelOf(const AmountRow &r) {
+    bool ok = false;
+    const int l = r.level.trimmed().toInt(&ok);
+    return ok ? l : 0;
+}
+}  // namespace
+
+QString amountText(Currency value, int decimals) {
+    const double d = Round_Var(QVariant::fromValue(value), decimals, 0).toDouble();
+    return QString::number(d, 'f', decimals);
+}
+
+void Amount_MarkParents(std::vector<AmountRow> &rows) {
+    QHash<QString, size_t> byNo;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].hasChildren = false;
+        if (!rows[i].no.isEmpty() && !byNo.contains(rows[i].no))
+            byNo.insert(rows[i].no, i);
+    }
+    for (const AmountRow &r : rows) {
+        if (levelOf(r) < 2)
+            continue;
+        const auto it = byNo.constFind(r.parent);
+        if (it != byNo.constEnd())
+            rows[*it].hasChildren = true;
+    }
+}
+
+void Amount_RollUp(std::vector<AmountRow> &rows) {
+    QHash<QString, size_t> byNo;   // the first row of each 番号
+    int deepest = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].hasChildren)
+            rows[i].amount = QStringLiteral("0");
+        if (!rows[i].no.isEmpty() && !byNo.contains(rows[i].no))
+            byNo.insert(rows[i].no, i);
+        deepest = std::max(deepest, levelOf(rows[i]));
+    }
+    // deeper levels first, so a parent holds its whole subtree when its own level is reached
+    for (int level = deepest; level >= 2; --level) {
+        for (const AmountRow &r : rows) {
+            if (levelOf(r) != level)
+                continue;
+            const auto it = byNo.constFind(r.parent);
+            if (it == byNo.constEnd())
+                continue;
+            AmountRow &p = rows[*it];
+            p.amount = (figure(p.amount) + figure(r.amount)).toString();
+        }
+    }
+}
+
+AmountRow Amount_Recalc(std::vector<AmountRow> &rows, Currency area) {
+    Amount_RollUp(rows);
+    const bool perArea = area != Currency();
+    Currency total;
+    for (AmountRow &r : rows) {
+        const Currency a = figure(r.amount);
+        r.unit = perArea ? amountText(a / area) : QString();
+        if (r.level.trimmed() == QLatin1String("1"))
+            total = total + a;
+    }
+    // the share of the per-㎡ figures equals the share of the amounts
+    const bool shares = perArea && total != Currency();
+    for (AmountRow &r : rows)
+        r.share = shares ? amountText(figure(r.amount) * Currency::fromLong(100) / total, 2) : QString();
+    AmountRow t;
+    t.name = QStringLiteral("合計");
+    t.amount = amountText(total);
+    t.unit = perArea ? amountText(total / area) : QStringLiteral("0");
+    t.share = QStringLiteral("100");
+    return t;
+}
+
+std::vector<AmountRow> Amount_Tree(Db &master) {
+    std::vector<AmountRow> rows;
+    Db::Rows r = master.query(
+        QStringLiteral(R"(SELECT "番号", "合計区分", "親ID", "名称", "ID" FROM "工事金額名称ﾏｽﾀ" ORDER BY "番号")"));
+    while (r.next() && int(rows.size()) < AmountMaxItems) {
+        AmountRow row;
+        row.no = vText(r.value(0));
+        row.level = vText(r.value(1));
+        row.parent = vText(r.value(2));
+        const int level = std::max(1, r.value(1).toInt());
+        row.name = (QString(level - 1, QChar(0x3000)) + vText(r.value(3))).left(20);
+        row.id = vText(r.value(4));
+        rows.push_back(row);
+    }
+    Amount_MarkParents(rows);
+    return rows;
+}
+
+Currency Amount_FloorArea(Db &data, const QString &kojiNo) {
+    Db::Rows r = data.query(QStringLiteral(R"(SELECT "法廷延床面積" FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {kojiNo});
+    return r.next() ? figure(r.value(0)) : Currency();
+}
+
+void Amount_Read(Db &data, const QString &kojiNo, std::vector<AmountRow> &rows) {
+    // by ID: rows stored in another order than the tree's are placed all the same
+    QHash<QString, QString> stored;
+    Db::Rows r = data.query(QStringLiteral(R"(SELECT "ID", "見積金額" FROM "見積金額" WHERE "工事ＮＯ" = ? )"
+                                           R"(ORDER BY "ＮＯ１", "データ区分")"),
+                            {kojiNo});
+    while (r.next()) {
+        const QString id = vText(r.value(0));
+        if (!stored.contains(id))
+            stored.insert(id, r.value(1).isNull() ? QString() : amountText(figure(r.value(1))));
+    }
+    for (AmountRow &row : rows) {
+        const auto it = stored.constFind(row.id);
+        row.amount = it == stored.constEnd() ? QString() : *it;
+    }
+    Amount_MarkParents(rows);
+}
+
+void Amount_Save(Db &data, const QString &kojiNo, const std::vector<AmountRow> &rows) {
+    Transaction tx(data);
+    data.exec(QStringLiteral(R"(DELETE FROM "見積金額" WHERE "工事ＮＯ" = ?)"), {kojiNo});
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const AmountRow &row = rows[i];
+        const int line = int(i) + 1;
+        auto whole = [](const QString &t) { return QVariant(figure(t).toDouble()); };
+        Schema::insert(data, QStringLiteral("見積金額"),
+                       {{QStringLiteral("工事ＮＯ"), kojiNo},
+                        {QStringLiteral("データ区分"), QStringLiteral("0")},
+                        {QStringLiteral("ＮＯ１"), row.no.isEmpty() ? line : row.no.toInt()},
+                        {QStringLiteral("ＮＯ２"), row.level},
+                        {QStringLiteral("ＮＯ３"), row.parent},
+                        {QStringLiteral("単価"), whole(row.unit)},
+                        {QStringLiteral("見積金額"), whole(row.amount)},
+                        {QStringLiteral("ID"), row.id.isEmpty() ? line : row.id.toInt()}});
+    }
+    tx.commit();
+}
+
+Breakdown Amount_Breakdown(Db &data, const QString &kojiNo, Currency area) {
+    Breakdown b;
+    if (!data.tableExists(QStringLiteral("VERIDAN内訳")))
+        return b;   // nothing imported yet
+    const bool perArea = area != Currency();
+    Currency totals[3], units[3];
+    std::vector<std::array<Currency, 3>> amounts;
+    Db::Rows r = data.query(QStringLiteral(R"(SELECT "階層", "レコード属性", "名称", "金額1", "金額2", "金額3" )"
+                                           R"(FROM "VERIDAN内訳" WHERE "工事ＮＯ" = ? ORDER BY "SEQ")"),
+                            {kojiNo});
+    while (r.next()) {
+        BreakdownLine line;
+        const int level = r.value(0).toInt();
+        line.attr = vText(r.value(1));
+        line.name = QString(2 * std::max(0, level - 1), QChar(0x3000)) + trimBlanks(vText(r.value(2)));
+        std::array<Currency, 3> a;
+        const bool top = level == 1 && line.attr == QLatin1String("M");
+        for (int k = 0; k < 3; ++k) {
+            const QVariant v = r.value(3 + k);
+            a[size_t(k)] = figure(v);
+            line.amount[k] = isVNull(v) ? QString() : amountText(a[size_t(k)]);
+            if (perArea)
+                line.unit[k] = amountText(a[size_t(k)] / area);
+            if (top) {
+                totals[k] = totals[k] + a[size_t(k)];
+                if (perArea)
+                    units[k] = units[k] + a[size_t(k)] / area;
+            }
+        }
+        amounts.push_back(a);
+        b.lines.push_back(line);
+    }
+    if (b.lines.empty())
+        return b;
+    for (int k = 0; k < 3; ++k) {
+        b.total.amount[k] = amountText(totals[k]);
+        b.total.unit[k] = amountText(units[k]);
+        b.total.share[k] = QStringLiteral("100");
+    }
+    b.total.name = QStringLiteral("合計");
+    for (size_t i = 0; i < b.lines.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            if (totals[k] != Currency())
+                b.lines[i].share[k] = amountText(amounts[i][size_t(k)] * Currency::fromLong(100) / totals[k], 2);
+    return b;
+}

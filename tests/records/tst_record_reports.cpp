@@ -1,0 +1,313 @@
+#include "TestSupport.h"
+#include "core/AppState.h"
+#include "core/F_ページ選択.h"
+#include "core/F_日付選択.h"
+#include "core/F_物件一覧.h"
+#include "core/M_排他処理.h"
+#include "records/F_見積金額.h"
+#include "platform/Db.h"
+#include "platform/InputBoxes.h"
+#include "platform/Modal.h"
+#include "platform/ReportPreview.h"
+#include "platform/Schema.h"
+#include "platform/Spread.h"
+#include "records/A_工事概要1.h"
+#include "records/F_Gaiyo_Bowling.h"
+#include "records/F_工事概要.h"
+#include "records/M_工事概要.h"
+#include "records/RecordSheets.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The overview report and the boring log report, on the page model and as
+// printed to PDF from their sheets.
+class TstRecordReports : public QObject {
+    Q_OBJECT
+
+    static Db &data() { return *G().DbData; }
+
+    static QStringList pdfPages(const QString &path) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        if (!p.waitForFinished(30000))
+            return {};
+        const QString all = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        return all.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    }
+    static QString squeeze(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); }
+    static QString nfkc(const QString &s) { return squeeze(s.normalized(QString::NormalizationForm_KC)); }
+    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // 建築 (ID 10) › 躯体 (20) › ｺﾝｸﾘｰﾄ (30); 建築 › 仕上 (40); 設備 (50)
+    static void seedTree() {
+        struct Item {
+            int no, level, parent;
+            const char *name;
+        };
+        const Item items[] = {{1, 1, 0, "建築"}, {2, 2, 1, "躯体"}, {3, 3, 2, "ｺﾝｸﾘｰﾄ"}, {4, 2, 1, "仕上"}, {5, 1, 0, "設備"}};
+        for (const Item &i : items)
+            Schema::insert(*G().DbMaster, QStringLiteral("工事金額名称ﾏｽﾀ"),
+                           {{QStringLiteral("番号"), i.no}, {QStringLiteral("合計区分"), i.level}, {QStringLiteral("親ID"), i.parent},
+                            {QStringLiteral("名称"), QString::fromUtf8(i.name)}, {QStringLiteral("ID"), i.no * 10}});
+    }
+    static void project(double area) {
+        Gaiyo_Save(data(), QStringLiteral("P1"),
+                   {{QStringLiteral("工事名称"), QStringLiteral("第一ビル新築工事")}, {QStringLiteral("法廷延床面積"), area},
+                    {QStringLiteral("延容積"), 400.0}, {QStringLiteral("建設地"), QStringLiteral("東京")},
+                    {QStringLiteral("地業"), QStringLiteral("地業")}, {QStringLiteral("地業１"), QStringLiteral("杭")},
+                    {QStringLiteral("地業１内容"), QStringLiteral("場所打ち")}, {QStringLiteral("備考２"), QStringLiteral("備考の二")}});
+    }
+    // Amount rows stored against the tree in reverse order, the item 仕上 without one.
+    static void storeAmounts() {
+        const int ids[] = {50, 30, 20, 10};
+        const double amounts[] = {300, 1000, 0, 1500};
+        const char *const parents[] = {"0", "2", "1", "0"};
+        for (int i = 0; i < 4; ++i)
+            Schema::insert(data(), QStringLiteral("見積金額"),
+                           {{QStringLiteral("工事ＮＯ"), QStringLiteral("P1")}, {QStringLiteral("データ区分"), QStringLiteral("0")},
+                            {QStringLiteral("ＮＯ１"), i + 1}, {QStringLiteral("ＮＯ３"), QString::fromUtf8(parents[i])},
+                            {QStringLiteral("見積金額"), amounts[i]}, {QStringLiteral("ID"), ids[i]}});
+    }
+    static std::unique_ptr<F_工事概要> overviewSheet() {
+        G().Cur_KojiNO = QStringLiteral("P1");
+        G().Cur_KojiMeisyo = QStringLiteral("第一ビル新築工事");
+        G().Open_State = 0;
+        return std::make_unique<F_工事概要>();
+    }
+    static QAction *tool(QDialog &d, const QString &caption) {
+        auto *v = qobject_cast<ReportPreview *>(&d);
+        return v ? v->tool(caption) : nullptr;
+    }
+
+private slots:
+    // From the main list through the family and back: the lock of the command,
+    // moves between the sheets that keep what was typed, 戻る saving everything.
+    void familyVisit() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("pw"));
+        takeLoginLock(QStringLiteral("A"));
+        seedTree();
+        project(100);
+        F_物件一覧 main(QStringLiteral("A"));
+        main.show();
+        main.Spread_A->setActiveCell(2, 1);
+        QStringList seen, locks;
+        Modal::setHandler([&](QDialog &d) {
+            seen << d.objectName();
+            Db::Rows r = data().query(QStringLiteral(R"(SELECT "参照ファイル名" FROM "排他" WHERE "工事NO" = ?)"), {QStringLiteral("P1")});
+            while (r.next())
+                locks << r.value(0).toString();
+            if (auto *b = dynamic_cast<F_Gaiyo_Bowling *>(&d)) {
+                b->Spread_A->setText(2, 2, QStringLiteral("北"));
+                b->Command5->click();   // 工事金額
+            } else if (auto *a = dynamic_cast<F_見積金額 *>(&d)) {
+                a->Spread_A->setText(5, 5, QStringLiteral("700"));
+                a->Command1->click();   // ﾎﾞｰﾘﾝｸﾞ: shown again as it was left, not read again
+                auto *b = static_cast<F_Gaiyo_Bowling *>(RecordSheets::loaded(QStringLiteral("F_Gaiyo_Bowling")));
+                QVERIFY(b && b->isVisible() && !a->isVisible());
+                QCOMPARE(b->Spread_A->text(2, 2), QStringLiteral("北"));
+                b->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
+            }
+        });
+        QVERIFY(main.button(QStringLiteral("Command8"))->isEnabled());
+        QVERIFY(main.action(QStringLiteral("menu_ment_MITUMORI"))->isEnabled());
+        main.button(QStringLiteral("Command8"))->click();
+        flush();
+        QCOMPARE(seen, (QStringList{"F_Gaiyo_Bowling", "F_見積金額"}));
+        QCOMPARE(locks.first(), QStringLiteral("ﾎﾞｰﾘﾝｸﾞ"));
+        QVERIFY(!RecordSheets::visitInProgress());
+        QCOMPARE(data().scalar(QStringLiteral(R"(SELECT count(*) FROM "排他" WHERE "工事NO" = ?)"), {QStringLiteral("P1")}).toInt(), 0);
+        QCOMPARE(data().scalar(QStringLiteral(R"(SELECT "場所" FROM "ﾎﾞｰﾘﾝｸﾞ柱状図" WHERE "工事ＮＯ" = ?)"), {QStringLiteral("P1")}).toString(),
+                 QStringLiteral("北"));
+        QCOMPARE(data().scalar(QStringLiteral(R"(SELECT "見積金額" FROM "見積金額" WHERE "ID" = ?)"), {30}).toDouble(), 700.0);
+
+        seen.clear();
+        locks.clear();
+        Modal::setHandler([&](QDialog &d) {
+            seen << d.objectName();
+            Db::Rows r = data().query(QStringLiteral(R"(SELECT "参照ファイル名" FROM "排他" WHERE "工事NO" = ?)"), {QStringLiteral("P1")});
+            while (r.next())
+                locks << r.value(0).toString();
+            auto *a = static_cast<F_見積金額 *>(&d);
+            QCOMPARE(a->Spread_A->text(5, 2), QStringLiteral("700"));
+            a->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
+        });
+        main.action(QStringLiteral("menu_ment_MITUMORI"))->trigger();
+        flush();
+        QCOMPARE(seen, QStringList{"F_見積金額"});
+        QCOMPARE(locks, QStringList{"工事金額"});
+        main.close();
+    }
+
+    void cleanup() {
+        MsgBox::setResponder([](const MsgBox::Box &) { return MsgBox::Response{}; });
+        RecordSheets::unloadAll();
+        flush();
+        MsgBox::setResponder({});
+        Modal::setHandler({});
+    }
+
+    // The amount block pairs items and amounts by item, whatever order the
+    // rows were stored in; figures per ㎡ only with a floor area.
+    void overviewAmounts_data() {
+        QTest::addColumn<double>("area");
+        QTest::addColumn<QStringList>("line1");   // 建築: name, amount, per ㎡, %
+        QTest::addColumn<QStringList>("line2");   // 躯体: a zero amount
+        QTest::addColumn<QStringList>("line4");   // 仕上: no amount row
+        QTest::addColumn<QStringList>("total");
+        QTest::newRow("area 100") << 100.0 << QStringList{"建築", "1,500", "15", "83.33"} << QStringList{"　躯体", "", "", "0.00"}
+                                  << QStringList{"　仕上", "", "", ""} << QStringList{"合　計", "1,800", "18", "100"};
+        QTest::newRow("no floor area") << 0.0 << QStringList{"建築", "1,500", "", "83.33"} << QStringList{"　躯体", "", "", "0.00"}
+                                       << QStringList{"　仕上", "", "", ""} << QStringList{"合　計", "1,800", "", "100"};
+    }
+    void overviewAmounts() {
+        QFETCH(double, area);
+        QFETCH(QStringList, line1);
+        QFETCH(QStringList, line2);
+        QFETCH(QStringList, line4);
+        QFETCH(QStringList, total);
+        TestEnv env;
+        env.connect();
+        seedTree();
+        project(area);
+        storeAmounts();
+        auto sheet = overviewSheet();
+        A_工事概要1 r(*sheet);
+        r.run();
+        QCOMPARE(r.pageCount(), 1);
+        const ReportPage &p = r.page(1);
+        auto line = [&p](const QString &n) {
+            QStringList out;
+            for (int c = 0; c < 4; ++c)
+                out << p.text(QStringLiteral("A_%1_%2").arg(n).arg(c));
+            return out;
+        };
+        QCOMPARE(line(QStringLiteral("1")), line1);
+        QCOMPARE(line(QStringLiteral("2")), line2);
+        QCOMPARE(line(QStringLiteral("4")), line4);
+        QCOMPARE(line(QStringLiteral("5")).mid(0, 2), (QStringList{"設備", "300"}));
+        QCOMPARE(line(QStringLiteral("6")), (QStringList{"", "", "", ""}));
+        QCOMPARE(line(QStringLiteral("T")), total);
+        QCOMPARE(p.text(QStringLiteral("ActTitle")), QStringLiteral("***　工 事 概 要　***"));
+        QCOMPARE(p.text(QStringLiteral("ActHead")), QStringLiteral("(工事概要)"));
+        QCOMPARE(p.text(QStringLiteral("F_工事ＮＯ")), QStringLiteral("P1"));
+        QCOMPARE(p.text(QStringLiteral("F_建設地")), QStringLiteral("東京"));
+        QCOMPARE(p.text(QStringLiteral("B_T_013")), sheet->T_013->text());
+        QCOMPARE(p.text(QStringLiteral("N_0_0")), QStringLiteral("杭"));
+        QCOMPARE(p.text(QStringLiteral("C_0_0")), QStringLiteral("場所打ち"));
+        QCOMPARE(p.text(QStringLiteral("F_備考２")), QStringLiteral("備考の二"));
+        QCOMPARE(r.margins(), QMargins(500, 1400, 90, 200));
+    }
+
+    // Without amount rows the block stays empty, totals included; with empty
+    // quantity tables the structure block is blank.
+    void overviewEmptyBlocks() {
+        TestEnv env;
+        env.connect();
+        seedTree();
+        project(100);
+        auto sheet = overviewSheet();
+        A_工事概要1 r(*sheet);
+        r.run();
+        const ReportPage &p = r.page(1);
+        for (const QString n : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("T")})
+            for (int c = 0; c < 4; ++c)
+                QCOMPARE(p.text(QStringLiteral("A_%1_%2").arg(n).arg(c)), QString());
+        for (int row = 0; row < 4; ++row)
+            for (int c = 1; c < 5; ++c)
+                QCOMPARE(p.text(QStringLiteral("Q_%1_%2").arg(row).arg(c)), QString());
+    }
+
+    // 印刷 on the overview sheet: date question, preview, printed at once
+    // without a page question, and the preview closes.
+    void overviewPrintedFromTheSheet() {
+        TestEnv env;
+        env.connect();
+        seedTree();
+        project(100);
+        storeAmounts();
+        auto sheet = overviewSheet();
+        sheet->show();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("overview.pdf"));
+        qputenv("QRTYV_PRINT_TO_PDF", pdf.toUtf8());
+        QStringList seen;
+        Modal::setHandler([&](QDialog &d) {
+            seen << d.objectName();
+            if (auto *f = dynamic_cast<F_日付選択 *>(&d))
+                f->OKButton->click();
+            else if (QAction *print = tool(d, QStringLiteral(" 印  刷 ")))
+                print->trigger();
+            else
+                d.reject();
+        });
+        QVERIFY(sheet->Command3->isEnabled());
+        sheet->Command3->click();
+        qunsetenv("QRTYV_PRINT_TO_PDF");
+        QCOMPARE(seen, (QStringList{"F_日付選択", "A_工事概要1"}));
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 1);
+        const QString text = squeeze(pages[0]);
+        QVERIFY2(text.contains(nfkc(QStringLiteral("***　工 事 概 要　***"))), qPrintable(text));
+        QVERIFY(text.contains(nfkc(QStringLiteral("第一ビル新築工事"))));
+        QVERIFY(text.contains(nfkc(QStringLiteral("(工事金額)"))));
+        QVERIFY(text.contains(nfkc(QStringLiteral("(躯体数量)"))));
+        QVERIFY(text.contains(nfkc(QStringLiteral("建築1,5001583.33"))));
+        QVERIFY(text.contains(nfkc(QStringLiteral("合計1,80018100"))));
+        QVERIFY(text.contains(nfkc(QStringLiteral("場所打ち"))));
+    }
+
+    // 印刷 on the boring sheet prints what the sheets show, unsaved, six borings a page.
+    void boringPrintedFromTheSheet() {
+        TestEnv env;
+        env.connect();
+        G().Cur_KojiNO = QStringLiteral("P1");
+        G().Cur_KojiMeisyo = QStringLiteral("第一ビル");
+        G().Open_State = 0;
+        auto *w = static_cast<F_Gaiyo_Bowling *>(RecordSheets::load(QStringLiteral("F_Gaiyo_Bowling")));
+        QVERIFY(w);
+        w->show();
+        for (int k = 1; k <= 7; ++k)
+            w->Spread_A->setText(k + 1, 2, QStringLiteral("位置%1").arg(k));
+        w->Spread_B->setText(F_Gaiyo_Bowling::soilCol(7), 2, QStringLiteral("ローム"));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("boring.pdf"));
+        qputenv("QRTYV_PRINT_TO_PDF", pdf.toUtf8());
+        QStringList seen;
+        Modal::setHandler([&](QDialog &d) {
+            seen << d.objectName();
+            if (auto *f = dynamic_cast<F_日付選択 *>(&d)) {
+                f->OKButton->click();
+            } else if (auto *pg = dynamic_cast<F_ページ選択 *>(&d)) {
+                pg->OKButton->click();
+            } else {
+                tool(d, QStringLiteral(" 印  刷 "))->trigger();
+                tool(d, QStringLiteral(" ｷｬﾝｾﾙ "))->trigger();
+            }
+        });
+        w->Command2->click();
+        qunsetenv("QRTYV_PRINT_TO_PDF");
+        QCOMPARE(seen, (QStringList{"F_日付選択", "A_ボーリング柱状図", "F_ページ選択"}));
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 2);
+        const QString p1 = squeeze(pages[0]), p2 = squeeze(pages[1]);
+        QVERIFY2(p1.contains(nfkc(QStringLiteral("***　第一ビル　***"))), qPrintable(p1));
+        QVERIFY(p1.contains(QStringLiteral("PAGE-1")));
+        QVERIFY(p1.contains(nfkc(QStringLiteral("位置6"))));
+        QVERIFY(!p1.contains(nfkc(QStringLiteral("位置7"))));
+        QVERIFY(p2.contains(QStringLiteral("PAGE-2")));
+        QVERIFY(p2.contains(nfkc(QStringLiteral("位置7"))));
+        QVERIFY(p2.contains(nfkc(QStringLiteral("ローム"))));
+        QVERIFY(p2.contains(nfkc(QStringLiteral("２０"))));
+        QCOMPARE(data().scalar(QStringLiteral(R"(SELECT count(*) FROM "ﾎﾞｰﾘﾝｸﾞ柱状図")")).toInt(), 0);   // nothing saved
+    }
+};
+
+QTEST_MAIN(TstRecordReports)
+#include "tst_record_reports.moc"
