@@ -28,6 +28,24 @@ std::vector<EditMenuDef::Item> EditMenuDef::referenceItems() {
     };
 }
 
+std::vector<EditMenuDef::Item> EditMenuDef::cellItems(const QStringList &names, std::function<void()> clear) {
+    std::vector<Item> items = referenceItems();
+    int n = 0;
+    for (Item &item : items) {
+        if (item.command == EditCommand::InsertBlank || item.command == EditCommand::InsertCopied ||
+            item.command == EditCommand::DeleteRows) {
+            item.visible = false;
+            continue;
+        }
+        item.objectName = names.value(n++, item.objectName);
+        if (item.command == EditCommand::Clear) {
+            item.command = EditCommand::Extra;
+            item.extra = clear;
+        }
+    }
+    return items;
+}
+
 SheetEditMenu::SheetEditMenu(QWidget *window, QMenuBar *bar, EditMenuDef menuDef)
     : QObject(window), m_def(std::move(menuDef)) {
     m_menu = new QMenu(m_def.menuCaption, window);

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -53,6 +54,10 @@ struct EditMenuDef {
 
     // The seven items with the reference captions.
     static std::vector<Item> referenceItems();
+    // The reference items for a sheet without row commands: 切り取り, ｺﾋﾟｰ,
+    // 貼り付け and ｸﾘｱ under the window's own object names (in that order),
+    // ｸﾘｱ running `clear`; the three row items present but hidden.
+    static std::vector<Item> cellItems(const QStringList &names, std::function<void()> clear);
 };
 
 class SheetEditMenu : public QObject {

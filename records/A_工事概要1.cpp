@@ -45,11 +45,6 @@ Currency divisor(const QVariant &v) {
 const char *const QuantityRows[] = {"コンクリート", "型枠", "鉄筋", "鉄骨"};
 }  // namespace
 
-OverviewQuantities overviewQuantities(Db &, const QString &) {
-    // the structure quantities come from the aggregation of the quantity sheets
-    return {};
-}
-
 A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStringLiteral("A_工事概要1")), m_sheet(sheet) {
     setCaption(QStringLiteral("工事概要"));
     setMargins(500, 1400, 90, 200);
@@ -216,7 +211,7 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
         QStringLiteral(R"(SELECT sum("見積金額") FROM "見積金額" WHERE "工事ＮＯ" = ? AND "ＮＯ３" = ?)"), {no, QStringLiteral("0")});
     if (total.isValid() && !total.isNull())
         m_total = divisor(total);
-    m_q = overviewQuantities(data, no);
+    m_q = Sum_Structure(data, no);
 }
 
 void A_工事概要1::printOverview(const F_工事概要 &sheet) {
@@ -278,43 +273,41 @@ void A_工事概要1::fillOverview() {
 
 void A_工事概要1::fillQuantities() {
     const double A = m_area.toDouble(), V = m_volume.toDouble();
-    const double C = m_q.concrete.value_or(0);
+    // the divisor per concrete: the concrete sum (none: no ratio)
+    const double C = m_q.rc[1].value_or(0);
     auto put = [this](int r, int c, const QString &t) { detail.setText(QStringLiteral("Q_%1_%2").arg(r).arg(c), t); };
-    if (m_q.concrete) {
-        const double s = *m_q.concrete;
-        put(0, 1, fixed(s, 2));
+    // concrete and formwork: quantity 2 decimals, per area and volume 3
+    for (int material : {1, 2}) {
+        const Num &sum = m_q.rc[size_t(material)];
+        if (!sum)
+            continue;
+        const int r = material - 1;
+        put(r, 1, fixed(*sum, 2));
         if (A != 0)
-            put(0, 2, fixed(s / A, 3));
+            put(r, 2, fixed(*sum / A, 3));
         if (V != 0)
-            put(0, 3, fixed(s / V, 3));
+            put(r, 3, fixed(*sum / V, 3));
+        if (material == 2 && C != 0)
+            put(r, 4, fixed(*sum / C, 2));
     }
-    if (m_q.formwork) {
-        const double s = *m_q.formwork;
-        put(1, 1, fixed(s, 2));
+    // reinforcement: t as it comes, ratios in kg
+    if (const Num &s = m_q.rc[3]) {
+        put(2, 1, QString::number(*s, 'g', 15));
         if (A != 0)
-            put(1, 2, fixed(s / A, 3));
+            put(2, 2, fixed(1000 * *s / A, 1));
         if (V != 0)
-            put(1, 3, fixed(s / V, 3));
+            put(2, 3, fixed(1000 * *s / V, 2));
         if (C != 0)
-            put(1, 4, fixed(s / C, 2));
+            put(2, 4, fixed(1000 * *s / C, 1));
     }
-    if (m_q.rebar) {
-        const double s = *m_q.rebar;
-        put(2, 1, QString::number(s, 'g', 15));
+    // steel: steel and bolts together in t; its ratios in kg of the steel alone
+    if (m_q.steelT || m_q.boltT) {
+        const double steel = m_q.steelT.value_or(0);
+        put(3, 1, Currency::fromDouble(steel + m_q.boltT.value_or(0)).toString());
         if (A != 0)
-            put(2, 2, fixed(1000 * s / A, 1));
+            put(3, 2, fixed(steel / A * 1000, 1));
         if (V != 0)
-            put(2, 3, fixed(1000 * s / V, 2));
-        if (C != 0)
-            put(2, 4, fixed(1000 * s / C, 1));
-    }
-    if (m_q.steel) {
-        put(3, 1, m_q.steel->toString());
-        const double s = m_q.steelOnly.value_or(0);
-        if (A != 0)
-            put(3, 2, fixed(s / A * 1000, 1));
-        if (V != 0)
-            put(3, 3, fixed(s / V * 1000, 2));
+            put(3, 3, fixed(steel / V * 1000, 2));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/PrintReport.h"
 #include "platform/Currency.h"
+#include "quantities/M_数量集計.h"
 #include <QHash>
 #include <QVariantMap>
 #include <optional>
@@ -8,16 +9,6 @@
 
 class Db;
 class F_工事概要;
-
-// The structure quantities the overview report prints: the RC sums by
-// material (concrete, formwork, reinforcement in t) and the steel and bolt
-// weights in t. A sum without rows is absent; without steel the block is blank.
-struct OverviewQuantities {
-    std::optional<double> concrete, formwork, rebar;
-    std::optional<Currency> steel;   // steel and bolts together
-    std::optional<double> steelOnly;
-};
-OverviewQuantities overviewQuantities(Db &data, const QString &kojiNo);
 
 // The overview report: one project on one page, its overview record, the
 // structure quantities with their ratios and the amounts item by item.
@@ -50,7 +41,7 @@ private:
     QHash<QString, Currency> m_amounts;   // 見積金額 by ID
     bool m_hasAmounts = false;
     std::optional<Currency> m_total;   // over the top-level rows
-    OverviewQuantities m_q;
+    StructureSums m_q;
     Currency m_area, m_volume;         // A and V
     bool m_done = false;
 };

@@ -81,20 +81,9 @@ void F_Gaiyo_Bowling::build() {
     // the edit menu: no row commands; a locked block is left alone
     EditMenuDef def;
     def.menuObjectName = QStringLiteral("mnu_edit");
-    for (EditMenuDef::Item item : EditMenuDef::referenceItems()) {
-        switch (item.command) {
-        case EditCommand::Cut: item.objectName = QStringLiteral("mnu_edit_Cut"); break;
-        case EditCommand::Copy: item.objectName = QStringLiteral("menu_edit_Copy"); break;
-        case EditCommand::Paste: item.objectName = QStringLiteral("mnu_edit_Put"); break;
-        case EditCommand::Clear:
-            item.objectName = QStringLiteral("mnu_edit_Clear");
-            item.command = EditCommand::Extra;
-            item.extra = [this] { clearCmd(); };
-            break;
-        default: item.visible = false; break;
-        }
-        def.items.push_back(item);
-    }
+    def.items = EditMenuDef::cellItems({QStringLiteral("mnu_edit_Cut"), QStringLiteral("menu_edit_Copy"), QStringLiteral("mnu_edit_Put"),
+                                        QStringLiteral("mnu_edit_Clear")},
+                                       [this] { clearCmd(); });
     def.target = [this] { return Spread_A->hasFocus() ? Spread_A : Spread_B; };
     def.deleteKeyClears = false;
     def.mayClear = [](Spread *g, int col, int row) { return !g->isLocked(col, row); };

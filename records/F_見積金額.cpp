@@ -97,20 +97,9 @@ void F_見積金額::build() {
     EditMenuDef def;
     def.menuObjectName = QStringLiteral("nmu_edit");
     def.menuCaption = QStringLiteral("　編集(&H)");
-    for (EditMenuDef::Item item : EditMenuDef::referenceItems()) {
-        switch (item.command) {
-        case EditCommand::Cut: item.objectName = QStringLiteral("nmu_edit_Cut"); break;
-        case EditCommand::Copy: item.objectName = QStringLiteral("mnu_edit_Copy"); break;
-        case EditCommand::Paste: item.objectName = QStringLiteral("mnu_edit_Put"); break;
-        case EditCommand::Clear:
-            item.objectName = QStringLiteral("mnu_edit_Clear");
-            item.command = EditCommand::Extra;
-            item.extra = [this] { clearCmd(); };
-            break;
-        default: item.visible = false; break;
-        }
-        def.items.push_back(item);
-    }
+    def.items = EditMenuDef::cellItems({QStringLiteral("nmu_edit_Cut"), QStringLiteral("mnu_edit_Copy"), QStringLiteral("mnu_edit_Put"),
+                                        QStringLiteral("mnu_edit_Clear")},
+                                       [this] { clearCmd(); });
     def.items.push_back({EditCommand::Extra, QStringLiteral("mnu_edit_Plus"), QStringLiteral("合算(&G)"), true,
                          [this] { plus(); }});
     def.target = [this]() -> Spread * {

@@ -5,6 +5,9 @@
 #include "platform/Db.h"
 #include "platform/Modal.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+
 TestEnv::TestEnv() {
     m_oldData = qgetenv("XDG_DATA_HOME");
     m_oldConfig = qgetenv("XDG_CONFIG_HOME");
@@ -67,3 +70,16 @@ void TestEnv::addUser(const QString &name, const QString &password, bool bukken,
     ::addUser(name, password, bukken, master);
     G().LoginUser = name;
 }
+
+QStringList pdfPages(const QString &path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    const QString all = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return all.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+}
+
+QString squeeze(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); }
+
+QString nfkc(const QString &s) { return squeeze(s.normalized(QString::NormalizationForm_KC)); }

@@ -35,3 +35,9 @@ private:
 
 // Drops every table of both test databases on the PostgreSQL server.
 void resetPostgres(const QString &server);
+
+// The text of each page of a PDF, NFKC-normalised: pdftotext gives some
+// IPA kanji back as compatibility characters.
+QStringList pdfPages(const QString &path);
+QString squeeze(QString s);           // without any white space
+QString nfkc(const QString &s);       // normalised and squeezed

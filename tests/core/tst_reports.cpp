@@ -53,19 +53,6 @@ class TstReports : public QObject {
                                  QStringLiteral("1234.5"), QStringLiteral("13972.0558882236"), QStringLiteral("2024/03/15")});
     }
 
-    // The text of each page of a PDF, NFKC-normalised: pdftotext gives some
-    // IPA kanji back as compatibility characters.
-    static QStringList pdfPages(const QString &path) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        if (!p.waitForFinished(30000))
-            return {};
-        const QString all = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-        return all.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-    }
-    static QString squeeze(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); }
-    static QString nfkc(const QString &s) { return squeeze(s.normalized(QString::NormalizationForm_KC)); }
-
     static void project(const QString &no, const QString &name) {
         Schema::insert(*G().DbData, QStringLiteral("工事概要"),
                        {{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("データ区分"), QStringLiteral("0")},

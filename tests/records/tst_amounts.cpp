@@ -1,3 +1,4 @@
+#include "RecordFixtures.h"
 #include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/SheetEditMenu.h"
@@ -24,18 +25,6 @@ class TstAmounts : public QObject {
     static Db &data() { return *G().DbData; }
     static Db &master() { return *G().DbMaster; }
 
-    // 建築 (1) › 躯体 (2) › ｺﾝｸﾘｰﾄ (3); 建築 › 仕上 (4); 設備 (5). IDs 10, 20, ...
-    static void seedTree() {
-        struct Item {
-            int no, level, parent;
-            const char *name;
-        };
-        const Item items[] = {{1, 1, 0, "建築"}, {2, 2, 1, "躯体"}, {3, 3, 2, "ｺﾝｸﾘｰﾄ"}, {4, 2, 1, "仕上"}, {5, 1, 0, "設備"}};
-        for (const Item &i : items)
-            Schema::insert(master(), QStringLiteral("工事金額名称ﾏｽﾀ"),
-                           {{QStringLiteral("番号"), i.no}, {QStringLiteral("合計区分"), i.level}, {QStringLiteral("親ID"), i.parent},
-                            {QStringLiteral("名称"), QString::fromUtf8(i.name)}, {QStringLiteral("ID"), i.no * 10}});
-    }
     static void project(const QString &no, const QVariant &area) {
         Gaiyo_Save(data(), no, {{QStringLiteral("工事名称"), QStringLiteral("本社")}, {QStringLiteral("法廷延床面積"), area}});
     }
@@ -83,7 +72,6 @@ class TstAmounts : public QObject {
             out << r.*field;
         return out;
     }
-    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     // Keys to whatever has the focus, as a user types them.
     static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); }
     static void type(const QString &text) {
@@ -91,26 +79,14 @@ class TstAmounts : public QObject {
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
     }
     static F_見積金額 *openSheet(const QString &no) {
-        G().Cur_KojiNO = no;
-        G().Cur_KojiMeisyo = QStringLiteral("本社");
-        G().Open_State = 0;
-        G().Edit_Mode = 1;
-        auto *w = static_cast<F_見積金額 *>(RecordSheets::load(QStringLiteral("F_見積金額")));
-        if (!w)
-            return nullptr;
-        w->show();
-        QApplication::setActiveWindow(w);
-        w->Spread_A->setFocus();
+        auto *w = RecordFixtures::openSheet<F_見積金額>(QStringLiteral("F_見積金額"), no, QStringLiteral("本社"));
+        if (w)
+            w->Spread_A->setFocus();
         return w;
     }
 
 private slots:
-    void cleanup() {
-        MsgBox::setResponder([](const MsgBox::Box &) { return MsgBox::Response{}; });
-        RecordSheets::unloadAll();
-        flush();
-        MsgBox::setResponder({});
-    }
+    void cleanup() { RecordFixtures::unloadSheets(); }
 
     // ---- roll-up and recalculation ---------------------------------------
 
@@ -159,7 +135,7 @@ private slots:
     void readByIdAndRoundTrip() {
         TestEnv env;
         env.connect();
-        seedTree();
+        RecordFixtures::seedAmountTree();
         project(QStringLiteral("P1"), 100.0);
         storeAmount(QStringLiteral("P1"), 1, 50, 300);   // 設備 stored first
         storeAmount(QStringLiteral("P1"), 2, 30, 1000);
@@ -184,7 +160,7 @@ private slots:
     void saveFailureKeepsRows() {
         TestEnv env;
         env.connect();
-        seedTree();
+        RecordFixtures::seedAmountTree();
         storeAmount(QStringLiteral("P1"), 3, 30, 1234);
         data().exec(QStringLiteral(R"(CREATE TRIGGER fail_insert BEFORE INSERT ON "見積金額" WHEN NEW."ID" = 40 )"
                                    R"(BEGIN SELECT RAISE(ABORT, 'injected failure'); END)"));
@@ -228,7 +204,7 @@ private slots:
         QCOMPARE(b.lines[0].share[2], QString());   // a total of 0 gives no shares
 
         // on the sheet: colours by record kind, one amount group at a time
-        seedTree();
+        RecordFixtures::seedAmountTree();
         F_見積金額 *w = openSheet(QStringLiteral("P1"));
         QVERIFY(w);
         Spread *ss = w->ss;
@@ -258,7 +234,7 @@ private slots:
     void breakdownWithoutImport() {
         TestEnv env;
         env.connect();
-        seedTree();
+        RecordFixtures::seedAmountTree();
         project(QStringLiteral("P1"), 100.0);
         QVERIFY(Amount_Breakdown(data(), QStringLiteral("P1"), Currency::fromLong(1)).lines.empty());
         data().exec(QStringLiteral(R"(DROP TABLE "VERIDAN内訳")"));
@@ -273,7 +249,7 @@ private slots:
     void typeAmountsAndLeave() {
         TestEnv env;
         env.connect();
-        seedTree();
+        RecordFixtures::seedAmountTree();
         project(QStringLiteral("P1"), 100.0);
         storeAmount(QStringLiteral("P1"), 5, 50, 300);
         F_見積金額 *w = openSheet(QStringLiteral("P1"));
@@ -325,7 +301,7 @@ private slots:
         QCOMPARE(a->text(5, 3), QStringLiteral("1000"));
 
         w->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
-        flush();
+        RecordFixtures::flushDeletes();
         QVERIFY(!RecordSheets::visitInProgress());
         QCOMPARE(stored(QStringLiteral("P1")), (QStringList{"1|1|0|10|1000|10", "2|2|1|10|1000|20", "3|3|2|10|1000|30",
                                                             "4|2|1|0|0|40", "5|1|0|3|300|50"}));
@@ -339,7 +315,7 @@ private slots:
     void rightClickRules() {
         TestEnv env;
         env.connect();
-        seedTree();
+        RecordFixtures::seedAmountTree();
         project(QStringLiteral("P1"), 100.0);
         F_見積金額 *w = openSheet(QStringLiteral("P1"));
         QVERIFY(w);

@@ -1,3 +1,4 @@
+#include "RecordFixtures.h"
 #include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/SheetEditMenu.h"
@@ -37,29 +38,16 @@ class TstBoring : public QObject {
                        .arg(r.value(4).toString(), r.value(5).toString());
         return out;
     }
-    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); }
     static F_Gaiyo_Bowling *openSheet(const QString &no) {
-        G().Cur_KojiNO = no;
-        G().Cur_KojiMeisyo = QStringLiteral("第一ビル");
-        G().Open_State = 0;
-        G().Edit_Mode = 1;
-        auto *w = static_cast<F_Gaiyo_Bowling *>(RecordSheets::load(QStringLiteral("F_Gaiyo_Bowling")));
-        if (!w)
-            return nullptr;
-        w->show();
-        QApplication::setActiveWindow(w);
-        w->Spread_A->setFocus();
+        auto *w = RecordFixtures::openSheet<F_Gaiyo_Bowling>(QStringLiteral("F_Gaiyo_Bowling"), no, QStringLiteral("第一ビル"));
+        if (w)
+            w->Spread_A->setFocus();
         return w;
     }
 
 private slots:
-    void cleanup() {
-        MsgBox::setResponder([](const MsgBox::Box &) { return MsgBox::Response{}; });
-        RecordSheets::unloadAll();
-        flush();
-        MsgBox::setResponder({});
-    }
+    void cleanup() { RecordFixtures::unloadSheets(); }
 
     // ---- saving and reading -------------------------------------------------
 
@@ -280,7 +268,7 @@ private slots:
 
         // leaving saves; the typed place is there next time
         w->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
-        flush();
+        RecordFixtures::flushDeletes();
         QCOMPARE(storedNos(QStringLiteral("P1")), (QStringList{"1||0|0||", "2|abc|0|0||"}));
         w = openSheet(QStringLiteral("P1"));
         QCOMPARE(w->Spread_A->text(3, 2), QStringLiteral("abc"));

@@ -1,3 +1,4 @@
+#include "RecordFixtures.h"
 #include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/F_ページ選択.h"
@@ -31,30 +32,6 @@ class TstRecordReports : public QObject {
 
     static Db &data() { return *G().DbData; }
 
-    static QStringList pdfPages(const QString &path) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        if (!p.waitForFinished(30000))
-            return {};
-        const QString all = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-        return all.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-    }
-    static QString squeeze(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); }
-    static QString nfkc(const QString &s) { return squeeze(s.normalized(QString::NormalizationForm_KC)); }
-    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-    // 建築 (ID 10) › 躯体 (20) › ｺﾝｸﾘｰﾄ (30); 建築 › 仕上 (40); 設備 (50)
-    static void seedTree() {
-        struct Item {
-            int no, level, parent;
-            const char *name;
-        };
-        const Item items[] = {{1, 1, 0, "建築"}, {2, 2, 1, "躯体"}, {3, 3, 2, "ｺﾝｸﾘｰﾄ"}, {4, 2, 1, "仕上"}, {5, 1, 0, "設備"}};
-        for (const Item &i : items)
-            Schema::insert(*G().DbMaster, QStringLiteral("工事金額名称ﾏｽﾀ"),
-                           {{QStringLiteral("番号"), i.no}, {QStringLiteral("合計区分"), i.level}, {QStringLiteral("親ID"), i.parent},
-                            {QStringLiteral("名称"), QString::fromUtf8(i.name)}, {QStringLiteral("ID"), i.no * 10}});
-    }
     static void project(double area) {
         Gaiyo_Save(data(), QStringLiteral("P1"),
                    {{QStringLiteral("工事名称"), QStringLiteral("第一ビル新築工事")}, {QStringLiteral("法廷延床面積"), area},
@@ -92,7 +69,7 @@ private slots:
         env.connect();
         env.addUser(QStringLiteral("A"), QStringLiteral("pw"));
         takeLoginLock(QStringLiteral("A"));
-        seedTree();
+        RecordFixtures::seedAmountTree();
         project(100);
         F_物件一覧 main(QStringLiteral("A"));
         main.show();
@@ -118,7 +95,7 @@ private slots:
         QVERIFY(main.button(QStringLiteral("Command8"))->isEnabled());
         QVERIFY(main.action(QStringLiteral("menu_ment_MITUMORI"))->isEnabled());
         main.button(QStringLiteral("Command8"))->click();
-        flush();
+        RecordFixtures::flushDeletes();
         QCOMPARE(seen, (QStringList{"F_Gaiyo_Bowling", "F_見積金額"}));
         QCOMPARE(locks.first(), QStringLiteral("ﾎﾞｰﾘﾝｸﾞ"));
         QVERIFY(!RecordSheets::visitInProgress());
@@ -139,17 +116,14 @@ private slots:
             a->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
         });
         main.action(QStringLiteral("menu_ment_MITUMORI"))->trigger();
-        flush();
+        RecordFixtures::flushDeletes();
         QCOMPARE(seen, QStringList{"F_見積金額"});
         QCOMPARE(locks, QStringList{"工事金額"});
         main.close();
     }
 
     void cleanup() {
-        MsgBox::setResponder([](const MsgBox::Box &) { return MsgBox::Response{}; });
-        RecordSheets::unloadAll();
-        flush();
-        MsgBox::setResponder({});
+        RecordFixtures::unloadSheets();
         Modal::setHandler({});
     }
 
@@ -174,7 +148,7 @@ private slots:
         QFETCH(QStringList, total);
         TestEnv env;
         env.connect();
-        seedTree();
+        RecordFixtures::seedAmountTree();
         project(area);
         storeAmounts();
         auto sheet = overviewSheet();
@@ -210,7 +184,7 @@ private slots:
     void overviewEmptyBlocks() {
         TestEnv env;
         env.connect();
-        seedTree();
+        RecordFixtures::seedAmountTree();
         project(100);
         auto sheet = overviewSheet();
         A_工事概要1 r(*sheet);
@@ -224,12 +198,44 @@ private slots:
                 QCOMPARE(p.text(QStringLiteral("Q_%1_%2").arg(row).arg(c)), QString());
     }
 
+    // The structure block: sums by material, per floor area, volume and concrete.
+    void overviewQuantities() {
+        TestEnv env;
+        env.connect();
+        project(100);
+        const std::pair<int, double> rc[] = {{1, 1000}, {1, 234.5}, {2, 5000}, {3, 123.456789}, {4, 77}};
+        int line = 0;
+        for (const auto &[material, q] : rc)
+            Schema::insert(data(), QStringLiteral("RC階部位材料別"),
+                           {{QStringLiteral("工事ＮＯ"), QStringLiteral("P1")}, {QStringLiteral("部材コード"), material},
+                            {QStringLiteral("NO"), ++line}, {QStringLiteral("数量"), q}});
+        const std::pair<int, double> steel[] = {{1, 30000}, {1, 20000}, {2, 2000}, {3, 999}};
+        for (const auto &[material, w] : steel)
+            Schema::insert(data(), QStringLiteral("鉄骨階別部位別"),
+                           {{QStringLiteral("工事ＮＯ"), QStringLiteral("P1")}, {QStringLiteral("部材コード"), material},
+                            {QStringLiteral("NO"), ++line}, {QStringLiteral("重量"), w}});
+        auto sheet = overviewSheet();
+        A_工事概要1 r(*sheet);
+        r.run();
+        const ReportPage &p = r.page(1);
+        auto row = [&p](int n) {
+            QStringList out;
+            for (int c = 1; c < 5; ++c)
+                out << p.text(QStringLiteral("Q_%1_%2").arg(n).arg(c));
+            return out;
+        };
+        QCOMPARE(row(0), (QStringList{"1234.50", "12.345", "3.086", ""}));
+        QCOMPARE(row(1), (QStringList{"5000.00", "50.000", "12.500", "4.05"}));
+        QCOMPARE(row(2), (QStringList{"123.456789", "1234.6", "308.64", "100.0"}));
+        QCOMPARE(row(3), (QStringList{"52", "500.0", "125.00", ""}));
+    }
+
     // 印刷 on the overview sheet: date question, preview, printed at once
     // without a page question, and the preview closes.
     void overviewPrintedFromTheSheet() {
         TestEnv env;
         env.connect();
-        seedTree();
+        RecordFixtures::seedAmountTree();
         project(100);
         storeAmounts();
         auto sheet = overviewSheet();
@@ -267,12 +273,8 @@ private slots:
     void boringPrintedFromTheSheet() {
         TestEnv env;
         env.connect();
-        G().Cur_KojiNO = QStringLiteral("P1");
-        G().Cur_KojiMeisyo = QStringLiteral("第一ビル");
-        G().Open_State = 0;
-        auto *w = static_cast<F_Gaiyo_Bowling *>(RecordSheets::load(QStringLiteral("F_Gaiyo_Bowling")));
+        auto *w = RecordFixtures::openSheet<F_Gaiyo_Bowling>(QStringLiteral("F_Gaiyo_Bowling"), QStringLiteral("P1"), QStringLiteral("第一ビル"));
         QVERIFY(w);
-        w->show();
         for (int k = 1; k <= 7; ++k)
             w->Spread_A->setText(k + 1, 2, QStringLiteral("位置%1").arg(k));
         w->Spread_B->setText(F_Gaiyo_Bowling::soilCol(7), 2, QStringLiteral("ローム"));
