@@ -103,7 +103,8 @@ bool F_パスワード設定::Chk_User(const QString &name) {
         imtUser->selectAll();
         return false;
     }
-    if (userExists(imtUser->text())) {
+    // names are stored trimmed: " A" would collide with "A" on insert
+    if (userExists(imtUser->text()) || userExists(name.trimmed())) {
         MsgBox::show(QStringLiteral("LOGINが重複しています。"), MsgBox::Icon::Critical);
         imtUser->setFocus();
         imtUser->selectAll();

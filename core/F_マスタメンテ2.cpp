@@ -165,10 +165,11 @@ bool F_マスタメンテ2::save() {
     return true;
 }
 
-// The close box and Esc save as well; a failed save has shown its error.
+// The close box and Esc save as well; a failed save has shown its error
+// and the window stays, as after 戻る, so that no edit is lost.
 void F_マスタメンテ2::reject() {
-    save();
-    MasterSheetWindow::reject();
+    if (save())
+        MasterSheetWindow::reject();
 }
 
 void F_マスタメンテ2::open(F_物件一覧 &main) {

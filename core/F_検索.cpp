@@ -197,17 +197,15 @@ void F_検索::writeMainList(F_物件一覧 &main, const std::vector<QStringList
     Spread *list = main.Spread_A;
     list->setRedraw(false);
     list->clearAll();
+    list->setMaxRows(int(rows.size()) + 1);   // the list's length follows the projects
     int r = 1;
     for (const QStringList &row : rows)
-        list->setRowTexts(r++, 2, row);   // rows past the list's end are not shown
+        list->setRowTexts(r++, 2, row);
     list->setRedraw(true);
     list->setActiveCell(2, 1);
 }
 
 void F_検索::search() {
-    AppState &g = G();
-    g.Search_Youto.clear();
-    g.Search_Kozo.clear();
     using K = SearchCondition::Kind;
     const std::vector<SearchCondition> conditions = {
         {QStringLiteral("工事ＮＯ"), K::TextRange, T_001[0]->text(), T_001[1]->text()},
@@ -230,16 +228,16 @@ void F_検索::search() {
         {QStringLiteral("山留種別"), K::Contains, T_015->currentText(), {}},
         {QStringLiteral("見積日付"), K::DateRange, T_016[0]->text(), T_016[1]->text()},
     };
-    if (!T_007->currentText().isEmpty())
-        g.Search_Youto = T_007->currentText();
-    if (!T_008->currentText().isEmpty())
-        g.Search_Kozo = T_008->currentText();
     try {
         writeMainList(m_main, searchProjects(dbData(), conditions));
     } catch (const QrtError &e) {
+        // the list still shows the last result: its conditions stay with it
         MsgBox::error(e);
         return;
     }
+    AppState &g = G();
+    g.Search_Youto = T_007->currentText();
+    g.Search_Kozo = T_008->currentText();
     accept();   // hidden, kept loaded
     g.Search_Flag = 1;
 }

@@ -34,8 +34,8 @@ public:
     DateBox *T_016[2];
     QPushButton *Command1, *Command2, *Command3;
 
-    // Writes projects into the main list from row 1 (the list keeps its
-    // rows), clearing it first, and makes (2, 1) the active cell.
+    // Writes projects into the main list from row 1 (the list's length
+    // follows them), clearing it first, and makes (2, 1) the active cell.
     static void writeMainList(F_物件一覧 &main, const std::vector<QStringList> &rows);
 
 protected:

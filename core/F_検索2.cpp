@@ -139,19 +139,18 @@ void F_検索2::listCell(int col, int row) {
     if (col < 1 || row < 1)
         return;
     AppState &g = G();
-    g.Search_Youto.clear();
     const QString useText = Spread_A->text(1, row);
     try {
         const std::vector<QStringList> rows =
             useClassProjects(dbData(), row == 1, col != 1 && col != totalCol(), Spread_A->text(col, row),
                              Spread_A->text(col, 1), useText);
-        if (row > 1 && !useText.isEmpty() && !Spread_A->text(col, row).isEmpty())
-            g.Search_Youto = useText;
         F_検索::writeMainList(m_main, rows);
     } catch (const QrtError &e) {
+        // the list still shows the last result: its conditions stay with it
         MsgBox::error(e);
         return;
     }
+    g.Search_Youto = row > 1 && !useText.isEmpty() && !Spread_A->text(col, row).isEmpty() ? useText : QString();
     Search2_Col = Spread_A->activeCol();
     Search2_Row = Spread_A->activeRow();
     g.Search_Flag = 1;

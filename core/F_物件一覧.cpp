@@ -122,10 +122,14 @@ F_物件一覧::F_物件一覧(const QString &user, QWidget *parent) : QMainWind
             captionClicked(col);
     });
     connect(Spread_A, &Spread::blockSelected, this, &F_物件一覧::blockSelected);
-    connect(Spread_A, &Spread::rightClicked, this, [this](int, int, const QPoint &pos) {
+    // the 物件管理 items pop up for every user (each command checks the
+    // right), though the menu bar's menu is off without the right
+    auto *kanriPopup = new QMenu(this);
+    kanriPopup->setObjectName(QStringLiteral("mnu_KANRI_popup"));
+    kanriPopup->addActions(menu(QStringLiteral("mnu_KANRI"))->actions());
+    connect(Spread_A, &Spread::rightClicked, this, [this, kanriPopup](int, int, const QPoint &pos) {
         enableKanriItems();
-        if (QMenu *m = menu(QStringLiteral("mnu_KANRI")); m && m->isEnabled())
-            m->popup(pos);
+        kanriPopup->popup(pos);
     });
     installEnterWalk(Spread_A, EnterWalk::Rows);
 
@@ -334,12 +338,13 @@ void F_物件一覧::allDisplay() {
     try {
         const ProjectList list = readProjectList(dbData());
         Spread_A->setRedraw(false);
+        // the list's length follows the projects, as after every fill; the
+        // 除外 boxes stay in their rows
+        Spread_A->setMaxRows(int(list.rows.size()) + 1);
         int r = 1;
-        for (const QStringList &row : list.rows) {
-            if (r > Spread_A->maxRows())
-                break;  // the list keeps its length; later projects are not shown
+        for (const QStringList &row : list.rows)
             writeListRow(r++, row);
-        }
+        Spread_A->clearRange(2, r, 12, r);
         Spread_A->setRedraw(true);
     } catch (const QrtError &e) {
         Spread_A->setRedraw(true);

@@ -19,7 +19,8 @@ KojiNoDialog::KojiNoDialog(QWidget *parent, const QString &objectName, const QSt
                            const QString &sourceCaption, const QString &command)
     : QDialog(parent) {
     setObjectName(objectName);
-    setWindowTitle(caption);
+    // a blank, not "": an empty caption shows the program's name instead
+    setWindowTitle(caption.isEmpty() ? QStringLiteral(" ") : caption);
     setModal(true);
     resize(280, 176);   // 4200 x 2640 twips
     auto *grid = new QGridLayout(this);

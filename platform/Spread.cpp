@@ -240,6 +240,33 @@ public:
         emit m_spread->editMode(idx.column() + 1, idx.row() + 1, false);
     }
 
+protected:
+    // Enter ends the edit at once, then acts on the grid (its Enter walk).
+    // The base class would commit and close later, from the event loop; by
+    // then the walk has left the cell and closed the editor, and the late
+    // close names an editor the view no longer holds.
+    bool eventFilter(QObject *o, QEvent *e) override {
+        auto *editor = qobject_cast<QWidget *>(o);
+        if (!editor || e->type() != QEvent::KeyPress)
+            return QStyledItemDelegate::eventFilter(o, e);
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+            return QStyledItemDelegate::eventFilter(o, e);
+        if (auto *le = qobject_cast<QLineEdit *>(editor); le && !le->text().isEmpty() && !le->hasAcceptableInput()) {
+            QString t = le->text();
+            if (le->validator())
+                le->validator()->fixup(t);
+            if (t != le->text())
+                le->setText(t);
+            if (!le->hasAcceptableInput())
+                return true;   // a half-typed number ("-") stays in the cell
+        }
+        emit commitData(editor);
+        emit closeEditor(editor, NoHint);
+        m_spread->keyPressEvent(k);
+        return true;
+    }
+
 private:
     Spread *m_spread;
 };

@@ -13,6 +13,7 @@
 #include "platform/Spread.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -199,6 +200,41 @@ private slots:
         QVERIFY(w.action(QStringLiteral("ALL"))->isEnabled());
     }
 
+    // A right click on the list pops the 物件管理 items up for every user;
+    // a user without the right who picks one is told so.
+    void rightClickMenu_data() {
+        QTest::addColumn<bool>("bukken");
+        QTest::newRow("without the right") << false;
+        QTest::newRow("with the right") << true;
+    }
+    void rightClickMenu() {
+        QFETCH(bool, bukken);
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"), bukken, false);
+        fixture();
+        F_物件一覧 w(QStringLiteral("A"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Spread *s = w.Spread_A;
+        QCOMPARE(w.menu(QStringLiteral("mnu_KANRI"))->isEnabled(), bukken);
+        Modal::setHandler([](QDialog &d) { d.reject(); });
+        QTest::mouseClick(s->viewport(), Qt::RightButton, {}, s->visualRect(s->model()->index(0, 2)).center());
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(popup);
+        QAction *copy = w.action(QStringLiteral("mnu_bc"));
+        QVERIFY(popup->actions().contains(copy));
+        QVERIFY(copy->isEnabled());
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(copy).center());
+        QVERIFY(!popup->isVisible());
+        if (bukken)
+            QCOMPARE(env.texts(), QStringList{});
+        else
+            QCOMPARE(env.texts(), QStringList{"物件管理の権限がありません"});
+        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
+        w.close();
+    }
+
     void closingReleasesTheLoginLock() {
         TestEnv env;
         env.connect();
@@ -250,6 +286,39 @@ private slots:
         QVERIFY(!holdsRight(QStringLiteral("U"), 1));
         // lock 12 was released when the window closed
         QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "参照ファイル名" = '外部入出力')").toInt(), 0);
+    }
+
+    // A new name that equals a user's once trimmed is refused as a duplicate,
+    // before the database would refuse it.
+    void duplicateNameWithBlanks_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("leading") << " M";
+        QTest::newRow("trailing") << "M ";
+        QTest::newRow("both") << "  M  ";
+    }
+    void duplicateNameWithBlanks() {
+        QFETCH(QString, typed);
+        TestEnv env;
+        env.connect();
+        addUser(QStringLiteral("M"), QStringLiteral("pm"), true, true);
+        G().LoginUser = QStringLiteral("M");
+        F_ログインマスタ lm;
+        bool stayed = false;
+        Modal::setHandler([&](QDialog &d) {
+            auto *p = static_cast<F_パスワード設定 *>(&d);
+            p->imtUser->setText(typed);
+            p->imtPwd1->setText(QStringLiteral("x"));
+            p->imtPwd2->setText(QStringLiteral("x"));
+            p->CmdOK->click();
+            stayed = p->isVisible();
+            p->CmdCancel->click();
+        });
+        lm.CmdAdd->click();
+        QVERIFY(stayed);
+        QCOMPARE(env.texts(), QStringList{"LOGINが重複しています。"});
+        QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Critical);
+        QCOMPARE(userNames(), QStringList{"M"});
+        QVERIFY(checkPassword(QStringLiteral("M"), QStringLiteral("pm")));
     }
 
     void lastMasterHolderStays() {

@@ -371,6 +371,37 @@ private slots:
         QCOMPARE(locks(), 0);
     }
 
+    // The close box after a failed save keeps the window and its edits;
+    // the next close saves them.
+    void treeWindowStaysAfterFailedSave() {
+        TestEnv env;
+        login(env);
+        treeFixture();
+        F_物件一覧 w(QStringLiteral("A"));
+        int closes = 0;
+        Modal::setHandler([&](QDialog &d) {
+            auto &t = static_cast<F_マスタメンテ2 &>(d);
+            t.Mst_spread->setText(3, 3, QStringLiteral("B改"));
+            G().DbMaster->exec(R"(CREATE TRIGGER inject BEFORE INSERT ON "工事金額名称ﾏｽﾀ" )"
+                               R"(BEGIN SELECT RAISE(ABORT, 'injected'); END)");
+            t.close();
+            ++closes;
+            QVERIFY(t.isVisible());
+            QCOMPARE(env.boxes.size(), 1);
+            QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Critical);
+            QCOMPARE(t.Mst_spread->text(3, 3), QStringLiteral("B改"));
+            QCOMPARE(locks(), 1);
+            G().DbMaster->exec(R"(DROP TRIGGER inject)");
+            t.close();
+            ++closes;
+            QVERIFY(!t.isVisible());
+        });
+        w.action(QStringLiteral("KOJI_KINGAKU"))->trigger();
+        QCOMPARE(closes, 2);
+        QCOMPARE(tree().at(2), QStringLiteral("3/1/0/B改/3"));
+        QCOMPARE(locks(), 0);
+    }
+
     void treeWindowKeepsLongTrees() {
         TestEnv env;
         login(env);

@@ -169,7 +169,6 @@ private slots:
         masters();
         F_物件一覧 w(QStringLiteral("A"));
         Spread *list = w.Spread_A;
-        const int rows = list->maxRows();
         list->setText(1, 1, QStringLiteral("1"));
         int round = 0;
         Modal::setHandler([&](QDialog &d) {
@@ -202,7 +201,7 @@ private slots:
         w.button(QStringLiteral("Command2"))->click();
         QCOMPARE(listed(list), (QStringList{"P02", "P03"}));
         QCOMPARE(list->text(1, 1), QString());           // ticks cleared
-        QCOMPARE(list->maxRows(), rows);
+        QCOMPARE(list->maxRows(), 3);                    // the list's length follows the result
         QCOMPARE(list->activeRow(), 1);
         QCOMPARE(list->activeCol(), 2);
         QCOMPARE(G().Search_Flag, std::uint8_t(1));
@@ -223,6 +222,90 @@ private slots:
         QCOMPARE(listed(list), (QStringList{"1000", "P01", "P02", "P03"}));
         QCOMPARE(G().Search_Flag, std::uint8_t(0));
         QVERIFY(env.boxes.isEmpty());
+    }
+
+    // Every fill sizes the list to what it shows: a search, then 全件表示
+    // after other users added projects, then after they deleted some.
+    void listLengthFollowsEveryFill() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        auto add = [](int from, int to) {
+            for (int i = from; i <= to; ++i)
+                project(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), {{"工事名称", "ビル"}});
+        };
+        add(1, 6);
+        F_物件一覧 w(QStringLiteral("A"));
+        Spread *list = w.Spread_A;
+        QCOMPARE(list->maxRows(), 7);
+        add(7, 38);
+        Modal::setHandler([&](QDialog &d) {
+            auto &s = static_cast<F_検索 &>(d);
+            s.T_001[0]->setText(QStringLiteral("P01"));
+            s.T_001[1]->setText(QStringLiteral("P37"));
+            s.Command2->click();
+        });
+        w.button(QStringLiteral("Command2"))->click();
+        QCOMPARE(listed(list).size(), 37);
+        QCOMPARE(list->maxRows(), 38);
+        list->setText(1, 2, QStringLiteral("1"));
+        w.button(QStringLiteral("Command11"))->click();
+        QCOMPARE(listed(list).size(), 38);
+        QCOMPARE(list->text(2, 38), QStringLiteral("P38"));
+        QCOMPARE(list->maxRows(), 39);
+        QCOMPARE(list->text(1, 2), QStringLiteral("1"));   // the ticks stay in their rows
+        G().DbData->exec(R"(DELETE FROM "工事概要" WHERE "工事ＮＯ" > 'P08')");
+        w.action(QStringLiteral("ALL"))->trigger();
+        QCOMPARE(listed(list).size(), 8);
+        QCOMPARE(list->maxRows(), 9);
+        QCOMPARE(list->text(2, 9), QString());              // no project of the longer list is left
+        QVERIFY(env.boxes.isEmpty());
+    }
+
+    // A search that fails shows the error and leaves the list and the
+    // search state as the last search left them.
+    void failedSearchKeepsItsState() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        fixture();
+        masters();
+        F_物件一覧 w(QStringLiteral("A"));
+        G().Search_Flag = 1;
+        G().Search_Youto = QStringLiteral("倉庫");
+        G().Search_Kozo = QStringLiteral("S造");
+        const QStringList before = listed(w.Spread_A);
+        auto lose = [] { G().DbData->exec(R"(ALTER TABLE "工事概要" RENAME TO "kept")"); };
+        auto restore = [] { G().DbData->exec(R"(ALTER TABLE "kept" RENAME TO "工事概要")"); };
+        Modal::setHandler([&](QDialog &d) {
+            auto &s = static_cast<F_検索 &>(d);
+            s.T_007->setEditText(QStringLiteral("事務所"));
+            s.T_008->setEditText(QString());
+            lose();
+            s.Command2->click();
+            restore();
+            QVERIFY(s.isVisible());   // the window stays for another try
+            s.Command1->click();
+        });
+        w.button(QStringLiteral("Command2"))->click();
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Critical);
+        QCOMPARE(G().Search_Youto, QStringLiteral("倉庫"));
+        QCOMPARE(G().Search_Kozo, QStringLiteral("S造"));
+        QCOMPARE(G().Search_Flag, std::uint8_t(1));
+        QCOMPARE(listed(w.Spread_A), before);
+        Modal::setHandler([&](QDialog &d) {
+            auto &s = static_cast<F_検索2 &>(d);
+            lose();
+            s.listCell(2, 2);
+            restore();
+            QVERIFY(s.isVisible());
+            s.Command1->click();
+        });
+        w.button(QStringLiteral("Command1"))->click();
+        QCOMPARE(env.boxes.size(), 2);
+        QCOMPARE(G().Search_Youto, QStringLiteral("倉庫"));
+        QCOMPARE(listed(w.Spread_A), before);
     }
 
     void enterWalk() {

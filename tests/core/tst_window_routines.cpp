@@ -4,7 +4,12 @@
 #include "core/SheetKeys.h"
 #include "platform/Spread.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -113,6 +118,90 @@ private slots:
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(s.activeRow(), 1);
+    }
+
+    // Typing into cells and ending each with Enter, as a user fills a
+    // column: every value is kept and no editor outlives its cell (Qt would
+    // warn that closeEditor got an editor that does not belong to the view).
+    void enterEndsEachEditOnce() {
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext &, const QString &m) {
+            if (t == QtWarningMsg)
+                warnings << m;
+        });
+        Spread s;
+        Spread::ColumnDef text, number;
+        number.type = Spread::numberType(2, -999, 999);
+        s.setSheetLayout({text, number}, 5);
+        installEnterWalk(&s, EnterWalk::Rows);
+        s.show();
+        s.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+        for (int col : {1, 2}) {
+            s.setFocus();
+            s.setActiveCell(col, 1);
+            for (int r = 1; r <= 3; ++r) {
+                QTest::keyClick(&s, Qt::Key_1);
+                QVERIFY(s.isEditing());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QCoreApplication::processEvents();
+                QCOMPARE(s.text(col, r), QStringLiteral("1"));
+                QCOMPARE(s.activeRow(), r + 1);
+                QVERIFY(!s.isEditing());
+            }
+        }
+        // a half-typed number keeps the editor until it is mended
+        s.setActiveCell(2, 4);
+        QTest::keyClick(&s, Qt::Key_Minus);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(s.isEditing());
+        QCOMPARE(s.activeRow(), 4);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(s.text(2, 4), QStringLiteral("-5"));
+        QCOMPARE(s.activeRow(), 5);
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings, QStringList{});
+    }
+
+    // Enter on a focused button presses that button: in a dialog whose
+    // default is another button, and in a main window.
+    void enterPressesTheFocusedButton() {
+        QDialog d;
+        auto *box = new QLineEdit(&d);
+        auto *other = new QPushButton(QStringLiteral("ｸﾘｱ"), &d);
+        auto *ok = new QPushButton(QStringLiteral("OK"), &d);
+        auto *layout = new QVBoxLayout(&d);
+        for (QWidget *w : std::initializer_list<QWidget *>{box, other, ok})
+            layout->addWidget(w);
+        ok->setDefault(true);
+        other->setAutoDefault(false);
+        QSignalSpy okSpy(ok, &QPushButton::clicked), otherSpy(other, &QPushButton::clicked);
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), other);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(otherSpy.count(), 1);
+        QCOMPARE(okSpy.count(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(otherSpy.count(), 2);
+        d.hide();
+
+        QMainWindow m;
+        auto *b = new QPushButton(QStringLiteral("全件表示"), &m);
+        m.setCentralWidget(b);
+        QSignalSpy spy(b, &QPushButton::clicked);
+        m.show();
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        b->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(spy.count(), 1);
     }
 
     void helpMissing() { QCOMPARE(Open_Help(nullptr), 2L); }
