@@ -92,7 +92,8 @@ F_Login::F_Login(QWidget *parent) : QDialog(parent) {
     connect(CMD_Click_Cancel, &QPushButton::clicked, this, &F_Login::cancelClicked);
     connect(cmdExclusive, &QPushButton::clicked, this, &F_Login::exclusiveClicked);
     connect(cmdFirstUser, &QPushButton::clicked, this, &F_Login::firstUserClicked);
-    T_Server_Name->lineEdit()->installEventFilter(this);
+    // the combo box takes the focus itself; its line edit never sees it go
+    T_Server_Name->installEventFilter(this);
     T_Login_PWD->installEventFilter(this);
     auto *sc = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), this);
     sc->setContext(Qt::WindowShortcut);
@@ -111,7 +112,7 @@ F_Login::F_Login(QWidget *parent) : QDialog(parent) {
 }
 
 bool F_Login::eventFilter(QObject *o, QEvent *e) {
-    if (o == T_Server_Name->lineEdit() && e->type() == QEvent::FocusOut) {
+    if (o == T_Server_Name && e->type() == QEvent::FocusOut) {
         const auto *fe = static_cast<QFocusEvent *>(e);
         if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason)
             serverLeave();
@@ -140,8 +141,9 @@ bool F_Login::serverLeave() {
         m_connectedServer = server;
         return true;
     } catch (const QrtError &e) {
-        if (e.number() == QrtError::General)
-            MsgBox::show(MsgBox::NoServer, MsgBox::Icon::Critical);
+        // nothing to register a user in
+        cmdFirstUser->setVisible(false);
+        showConnectError(e);
         T_Server_Name->setFocus();
         return false;
     }
@@ -169,9 +171,7 @@ void F_Login::okClicked() {
         if (G().DbMaster)
             Load_KaiKouseiTable();
     } catch (const QrtError &e) {
-        if (e.number() == QrtError::General)
-            MsgBox::show(MsgBox::NoServer, MsgBox::Icon::Critical);
-        else
+        if (!showConnectError(e))
             MsgBox::show(QString::number(e.number()), MsgBox::Icon::Critical);
         T_Server_Name->setFocus();
         return;
@@ -209,7 +209,7 @@ void F_Login::exclusiveClicked() {
         m_connectedServer = server;
     } catch (const QrtError &e) {
         QApplication::restoreOverrideCursor();
-        if (!Db::isLocalServer(server))
+        if (!Db::isLocalServer(server) || e.number() == QrtError::BadFile)
             MsgBox::show(e.description(), MsgBox::Icon::Critical);
         MsgBox::show(QStringLiteral("指定したサーバーは、接続できません。"), MsgBox::Icon::Critical, MsgBox::Buttons::Ok,
                      QStringLiteral("確認"));

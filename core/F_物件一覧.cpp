@@ -142,8 +142,7 @@ F_物件一覧::F_物件一覧(const QString &user, QWidget *parent) : QMainWind
     try {
         openConnectionsFromSettings();
     } catch (const QrtError &e) {
-        if (e.number() == QrtError::General)
-            MsgBox::show(MsgBox::NoServer, MsgBox::Icon::Critical);
+        showConnectError(e);
         return;
     }
     g.ServerNameV = Get_ServerName();

@@ -124,3 +124,17 @@ void closeConnections() {
     G().DbMaster.reset();
     G().DbData.reset();
 }
+
+bool showConnectError(const QrtError &e) {
+    switch (e.number()) {
+    case QrtError::General:
+        MsgBox::show(MsgBox::NoServer, MsgBox::Icon::Critical);
+        return true;
+    case QrtError::LoginFailed:
+    case QrtError::BadFile:
+        MsgBox::show(e.description(), MsgBox::Icon::Critical);
+        return true;
+    default:
+        return false;
+    }
+}

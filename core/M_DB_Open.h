@@ -4,6 +4,7 @@
 #include <memory>
 
 class Db;
+class QrtError;
 
 // Settings and the two database connections.
 inline const QString AppKey = QStringLiteral("QRT3\\YV");
@@ -40,3 +41,7 @@ void openConnectionsFromSettings();
 Db &dbMaster();
 Db &dbData();
 void closeConnections();
+// The box for a failure to open the connections: the server cannot be
+// reached, it refused the password, or an embedded database file cannot be
+// used (named in the text). False, showing nothing, for any other error.
+bool showConnectError(const QrtError &e);

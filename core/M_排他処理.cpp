@@ -100,7 +100,8 @@ void Reset_Haita(const QString &shoriNo, bool del, const QString &mode) {
         sql += QStringLiteral(R"( AND "工事NO" = ?)");
         params << QStringLiteral("0");
     }
-    db.exec(sql, params);
+    // safe to run twice: after a server restart the lock still goes
+    db.exec(sql, params, Db::Retry::AfterReconnect);
 }
 
 void clearUserLocks(const QString &user) {

@@ -1,11 +1,18 @@
 #include "platform/Db.h"
+#include "platform/MsgBox.h"
+#include "platform/PrivateFiles.h"
 #include "platform/QrtError.h"
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QtEndian>
+#include <algorithm>
+#include <vector>
 
 namespace {
 QAtomicInt g_connCounter;
@@ -28,6 +35,68 @@ void splitHost(const QString &server, QString &host, int &port) {
 }
 
 constexpr long SqlErrorNumber = 0x80040E14;
+
+// Every connection open now, so that a lost one can bring its siblings back.
+std::vector<Db *> &openConnections() {
+    static std::vector<Db *> all;
+    return all;
+}
+
+[[noreturn]] void badFile(const QString &text) { throw QrtError(QrtError::BadFile, text); }
+
+QString fileText(const QString &path) { return QStringLiteral("データベースファイル「%1」").arg(QDir::toNativeSeparators(path)); }
+
+// Only a missing file is made (empty, 0600, for SQLite to fill); a file that
+// exists is used only when it is a whole, writable database, and is never
+// replaced.
+void prepareLocalFile(const QString &folder, const QString &path) {
+    const QString folderText = QStringLiteral("データフォルダ「%1」").arg(QDir::toNativeSeparators(folder));
+    if (!PrivateFiles::makePath(folder))
+        badFile(folderText + QStringLiteral("を作成できません。"));
+    // SQLite writes its journal beside the file
+    if (!PrivateFiles::writable(folder))
+        badFile(folderText + QStringLiteral("に書き込めません（読み取り専用）。フォルダの設定を確認してください。"));
+    const QFileInfo fi(path);
+    if (!fi.exists() && !fi.isSymLink()) {
+        if (!PrivateFiles::createFile(path))
+            badFile(fileText(path) + QStringLiteral("を作成できません。"));
+        return;
+    }
+    if (!fi.isFile())
+        badFile(fileText(path) + QStringLiteral("はファイルではありません。"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        badFile(fileText(path) + QStringLiteral("を読み込めません。ファイルの設定を確認してください。"));
+    if (!PrivateFiles::writable(path))
+        badFile(fileText(path) + QStringLiteral("に書き込めません（読み取り専用）。ファイルの設定を確認してください。"));
+    const qint64 size = f.size();
+    if (size == 0)
+        badFile(fileText(path) + QStringLiteral("は空です（0 バイト）。ファイルを確認してください。"));
+    const QByteArray head = f.read(100);
+    if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        badFile(fileText(path) + QStringLiteral("は壊れています（データベースの形式ではありません）。ファイルを確認してください。"));
+    // the page count in the header is valid when its change counter matches
+    const auto u16 = [&](int at) { return qFromBigEndian<quint16>(head.constData() + at); };
+    const auto u32 = [&](int at) { return qFromBigEndian<quint32>(head.constData() + at); };
+    const qint64 pageSize = u16(16) == 1 ? 65536 : u16(16);
+    const qint64 pages = u32(28);
+    if (pages > 0 && u32(24) == u32(92) && size < pageSize * pages)
+        badFile(fileText(path) + QStringLiteral("は壊れています（ファイルが途中で切れています）。ファイルを確認してください。"));
+}
+
+// The server answered but refused the password of "sa".
+bool passwordRefused(const QString &text) {
+    return text.contains(QLatin1String("password authentication failed")) ||
+           text.contains(QLatin1String("no password supplied")) || text.contains(QStringLiteral("パスワード認証に失敗"));
+}
+
+[[noreturn]] void connectFailed(const QString &server, const QString &text) {
+    if (passwordRefused(text))
+        throw QrtError(QrtError::LoginFailed,
+                       QStringLiteral("サーバー「%1」が 'sa' のﾊﾟｽﾜｰﾄﾞを拒否しました。ﾛｸﾞｲﾝ画面で Ctrl+Alt+S を押して 'sa' のﾊﾟｽﾜｰﾄﾞを入力して下さい。")
+                           .arg(server.trimmed()));
+    throw QrtError(QrtError::General, text);
+}
 }  // namespace
 
 QString Db::localFolder() {
@@ -46,13 +115,19 @@ std::shared_ptr<Db> Db::open(const QString &server, const QString &database, con
     std::shared_ptr<Db> db(new Db());
     db->m_connName = nextConnName();
     db->m_database = database;
+    db->m_server = server.trimmed();
     if (isLocalServer(server)) {
         db->m_engine = Engine::Sqlite;
         const QString folder = localFolder();
-        if (!QDir().mkpath(folder))
-            throw QrtError(QrtError::General, QStringLiteral("cannot create %1").arg(folder));
+        const QString path = folder + QLatin1Char('/') + database + QStringLiteral(".db");
+        try {
+            prepareLocalFile(folder, path);
+        } catch (...) {
+            db->m_connName.clear();
+            throw;
+        }
         db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_connName);
-        db->m_db.setDatabaseName(folder + QLatin1Char('/') + database + QStringLiteral(".db"));
+        db->m_db.setDatabaseName(path);
         db->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     } else {
         db->m_engine = Engine::Postgres;
@@ -71,11 +146,20 @@ std::shared_ptr<Db> Db::open(const QString &server, const QString &database, con
     if (!db->m_db.open()) {
         const QString text = db->m_db.lastError().text();
         db->close();
-        throw QrtError(QrtError::General, text);
+        connectFailed(server, text);
     }
+    openConnections().push_back(db.get());
     if (db->m_engine == Engine::Sqlite) {
-        db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        try {
+            // the first reads of the file show whether it is a database at all
+            db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (const QrtError &e) {
+            const QString path = db->m_db.databaseName();
+            db->close();
+            badFile(fileText(path) + QStringLiteral("は壊れています（%1）。ファイルを確認してください。").arg(e.description()));
+        }
     }
     return db;
 }
@@ -101,7 +185,7 @@ void Db::probeServer(const QString &server, const QString &password) {
         if (!ok) {
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw QrtError(QrtError::General, text);
+            connectFailed(server, text);
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -109,9 +193,11 @@ void Db::probeServer(const QString &server, const QString &password) {
 
 Db::~Db() { close(); }
 
-bool Db::isOpen() const { return m_db.isValid() && m_db.isOpen(); }
+bool Db::isOpen() const { return !m_connName.isEmpty() && m_db.isValid(); }
 
 void Db::close() {
+    auto &all = openConnections();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (m_connName.isEmpty())
         return;
     if (m_db.isValid())
@@ -122,31 +208,104 @@ void Db::close() {
     m_inTx = false;
 }
 
-void Db::fail(const QSqlQuery &q, const QString &sql) const {
+// The server's own message, never the statement: a box shows the number and it.
+void Db::fail(const QSqlQuery &q) const {
     const QSqlError e = q.lastError();
     QString text = e.databaseText();
     if (text.isEmpty())
         text = e.text();
-    throw QrtError(SqlErrorNumber, text, sql);
+    // PostgreSQL quotes the statement where it points at the fault
+    QStringList kept;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &l = lines.at(i);
+        if (l.startsWith(QLatin1String("LINE ")) || l.startsWith(QLatin1String("QUERY:")) ||
+            l.startsWith(QLatin1String("STATEMENT:")) || l.startsWith(QLatin1String("CONTEXT:"))) {
+            if (l.startsWith(QLatin1String("LINE ")))
+                ++i;   // and the line marking the place under it
+            continue;
+        }
+        kept << l;
+    }
+    text = kept.join(QLatin1Char('\n'));
+    throw QrtError(SqlErrorNumber, text.trimmed(),
+                   m_engine == Engine::Postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
 }
 
-QSqlQuery Db::prepare(const QString &sql, const QVariantList &params) {
+bool Db::connectionLost(const QSqlQuery &q) const {
+    if (m_engine != Engine::Postgres)
+        return false;
+    // the driver closes a connection it found broken
+    if (!m_db.isOpen())
+        return true;
+    const QString code = q.lastError().nativeErrorCode();
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
+           code == QLatin1String("57P03");
+}
+
+bool Db::reopen() {
+    m_inTx = false;   // a lost connection takes its transaction with it
+    m_db.close();
+    return m_db.open();
+}
+
+// Reopens this connection and every other one to the same server whose
+// connection is gone too, so that a restart costs one reconnection.
+void Db::reopenAll() {
+    const bool ok = reopen();
+    for (Db *other : std::vector<Db *>(openConnections())) {
+        if (other == this || other->m_engine != m_engine || other->m_server != m_server || other->m_inTx)
+            continue;
+        QSqlQuery probe(other->m_db);
+        if (!other->m_db.isOpen() || (!probe.exec(QStringLiteral("SELECT 1")) && other->connectionLost(probe)))
+            other->reopen();
+    }
+    if (!ok)
+        throw QrtError(QrtError::General, MsgBox::NoServer);
+}
+
+QSqlQuery Db::run(const QString &sql, const QVariantList &params, bool prepared, bool retry) {
     if (!isOpen())
         throw QrtError(QrtError::General, QStringLiteral("database connection is closed"));
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        fail(q, sql);
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params.at(i));
-    return q;
+    bool reopened = false;
+    if (m_engine == Engine::Postgres && !m_db.isOpen()) {
+        // dropped by the driver at an earlier failure
+        reopenAll();
+        reopened = true;
+    }
+    for (;;) {
+        const bool inTx = m_inTx;
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        bool ok;
+        if (prepared) {
+            ok = q.prepare(sql);
+            if (ok) {
+                for (int i = 0; i < params.size(); ++i)
+                    q.bindValue(i, params.at(i));
+                ok = q.exec();
+            }
+        } else {
+            ok = q.exec(sql);
+        }
+        if (ok)
+            return q;
+        if (!connectionLost(q))
+            fail(q);
+        if (reopened) {
+            m_inTx = false;
+            throw QrtError(QrtError::General, MsgBox::NoServer);
+        }
+        reopenAll();
+        reopened = true;
+        // a write may have reached the server before the connection broke
+        if (!retry || inTx)
+            throw QrtError(QrtError::General, MsgBox::NoServer);
+    }
 }
 
-int Db::exec(const QString &sql, const QVariantList &params) {
-    QSqlQuery q = params.isEmpty() ? QSqlQuery(m_db) : prepare(sql, params);
-    const bool ok = params.isEmpty() ? q.exec(sql) : q.exec();
-    if (!ok)
-        fail(q, sql);
+int Db::exec(const QString &sql, const QVariantList &params, Retry retry) {
+    QSqlQuery q = run(sql, params, !params.isEmpty(), retry == Retry::AfterReconnect);
     const int n = q.numRowsAffected();
     q.finish();
     return n;
@@ -169,12 +328,7 @@ int Db::Rows::fieldCount() const { return m_q.record().count(); }
 
 QString Db::Rows::fieldName(int index) const { return m_q.record().fieldName(index); }
 
-Db::Rows Db::query(const QString &sql, const QVariantList &params) {
-    QSqlQuery q = prepare(sql, params);
-    if (!q.exec())
-        fail(q, sql);
-    return Rows(std::move(q));
-}
+Db::Rows Db::query(const QString &sql, const QVariantList &params) { return Rows(run(sql, params, true, true)); }
 
 QVariant Db::scalar(const QString &sql, const QVariantList &params) {
     Rows r = query(sql, params);
@@ -198,13 +352,14 @@ bool Db::indexExists(const QString &index) {
 }
 
 void Db::begin() {
-    exec(QStringLiteral("BEGIN"));
+    // nothing has happened yet when BEGIN finds the connection gone
+    exec(QStringLiteral("BEGIN"), {}, Retry::AfterReconnect);
     m_inTx = true;
 }
 
 void Db::beginExclusive(const QString &table) {
     if (m_engine == Engine::Sqlite) {
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        exec(QStringLiteral("BEGIN IMMEDIATE"), {}, Retry::AfterReconnect);
         m_inTx = true;
     } else {
         begin();
@@ -223,6 +378,9 @@ void Db::commit() {
 }
 
 void Db::rollback() {
+    // a lost connection has ended the transaction already
+    if (!m_inTx)
+        return;
     m_inTx = false;
     exec(QStringLiteral("ROLLBACK"));
 }

@@ -18,7 +18,10 @@ public:
     static constexpr const char *MasterName = "Y10_ロメカマスター";
     static constexpr const char *DataName = "Y10_ロメカデータ";
 
-    // Throws QrtError(QrtError::General, …) when the server cannot be reached.
+    // Throws QrtError(QrtError::General, …) when the server cannot be reached,
+    // LoginFailed when it refuses the password, BadFile when an embedded
+    // database file exists but is empty, damaged or read-only (such a file
+    // is left as it is; only a missing file is created).
     static std::shared_ptr<Db> open(const QString &server, const QString &database,
                                     const QString &password);
     // Opens the server without a database (the lock-clearing window's check).
@@ -30,11 +33,19 @@ public:
 
     Engine engine() const { return m_engine; }
     QString databaseName() const { return m_database; }
+    // Open until close(): a connection the server dropped is still open here,
+    // it is reopened by the next statement.
     bool isOpen() const;
     void close();
 
+    // When the server has dropped the connection (a restart), a statement
+    // reopens the connections to that server once. A read, and a statement
+    // marked Retry::AfterReconnect (one that may safely run twice, like a
+    // lock release), then runs again; anything else, and anything inside a
+    // transaction, fails with QrtError::General.
+    enum class Retry { No, AfterReconnect };
     // Runs a statement; returns the number of rows affected.
-    int exec(const QString &sql, const QVariantList &params = {});
+    int exec(const QString &sql, const QVariantList &params = {}, Retry retry = Retry::No);
 
     class Rows {
     public:
@@ -74,11 +85,16 @@ public:
 
 private:
     Db() = default;
-    [[noreturn]] void fail(const QSqlQuery &q, const QString &sql) const;
-    QSqlQuery prepare(const QString &sql, const QVariantList &params);
+    [[noreturn]] void fail(const QSqlQuery &q) const;
+    // Runs one statement, reconnecting as described at Retry.
+    QSqlQuery run(const QString &sql, const QVariantList &params, bool prepared, bool retry);
+    bool connectionLost(const QSqlQuery &q) const;
+    bool reopen();
+    void reopenAll();
 
     QSqlDatabase m_db;
     QString m_connName;
+    QString m_server;
     QString m_database;
     Engine m_engine = Engine::Sqlite;
     bool m_inTx = false;

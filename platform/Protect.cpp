@@ -1,9 +1,9 @@
 #include "platform/Protect.h"
+#include "platform/PrivateFiles.h"
 #include "platform/QrtError.h"
 #include "platform/Settings.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <sodium.h>
@@ -30,7 +30,7 @@ QByteArray userKey() {
         if (k.size() == int(crypto_secretbox_KEYBYTES))
             return k;
     }
-    QDir().mkpath(Settings::folder());
+    PrivateFiles::makePath(Settings::folder());
     QByteArray k(int(crypto_secretbox_KEYBYTES), '\0');
     randombytes_buf(k.data(), size_t(k.size()));
     QSaveFile out(keyPath());

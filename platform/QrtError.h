@@ -9,6 +9,8 @@ public:
     enum : long {
         General = 0x80004005,     // connection could not be made
         NoTable = 0x80040E37,     // table does not exist
+        BadFile = 3049,           // a database file that cannot be used (empty, damaged, read-only)
+        LoginFailed = 18456,      // the server refused the login's password
         Overflow = 6,
         TypeMismatch = 13,
         Cancel = 32755,           // a file dialog was cancelled

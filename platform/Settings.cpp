@@ -1,6 +1,8 @@
 #include "platform/Settings.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 
 namespace Settings {
@@ -20,6 +22,13 @@ QString storedSection(QSettings &s, const QString &section) {
             return g;
     return section;
 }
+
+// Written, and readable by the user alone.
+void save(QSettings &s) {
+    s.sync();
+    if (QFile::exists(s.fileName()))
+        PrivateFiles::restrict(s.fileName());
+}
 }  // namespace
 
 QString folder() {
@@ -36,12 +45,12 @@ QString get(const QString &app, const QString &section, const QString &key) {
 }
 
 void set(const QString &app, const QString &section, const QString &key, const QString &value) {
-    QDir().mkpath(folder());
+    PrivateFiles::makePath(folder());
     QSettings s(fileFor(app), QSettings::IniFormat);
     s.beginGroup(storedSection(s, section));
     s.setValue(key, value);
     s.endGroup();
-    s.sync();
+    save(s);
 }
 
 void removeKey(const QString &app, const QString &section, const QString &key) {
@@ -49,13 +58,13 @@ void removeKey(const QString &app, const QString &section, const QString &key) {
     s.beginGroup(storedSection(s, section));
     s.remove(key);
     s.endGroup();
-    s.sync();
+    save(s);
 }
 
 void removeSection(const QString &app, const QString &section) {
     QSettings s(fileFor(app), QSettings::IniFormat);
     s.remove(storedSection(s, section));
-    s.sync();
+    save(s);
 }
 
 QList<QPair<QString, QString>> entries(const QString &app, const QString &section) {

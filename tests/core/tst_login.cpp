@@ -21,11 +21,24 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // Login: refusals, first start, first user, rights, the window's steps.
 class TstLogin : public QObject {
     Q_OBJECT
     static int lockRows(const QString &user) {
         return G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "ユーザー名" = ?)", {user}).toInt();
+    }
+    static QString dbFile(const char *database) {
+        return Db::localFolder() + QLatin1Char('/') + QString::fromUtf8(database) + QStringLiteral(".db");
+    }
+    // The login window as the user meets it: shown, active, the focus in the
+    // server box.
+    static void showActive(F_Login &login) {
+        login.show();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QCOMPARE(QApplication::focusWidget(), login.T_Server_Name);
     }
 private slots:
     void refusals_data() {
@@ -173,6 +186,124 @@ private slots:
         main->close();
         QCOMPARE(lockRows(QStringLiteral("管理者")), 0);
         delete main;
+    }
+
+    // Leaving the server box, by Tab or by a click elsewhere, connects and
+    // fills the user list; then the user logs in by keys alone.
+    void leavingServerBoxConnects_data() {
+        QTest::addColumn<bool>("byTab");
+        QTest::addColumn<bool>("firstStart");
+        QTest::newRow("first start, Tab") << true << true;
+        QTest::newRow("first start, click") << false << true;
+        QTest::newRow("next start, Tab") << true << false;
+        QTest::newRow("next start, click") << false << false;
+    }
+    void leavingServerBoxConnects() {
+        QFETCH(bool, byTab);
+        QFETCH(bool, firstStart);
+        TestEnv env;
+        if (!firstStart) {
+            env.connect();
+            addUser(QStringLiteral("佐藤"), QStringLiteral("ps"), true, true);
+            addUser(QStringLiteral("山田"), QStringLiteral("pw"), true, true);
+            closeConnections();
+            Save_cmbServerName(QStringLiteral("(local)"), {QStringLiteral("(local)")});
+            SAVE_USERinfo(QStringLiteral("山田"));
+        }
+        F_Login login;
+        showActive(login);
+        if (firstStart)
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("(local)"));
+        QCOMPARE(login.T_Server_Name->currentText(), QStringLiteral("(local)"));
+        if (byTab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else
+            QTest::mouseClick(login.T_Login_PWD, Qt::LeftButton);
+        QVERIFY(QApplication::focusWidget() != login.T_Server_Name);
+        QCOMPARE(env.texts(), QStringList());
+        if (firstStart) {
+            QCOMPARE(login.T_Login_Name->count(), 0);
+            QVERIFY(login.cmdFirstUser->isVisibleTo(&login));
+            return;
+        }
+        QCOMPARE(login.T_Login_Name->count(), 2);
+        QCOMPARE(login.T_Login_Name->currentText(), QStringLiteral("山田"));
+        QVERIFY(!login.cmdFirstUser->isVisibleTo(&login));
+        if (byTab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), login.T_Login_PWD);
+        QTest::keyClicks(login.T_Login_PWD, QStringLiteral("pw"));
+        QTest::keyClick(login.T_Login_PWD, Qt::Key_Return);
+        QCOMPARE(env.texts(), QStringList());
+        F_物件一覧 *main = login.mainWindow();
+        QVERIFY(main && main->isVisible());
+        QCOMPARE(G().LoginUser, QStringLiteral("山田"));
+        main->close();
+        delete main;
+    }
+
+    // A server box that cannot connect says why, names the file at fault,
+    // leaves it as it was and offers no first user.
+    void serverBoxSaysWhy_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("empty master") << "empty master" << "「{master}」は空です（0 バイト）";
+        QTest::newRow("damaged data") << "damaged data" << "「{data}」は壊れています";
+        QTest::newRow("read-only data file") << "read-only data" << "「{data}」に書き込めません（読み取り専用）";
+        QTest::newRow("read-only folder") << "read-only folder" << "「{folder}」に書き込めません（読み取り専用）";
+        QTest::newRow("no server") << "no server" << MsgBox::NoServer;
+        if (!TestEnv::pgServer().isEmpty())
+            QTest::newRow("refused password") << "refused password" << "'sa' のﾊﾟｽﾜｰﾄﾞを拒否しました";
+    }
+    void serverBoxSaysWhy() {
+        QFETCH(QString, setup);
+        QFETCH(QString, said);
+        TestEnv env;
+        const QString master = dbFile(Db::MasterName), data = dbFile(Db::DataName), folder = Db::localFolder();
+        QString server = QStringLiteral("(local)");
+        QVERIFY(QDir().mkpath(folder));
+        if (setup == QLatin1String("empty master")) {
+            QFile f(master);     // a master without users must not invite one
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (setup != QLatin1String("no server") && setup != QLatin1String("refused password")) {
+            env.connect();
+            closeConnections();
+            QFile::remove(data + QStringLiteral("-wal"));
+            if (setup == QLatin1String("damaged data"))
+                QVERIFY(QFile::resize(data, 3000));
+            else if (setup == QLatin1String("read-only data"))
+                QVERIFY(QFile::setPermissions(data, QFile::ReadOwner));
+            else
+                QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        } else if (setup == QLatin1String("no server")) {
+            server = QStringLiteral("127.0.0.1:1");
+        } else {
+            server = TestEnv::pgServer();
+            Set_SaPwd(QStringLiteral("not the password"));
+        }
+        const qint64 masterSize = QFileInfo(master).size(), dataSize = QFileInfo(data).size();
+        F_Login login;
+        showActive(login);
+        QTest::keyClicks(QApplication::focusWidget(), server);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(env.boxes.size(), 1);
+        const QString expected = QString(said)
+                                     .replace(QStringLiteral("{master}"), master)
+                                     .replace(QStringLiteral("{data}"), data)
+                                     .replace(QStringLiteral("{folder}"), folder);
+        QVERIFY2(env.lastText().contains(expected), qPrintable(env.lastText()));
+        QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Critical);
+        QCOMPARE(QApplication::focusWidget(), login.T_Server_Name);
+        QCOMPARE(login.T_Login_Name->count(), 0);
+        QVERIFY(!login.cmdFirstUser->isVisibleTo(&login));
+        QCOMPARE(QFileInfo(master).size(), masterSize);
+        QCOMPARE(QFileInfo(data).size(), dataSize);
+        // OK tries again and says it again; nobody gets in
+        login.CMD_Click_OK->click();
+        QCOMPARE(env.boxes.size(), 2);
+        QVERIFY(!login.mainWindow());
     }
 
     void hiddenPromptStoresSaPasswordProtected() {

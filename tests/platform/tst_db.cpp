@@ -1,14 +1,55 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
+#include "core/M_DB_Open.h"
+#include "core/M_排他処理.h"
 #include "platform/Db.h"
+#include "platform/Protect.h"
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
+#include "platform/Settings.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
-// The data layer on both engines: tables, seeds, fitting, transactions, keys.
+#include <sys/stat.h>
+
+// The data layer on both engines: tables, seeds, fitting, transactions, keys,
+// the embedded files, a server that drops its connections.
 class TstDb : public QObject {
     Q_OBJECT
+    static QByteArray digest(const QString &path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+    static int mode(const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    }
+    static QString file(const char *database) {
+        return Db::localFolder() + QLatin1Char('/') + QString::fromUtf8(database) + QStringLiteral(".db");
+    }
+    // What a server restart does to the program's connections: the server
+    // ends their sessions.
+    static void endSessions() {
+        QVariantList pids;
+        for (Db *db : {G().DbMaster.get(), G().DbData.get()})
+            pids << db->scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        auto admin = Db::open(TestEnv::pgServer(), QString::fromUtf8(Db::DataName), qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        for (const QVariant &pid : pids)
+            QVERIFY(admin->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
+        // wait until the server has really let them go
+        for (int i = 0; i < 100; ++i) {
+            if (admin->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ANY(?::int[])"),
+                              {QStringLiteral("{%1,%2}").arg(pids[0].toInt()).arg(pids[1].toInt())}).toInt() == 0)
+                return;
+            QTest::qWait(20);
+        }
+        QFAIL("the sessions did not end");
+    }
     void engines() {
         QTest::addColumn<bool>("pg");
         QTest::newRow("sqlite") << false;
@@ -103,6 +144,197 @@ private slots:
         QCOMPARE(d.scalar(R"(SELECT count(*) FROM "見積金額")").toInt(), 2);
     }
 
+    // Only a missing file is made; any other file is used whole or reported,
+    // named, and left exactly as it was.
+    void embeddedFiles_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("named");     // the file or folder the message names; empty: opens
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("missing files are made") << "missing" << "" << "";
+        QTest::newRow("empty master") << "empty master" << "master" << "空です（0 バイト）";
+        QTest::newRow("empty data") << "empty data" << "data" << "空です（0 バイト）";
+        QTest::newRow("truncated data") << "truncated data" << "data" << "途中で切れています";
+        QTest::newRow("not a database") << "garbage master" << "master" << "データベースの形式ではありません";
+        QTest::newRow("read-only data file") << "read-only data" << "data" << "書き込めません（読み取り専用）";
+        QTest::newRow("read-only folder") << "read-only folder" << "folder" << "書き込めません（読み取り専用）";
+        QTest::newRow("read-only folder, no files yet") << "read-only empty folder" << "folder" << "書き込めません（読み取り専用）";
+        QTest::newRow("folder is a file") << "folder is a file" << "folder" << "を作成できません";
+    }
+    void embeddedFiles() {
+        QFETCH(QString, setup);
+        QFETCH(QString, named);
+        QFETCH(QString, problem);
+        TestEnv env;
+        const QString folder = Db::localFolder(), master = file(Db::MasterName), data = file(Db::DataName);
+        if (setup != QLatin1String("missing") && setup != QLatin1String("folder is a file")) {
+            // a database that has been in use
+            env.connect();
+            env.addUser(QStringLiteral("山田"), QStringLiteral("pw"));
+            closeConnections();
+            QFile::remove(master + QStringLiteral("-wal"));
+            QFile::remove(data + QStringLiteral("-wal"));
+        }
+        if (setup == QLatin1String("empty master") || setup == QLatin1String("empty data")) {
+            QFile f(setup.endsWith(QLatin1String("master")) ? master : data);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        } else if (setup == QLatin1String("truncated data")) {
+            QVERIFY(QFile::resize(data, QFileInfo(data).size() / 2));
+        } else if (setup == QLatin1String("garbage master")) {
+            QFile f(master);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(5000, 'x'));
+        } else if (setup == QLatin1String("read-only data")) {
+            QVERIFY(QFile::setPermissions(data, QFile::ReadOwner));
+        } else if (setup.startsWith(QLatin1String("read-only"))) {
+            if (setup.contains(QLatin1String("empty"))) {
+                QFile::remove(master);
+                QFile::remove(data);
+            }
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        } else if (setup == QLatin1String("folder is a file")) {
+            QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+            QFile f(folder);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QByteArray masterBefore = digest(master), dataBefore = digest(data);
+        const QStringList filesBefore = QDir(folder).entryList(QDir::Files);
+        try {
+            openConnections(QStringLiteral("(local)"));
+            QVERIFY2(named.isEmpty(), "should have been refused");
+        } catch (const QrtError &e) {
+            QVERIFY2(!named.isEmpty(), qPrintable(e.description()));
+            QCOMPARE(e.number(), long(QrtError::BadFile));
+            const QString path = named == QLatin1String("master") ? master : named == QLatin1String("data") ? data : folder;
+            QVERIFY2(e.description().contains(QStringLiteral("「%1」").arg(path)), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(problem), qPrintable(e.description()));
+            QVERIFY(!G().DbMaster && !G().DbData);
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
+        if (!named.isEmpty()) {
+            // nothing written, nothing made beside them
+            QCOMPARE(digest(master), masterBefore);
+            QCOMPARE(digest(data), dataBefore);
+            QCOMPARE(QDir(folder).entryList(QDir::Files), filesBefore);
+        } else {
+            QVERIFY(G().DbMaster->tableExists(QStringLiteral("ﾛｸﾞｲﾝﾏｽﾀ")));
+            QVERIFY(G().DbData->tableExists(QStringLiteral("排他")));
+        }
+    }
+
+    // The settings folder and data folder only the user may enter; the
+    // settings, the key and the databases only the user may read.
+    void privateFilesAndFolders() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("山田"), QStringLiteral("pw"));
+        Set_SaPwd(QStringLiteral("secret"));
+        Settings::set(AppKey, QStringLiteral("LOGIN"), QStringLiteral("user"), QStringLiteral("山田"));
+        QCOMPARE(mode(Db::localFolder()), 0700);
+        QCOMPARE(mode(QFileInfo(Db::localFolder()).path()), 0700);   // QRT3, made for us too
+        QCOMPARE(mode(Settings::folder()), 0700);
+        const QStringList files{file(Db::MasterName), file(Db::DataName), file(Db::MasterName) + QStringLiteral("-wal"),
+                                Settings::folder() + QStringLiteral("/QRT3_YV.ini"), Settings::folder() + QStringLiteral("/protect.key")};
+        for (const QString &f : files) {
+            QVERIFY2(QFile::exists(f), qPrintable(f));
+            QVERIFY2(mode(f) == 0600, qPrintable(f));
+        }
+    }
+
+    // A failing statement's box shows the number and the server's words,
+    // never the statement.
+    void errorsCarryNoStatement_data() { engines(); }
+    void errorsCarryNoStatement() {
+        QFETCH(bool, pg);
+        TestEnv env;
+        env.connect(pg);
+        const QString sql = QStringLiteral(R"(SELECT "ユーザー名" FROM "無い表" WHERE "工事NO" = ?)");
+        try {
+            G().DbData->query(sql, {QStringLiteral("A1")});
+            QFAIL("should have failed");
+        } catch (const QrtError &e) {
+            MsgBox::error(e);
+        }
+        QCOMPARE(env.boxes.size(), 1);
+        const QString text = env.boxes.first().text;
+        QVERIFY2(text.contains(QStringLiteral("エラー番号")) && text.contains(QStringLiteral("無い表")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("SELECT")) && !text.contains(QStringLiteral("WHERE")), qPrintable(text));
+    }
+
+    // After a restart the server has ended every session: a read runs again
+    // on new connections, and the sibling connection is back as well.
+    void readAfterServerEndedSessions() {
+        if (TestEnv::pgServer().isEmpty())
+            QSKIP("needs QRTYV_TEST_PG");
+        TestEnv env;
+        env.connect(true);
+        env.addUser(QStringLiteral("山田"), QStringLiteral("pw"));
+        endSessions();
+        QCOMPARE(G().DbMaster->scalar(R"(SELECT count(*) FROM "ﾛｸﾞｲﾝﾏｽﾀ")").toInt(), 1);
+        // a write on the other connection finds it reopened already
+        G().DbData->exec(R"(INSERT INTO "排他" ("ユーザー名", "工事NO", "参照ファイル名", "処理番号") VALUES (?, ?, ?, ?))",
+                         {QStringLiteral("山田"), QStringLiteral("A1"), QStringLiteral("F_工事概要"), 1});
+        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 1);
+        QVERIFY(env.boxes.isEmpty());
+    }
+
+    // A write may have reached the server before its connection broke: it is
+    // not run twice, it fails with the connection error, once; the next works.
+    void writeAfterServerEndedSessions() {
+        if (TestEnv::pgServer().isEmpty())
+            QSKIP("needs QRTYV_TEST_PG");
+        TestEnv env;
+        env.connect(true);
+        const QString ins = QStringLiteral(R"(INSERT INTO "排他" ("ユーザー名", "工事NO", "参照ファイル名", "処理番号") VALUES (?, ?, ?, ?))");
+        endSessions();
+        try {
+            G().DbData->exec(ins, {QStringLiteral("u"), QStringLiteral("A1"), QStringLiteral("F_工事概要"), 1});
+            QFAIL("a write is not run again");
+        } catch (const QrtError &e) {
+            QCOMPARE(e.number(), long(QrtError::General));
+        }
+        G().DbData->exec(ins, {QStringLiteral("u"), QStringLiteral("A2"), QStringLiteral("F_工事概要"), 1});
+        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 1);
+
+        // a transaction that lost its connection is gone; the next one runs
+        try {
+            Transaction tx(*G().DbData);
+            G().DbData->exec(ins, {QStringLiteral("u"), QStringLiteral("A3"), QStringLiteral("F_工事概要"), 1});
+            endSessions();
+            G().DbData->exec(ins, {QStringLiteral("u"), QStringLiteral("A4"), QStringLiteral("F_工事概要"), 1});
+            tx.commit();
+            QFAIL("the transaction lost its connection");
+        } catch (const QrtError &e) {
+            QCOMPARE(e.number(), long(QrtError::General));
+        }
+        QVERIFY(!G().DbData->inTransaction());
+        {
+            // BEGIN is the first thing to find the connection gone: it reconnects
+            endSessions();
+            Transaction tx(*G().DbData);
+            G().DbData->exec(ins, {QStringLiteral("u"), QStringLiteral("A5"), QStringLiteral("F_工事概要"), 1});
+            tx.commit();
+        }
+        Db::Rows r = G().DbData->query(R"(SELECT "工事NO" FROM "排他" ORDER BY "工事NO")");
+        QStringList left;
+        while (r.next())
+            left << r.value(0).toString();
+        QCOMPARE(left, (QStringList{QStringLiteral("A2"), QStringLiteral("A5")}));
+    }
+
+    // The user's lock release at the end of a session survives a restart.
+    void lockReleaseAfterServerEndedSessions() {
+        if (TestEnv::pgServer().isEmpty())
+            QSKIP("needs QRTYV_TEST_PG");
+        TestEnv env;
+        env.connect(true);
+        G().LoginUser = QStringLiteral("山田");
+        QVERIFY(takeLoginLock(QStringLiteral("山田")));
+        endSessions();
+        Reset_Haita(QStringLiteral("0"), true, QStringLiteral("0"));
+        QVERIFY(!userHasLocks(QStringLiteral("山田")));
+    }
+
     void unreachableServerIsTheGeneralError() {
         TestEnv env;
         try {
@@ -110,6 +342,22 @@ private slots:
             QFAIL("should not connect");
         } catch (const QrtError &e) {
             QCOMPARE(e.number(), long(QrtError::General));
+        }
+    }
+
+    // A server that answers but refuses the password says so.
+    void refusedPasswordIsNotAnAbsentServer() {
+        if (TestEnv::pgServer().isEmpty())
+            QSKIP("needs QRTYV_TEST_PG");
+        TestEnv env;
+        for (const QString &pwd : {QStringLiteral("wrong"), QString()}) {
+            try {
+                Db::open(TestEnv::pgServer(), QString::fromUtf8(Db::DataName), pwd);
+                QFAIL("should be refused");
+            } catch (const QrtError &e) {
+                QCOMPARE(e.number(), long(QrtError::LoginFailed));
+                QVERIFY2(e.description().contains(QStringLiteral("'sa' のﾊﾟｽﾜｰﾄﾞを拒否しました")), qPrintable(e.description()));
+            }
         }
     }
 };

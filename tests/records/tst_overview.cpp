@@ -192,9 +192,13 @@ private slots:
         QCOMPARE(rows(QStringLiteral("物件用ｺﾝｸﾘｰﾄ強度"), QStringLiteral("工事NO"), QStringLiteral("K001")), 0);
 
         ov->T_003->setCurrentIndex(1);
-        ov->T_008_0->setText(QStringLiteral("20240401"));
-        QFocusEvent out(QEvent::FocusOut);
-        QApplication::sendEvent(ov->T_008_0, &out);
+        // the caption follows when the user leaves the box
+        ov->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ov));
+        ov->T_008_0->setFocus();
+        QTest::keyClicks(ov->T_008_0, QStringLiteral("20240401"));
+        QTest::keyClick(ov->T_008_0, Qt::Key_Tab);
+        QVERIFY(!ov->T_008_0->hasFocus());
         QCOMPARE(ov->Label52->text(), QStringLiteral("　2024年04月01日"));
         ov->T_009_0->setText(QStringLiteral("20240510"));
         ov->T_010[0]->setValue(1);
