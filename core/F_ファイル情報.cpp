@@ -1,4 +1,5 @@
 #include "core/F_ファイル情報.h"
+#include "core/Commands.h"
 #include "core/M_DB_Open.h"
 #include "platform/Modal.h"
 #include "platform/Settings.h"
@@ -61,6 +62,11 @@ F_ファイル情報::F_ファイル情報(QWidget *parent) : QDialog(parent) {
 
     adjustSize();
     centerOnScreen(this);
+}
+
+namespace {
+const bool registered =
+    Commands::add({{"Version"}, Right::None, Haita::None, [](MainList &l) { F_ファイル情報::open(l.window()); }});
 }
 
 void F_ファイル情報::open(QWidget *parent) {

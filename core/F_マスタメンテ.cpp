@@ -1,7 +1,7 @@
 #include "core/F_マスタメンテ.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
-#include "core/F_物件一覧.h"
+#include "core/Commands.h"
 #include "core/M_マスタメンテ.h"
 #include "core/SheetEditMenu.h"
 #include "core/SheetKeys.h"
@@ -65,10 +65,17 @@ bool F_マスタメンテ::save() {
     return true;
 }
 
-void F_マスタメンテ::open(F_物件一覧 &main, int kind) {
-    runMasterCommand([&main, kind] {
-        G().Mst_Kind = std::uint8_t(kind);
-        F_マスタメンテ dlg(&main);
-        Modal::exec(dlg);
-    });
+namespace {
+const bool registered = [] {
+    for (const CodeNameMaster &m : codeNameMasters())
+        Commands::add({{QString::fromUtf8(m.menu)}, Right::Master, Haita::Master,
+                       [kind = m.kind](MainList &l) { F_マスタメンテ::open(l, kind); }});
+    return true;
+}();
+}  // namespace
+
+void F_マスタメンテ::open(MainList &main, int kind) {
+    G().Mst_Kind = std::uint8_t(kind);
+    F_マスタメンテ dlg(main.window());
+    Modal::exec(dlg);
 }

@@ -1,7 +1,7 @@
 #include "core/F_マスタメンテ2.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
-#include "core/F_物件一覧.h"
+#include "core/Commands.h"
 #include "core/M_マスタメンテ.h"
 #include "core/M_マスタメンテ2.h"
 #include "core/SheetEditMenu.h"
@@ -172,9 +172,11 @@ void F_マスタメンテ2::reject() {
         MasterSheetWindow::reject();
 }
 
-void F_マスタメンテ2::open(F_物件一覧 &main) {
-    runMasterCommand([&main] {
-        F_マスタメンテ2 dlg(&main);
-        Modal::exec(dlg);
-    });
+namespace {
+const bool registered = Commands::add({{"KOJI_KINGAKU"}, Right::Master, Haita::Master, [](MainList &l) { F_マスタメンテ2::open(l); }});
+}
+
+void F_マスタメンテ2::open(MainList &main) {
+    F_マスタメンテ2 dlg(main.window());
+    Modal::exec(dlg);
 }

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QStringList>
 
-class F_物件一覧;
+class MainList;
 
 // The amount-item tree: levels and names in tree order, parents computed,
 // new items given an ID and an amount row in every project. Every way of
@@ -12,7 +12,7 @@ class F_マスタメンテ2 : public MasterSheetWindow {
 public:
     explicit F_マスタメンテ2(QWidget *parent = nullptr);
     // ﾏｽﾀ-管理 › ﾒﾝﾃﾅﾝｽ › 工事金額名称ﾏｽﾀｰ.
-    static void open(F_物件一覧 &main);
+    static void open(MainList &main);
 
     bool save() override;
     // The level check of a row; false (after the message) when refused.

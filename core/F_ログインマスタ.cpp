@@ -1,4 +1,5 @@
 #include "core/F_ログインマスタ.h"
+#include "core/Commands.h"
 #include "core/AppState.h"
 #include "core/F_パスワード設定.h"
 #include "core/M_ユーザー.h"
@@ -151,11 +152,11 @@ void F_ログインマスタ::delClicked() {
     Set_UserName();
 }
 
-void F_ログインマスタ::done(int r) {
-    try {
-        Reset_Haita(QStringLiteral("0"), true, QString());
-    } catch (const QrtError &e) {
-        MsgBox::error(e, false);
-    }
-    QDialog::done(r);
-}
+namespace {
+// ﾛｸﾞｲﾝﾕｰｻﾞｰ設定: nobody else may work meanwhile
+const bool registered = Commands::add({{"Login_user"}, Right::None, Haita::External, [](MainList &l) {
+    F_ログインマスタ dlg(l.window());
+    Modal::exec(dlg);
+}});
+}  // namespace
+

@@ -18,7 +18,6 @@ public:
     void editClicked();
 
 protected:
-    void done(int r) override;
 
 private:
     bool canManage();

@@ -1,7 +1,7 @@
 #include "core/F_工事NO変更.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
-#include "core/F_物件一覧.h"
+#include "core/Commands.h"
 #include "core/M_物件管理.h"
 
 F_工事NO変更::F_工事NO変更(QWidget *parent)
@@ -10,9 +10,11 @@ F_工事NO変更::F_工事NO変更(QWidget *parent)
 
 void F_工事NO変更::run(const QString &source, const QString &target) { renumberProject(dbData(), source, target); }
 
-void F_工事NO変更::open(F_物件一覧 &main) {
-    runKanriCommand([&main] {
-        F_工事NO変更 dlg(&main);
-        dlg.showFor(main);
-    });
+namespace {
+const bool registered = Commands::add({{"mnu_bm"}, Right::Bukken, Haita::Bukken, [](MainList &l) { F_工事NO変更::open(l); }});
+}
+
+void F_工事NO変更::open(MainList &main) {
+    F_工事NO変更 dlg(main.window());
+    dlg.showFor(main);
 }

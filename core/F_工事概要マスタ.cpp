@@ -1,7 +1,7 @@
 #include "core/F_工事概要マスタ.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
-#include "core/F_物件一覧.h"
+#include "core/Commands.h"
 #include "core/FormParts.h"
 #include "core/M_物件管理.h"
 #include "core/M_マスタメンテ.h"
@@ -114,14 +114,11 @@ bool F_工事概要マスタ::eventFilter(QObject *o, QEvent *e) {
     return true;
 }
 
-void F_工事概要マスタ::done(int r) {
-    releaseExclusiveLocks();
-    QDialog::done(r);
+namespace {
+const bool registered = Commands::add({{"KOJI_GAIYO_MNT"}, Right::Master, Haita::Master, [](MainList &l) { F_工事概要マスタ::open(l); }});
 }
 
-void F_工事概要マスタ::open(F_物件一覧 &main) {
-    runMasterCommand([&main] {
-        F_工事概要マスタ dlg(&main);
-        Modal::exec(dlg);
-    });
+void F_工事概要マスタ::open(MainList &main) {
+    F_工事概要マスタ dlg(main.window());
+    Modal::exec(dlg);
 }

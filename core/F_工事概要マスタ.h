@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <vector>
 
-class F_物件一覧;
+class MainList;
 class QPushButton;
 class TextBox;
 
@@ -12,7 +12,7 @@ class F_工事概要マスタ : public QDialog {
 public:
     explicit F_工事概要マスタ(QWidget *parent = nullptr);
     // ﾏｽﾀ-管理 › ﾒﾝﾃﾅﾝｽ › 工事概要ﾏｽﾀｰ.
-    static void open(F_物件一覧 &main);
+    static void open(MainList &main);
 
     bool save();
 
@@ -23,7 +23,6 @@ public:
 
 protected:
     bool m_loaded = false;   // the row was read; until then nothing is written
-    void done(int r) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

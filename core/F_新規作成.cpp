@@ -1,4 +1,5 @@
 #include "core/F_新規作成.h"
+#include "core/Commands.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/M_新規作成.h"
@@ -75,6 +76,11 @@ F_新規作成::F_新規作成(QWidget *parent) : QDialog(parent) {
     txtName->installEventFilter(this);
     resize(420, 150);
     centerOnScreen(this);
+}
+
+namespace {
+const bool registered =
+    Commands::add({{"menuNew"}, Right::None, Haita::None, [](MainList &l) { F_新規作成::run(l.window()); }});
 }
 
 void F_新規作成::run(QWidget *parent) {

@@ -1,7 +1,7 @@
 #include "core/F_検索.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
-#include "core/F_物件一覧.h"
+#include "core/Commands.h"
 #include "core/FormParts.h"
 #include "core/M_マスタメンテ.h"
 #include "core/M_検索.h"
@@ -50,7 +50,7 @@ QString numberText(const NumberBox *b) {
 }
 }  // namespace
 
-F_検索::F_検索(F_物件一覧 &main) : QDialog(&main), m_main(main) {
+F_検索::F_検索(MainList &main) : QDialog(main.window()), m_main(main) {
     setObjectName(QStringLiteral("F_検索"));
     setWindowTitle(QStringLiteral("工事検索"));
     setModal(true);
@@ -162,7 +162,7 @@ F_検索::F_検索(F_物件一覧 &main) : QDialog(&main), m_main(main) {
     for (QWidget *w : {static_cast<QWidget *>(T_001[1]), static_cast<QWidget *>(T_002), static_cast<QWidget *>(T_017)})
         w->installEventFilter(this);
 
-    centerOnScreen(this, &main);
+    centerOnScreen(this, main.window());
     fillCombos();
 }
 
@@ -182,7 +182,12 @@ void F_検索::fillCombos() {
 
 F_検索 *F_検索::loadedWindow() { return g_loaded.data(); }
 
-void F_検索::open(F_物件一覧 &main) {
+namespace {
+const bool registered =
+    Commands::add({{"menuKojiMNT", "Command2"}, Right::None, Haita::None, [](MainList &l) { F_検索::open(l); }});
+}
+
+void F_検索::open(MainList &main) {
     G().Open_From = 0;
     if (!g_loaded)
         g_loaded = new F_検索(main);
@@ -191,18 +196,6 @@ void F_検索::open(F_物件一覧 &main) {
     Modal::exec(*w);
     if (w->m_unload)
         delete w;    // closed by its close box: the next opening loads afresh
-}
-
-void F_検索::writeMainList(F_物件一覧 &main, const std::vector<QStringList> &rows) {
-    Spread *list = main.Spread_A;
-    list->setRedraw(false);
-    list->clearAll();
-    list->setMaxRows(int(rows.size()) + 1);   // the list's length follows the projects
-    int r = 1;
-    for (const QStringList &row : rows)
-        list->setRowTexts(r++, 2, row);
-    list->setRedraw(true);
-    list->setActiveCell(2, 1);
 }
 
 void F_検索::search() {
@@ -229,7 +222,7 @@ void F_検索::search() {
         {QStringLiteral("見積日付"), K::DateRange, T_016[0]->text(), T_016[1]->text()},
     };
     try {
-        writeMainList(m_main, searchProjects(dbData(), conditions));
+        m_main.showRows(searchProjects(dbData(), conditions));
     } catch (const QrtError &e) {
         // the list still shows the last result: its conditions stay with it
         MsgBox::error(e);

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <vector>
 
-class F_物件一覧;
+class MainList;
 class NumberBox;
 class QComboBox;
 class QLineEdit;
@@ -17,10 +17,10 @@ class DateBox;
 // unloads it.
 class F_検索 : public QDialog {
 public:
-    explicit F_検索(F_物件一覧 &main);
+    explicit F_検索(MainList &main);
 
     // 検　索１: shows the window modally (loading it the first time).
-    static void open(F_物件一覧 &main);
+    static void open(MainList &main);
     // The loaded window, if any.
     static F_検索 *loadedWindow();
 
@@ -34,17 +34,13 @@ public:
     DateBox *T_016[2];
     QPushButton *Command1, *Command2, *Command3;
 
-    // Writes projects into the main list from row 1 (the list's length
-    // follows them), clearing it first, and makes (2, 1) the active cell.
-    static void writeMainList(F_物件一覧 &main, const std::vector<QStringList> &rows);
-
 protected:
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void fillCombos();
-    F_物件一覧 &m_main;
+    MainList &m_main;
     bool m_unload = false;
     std::vector<QWidget *> m_chain;   // the Enter walk
 };

@@ -1,7 +1,7 @@
 #include "core/F_検索2.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
-#include "core/F_物件一覧.h"
+#include "core/Commands.h"
 #include "core/F_検索.h"
 #include "core/FormParts.h"
 #include "core/M_マスタメンテ.h"
@@ -37,7 +37,7 @@ std::vector<QString> trimmedNames(const QString &table) {
 }
 }  // namespace
 
-F_検索2::F_検索2(F_物件一覧 &main) : QDialog(&main), m_main(main) {
+F_検索2::F_検索2(MainList &main) : QDialog(main.window()), m_main(main) {
     setObjectName(QStringLiteral("F_検索2"));
     setWindowTitle(QStringLiteral("工事検索2"));
     setModal(true);
@@ -67,7 +67,7 @@ F_検索2::F_検索2(F_物件一覧 &main) : QDialog(&main), m_main(main) {
     connect(backAction, &QAction::triggered, this, &F_検索2::back);
     connect(Spread_A, &Spread::cellDoubleClicked, this, &F_検索2::listCell);
 
-    centerOnScreen(this, &main);
+    centerOnScreen(this, main.window());
     try {
         Data_Display();
         fillCounts();
@@ -144,7 +144,7 @@ void F_検索2::listCell(int col, int row) {
         const std::vector<QStringList> rows =
             useClassProjects(dbData(), row == 1, col != 1 && col != totalCol(), Spread_A->text(col, row),
                              Spread_A->text(col, 1), useText);
-        F_検索::writeMainList(m_main, rows);
+        m_main.showRows(rows);
     } catch (const QrtError &e) {
         // the list still shows the last result: its conditions stay with it
         MsgBox::error(e);
@@ -163,7 +163,12 @@ void F_検索2::back() {
     reject();
 }
 
-void F_検索2::open(F_物件一覧 &main) {
+namespace {
+const bool registered =
+    Commands::add({{"menuKojiMNT2", "Command1"}, Right::None, Haita::None, [](MainList &l) { F_検索2::open(l); }});
+}
+
+void F_検索2::open(MainList &main) {
     F_検索2 dlg(main);
     Modal::exec(dlg);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-class F_物件一覧;
+class MainList;
 class QLineEdit;
 class QPushButton;
 class Spread;
@@ -11,8 +11,8 @@ class Spread;
 // the main list and closes the window.
 class F_検索2 : public QDialog {
 public:
-    explicit F_検索2(F_物件一覧 &main);
-    static void open(F_物件一覧 &main);   // 検　索２
+    explicit F_検索2(MainList &main);
+    static void open(MainList &main);   // 検　索２
 
     void Data_Display();                  // the headings
     void listCell(int col, int row);      // the projects behind a cell
@@ -28,5 +28,5 @@ private:
     void fillCounts();
     void back();
     int totalCol() const;
-    F_物件一覧 &m_main;
+    MainList &m_main;
 };

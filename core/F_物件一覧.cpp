@@ -1,17 +1,7 @@
 #include "core/F_物件一覧.h"
 #include "core/A_物件一覧.h"
 #include "core/AppState.h"
-#include "core/F_ファイル情報.h"
-#include "core/F_ログインマスタ.h"
-#include "core/F_新規作成.h"
-#include "core/F_工事NO変更.h"
-#include "core/F_検索.h"
-#include "core/F_検索2.h"
-#include "core/F_複写.h"
-#include "core/F_マスタメンテ.h"
-#include "core/F_マスタメンテ2.h"
-#include "core/F_工事概要マスタ.h"
-#include "core/M_マスタメンテ.h"
+#include "core/Commands.h"
 #include "core/M_物件管理.h"
 #include "core/M_DB_Open.h"
 #include "core/M_ユーザー.h"
@@ -23,7 +13,6 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
-#include "records/RecordSheets.h"
 #include "platform/Placement.h"
 
 #include <QApplication>
@@ -186,59 +175,57 @@ void F_物件一覧::buildButtons(QWidget *host) {
     static_cast<QVBoxLayout *>(host->layout())->addLayout(grid);
 }
 
-namespace {
-// The edge of every command: an error that reaches it is shown, never lost
-// and never allowed to end the program.
-void runCommand(const std::function<void()> &run) {
-    try {
-        run();
-    } catch (const QrtError &e) {
-        MsgBox::error(e);
-    }
-}
-}  // namespace
-
-// A command whose window exists: its menu items and buttons are enabled and run it.
-void F_物件一覧::wireCommand(std::initializer_list<const char *> names, std::function<void()> run) {
-    for (const char *n : names) {
-        const QString name = QString::fromUtf8(n);
+// A command whose window exists: its menu items and buttons are enabled and
+// run it through the one guarded runner.
+void F_物件一覧::wireCommand(const Command &c) {
+    for (const QString &name : c.triggers) {
+        auto run = [this, c] { Commands::run(c, *this); };
         if (QAction *a = action(name)) {
             a->setEnabled(true);
             a->setProperty("wired", true);
-            connect(a, &QAction::triggered, this, [run] { runCommand(run); });
+            connect(a, &QAction::triggered, this, run);
         } else if (QPushButton *b = button(name)) {
             b->setEnabled(true);
-            connect(b, &QPushButton::clicked, this, [run] { runCommand(run); });
+            connect(b, &QPushButton::clicked, this, run);
         }
     }
 }
 
+namespace {
+// The list's own commands, registered like every other window's.
+Command own(std::initializer_list<const char *> names, Right right, Haita::Kind lock, void (F_物件一覧::*member)()) {
+    QStringList triggers;
+    for (const char *n : names)
+        triggers << QString::fromUtf8(n);
+    return {triggers, right, lock, [member](MainList &l) {
+                if (auto *w = dynamic_cast<F_物件一覧 *>(&l))
+                    (w->*member)();
+            }};
+}
+
+const bool registered = [] {
+    for (Command c : {own({"menuEnd"}, Right::None, Haita::None, &F_物件一覧::closeWindow),
+                      own({"ALL", "Command11"}, Right::None, Haita::None, &F_物件一覧::allDisplay),
+                      own({"Command7"}, Right::None, Haita::None, &F_物件一覧::checkClear),
+                      own({"Print", "Command13"}, Right::None, Haita::None, &F_物件一覧::printList),
+                      own({"Haita_Clear"}, Right::Master, Haita::None, &F_物件一覧::haitaClear),
+                      own({"mnu_bd"}, Right::Bukken, Haita::Bukken, &F_物件一覧::kanriDelete)})
+        Commands::add(std::move(c));
+    return true;
+}();
+}  // namespace
+
 void F_物件一覧::wireCommands() {
-    wireCommand({"menuEnd"}, [this] { close(); });
-    wireCommand({"ALL", "Command11"}, [this] { allDisplay(); });
-    wireCommand({"Command7"}, [this] { checkClear(); });
-    wireCommand({"Login_user"}, [this] { loginUserSettings(); });
-    wireCommand({"Haita_Clear"}, [this] { haitaClear(); });
-    wireCommand({"Print", "Command13"}, [this] { A_物件一覧::printList(this, *Spread_A); });
-    wireCommand({"Version"}, [this] { F_ファイル情報::open(this); });
-    wireCommand({"mnu_bc"}, [this] { F_複写::open(*this); });
-    wireCommand({"mnu_bd"}, [this] { kanriDelete(); });
-    wireCommand({"mnu_bm"}, [this] { F_工事NO変更::open(*this); });
-    wireCommand({"menuKojiMNT", "Command2"}, [this] { F_検索::open(*this); });
-    wireCommand({"menuKojiMNT2", "Command1"}, [this] { F_検索2::open(*this); });
-    for (const CodeNameMaster &m : codeNameMasters())
-        wireCommand({m.menu}, [this, kind = m.kind] { F_マスタメンテ::open(*this, kind); });
-    wireCommand({"KOJI_KINGAKU"}, [this] { F_マスタメンテ2::open(*this); });
-    wireCommand({"KOJI_GAIYO_MNT"}, [this] { F_工事概要マスタ::open(*this); });
-    wireCommand({"menuNew"}, [this] { F_新規作成::run(this); });
-    wireCommand({"menu_ment_GAIYO", "menuOpen", "Command3"},
-                [this] { RecordSheets::openFromRow(*Spread_A, Spread_A->activeRow(), QStringLiteral("F_工事概要"), 1); });
-    wireCommand({"menu_ment_BOWLING", "Command8"},
-                [this] { RecordSheets::openFromRow(*Spread_A, Spread_A->activeRow(), QStringLiteral("F_Gaiyo_Bowling"), 2); });
-    wireCommand({"menu_ment_MITUMORI", "Command10"},
-                [this] { RecordSheets::openFromRow(*Spread_A, Spread_A->activeRow(), QStringLiteral("F_見積金額"), 4); });
-    connect(Spread_A, &Spread::cellDoubleClicked, this,
-            [this](int, int row) { RecordSheets::openFromRow(*Spread_A, row, QStringLiteral("F_工事概要"), 1); });
+    for (const Command &c : Commands::all())
+        wireCommand(c);
+    connect(Spread_A, &Spread::cellDoubleClicked, this, [this](int col, int row) {
+        // a double click opens the row as 開く does
+        if (row <= 0 || Spread_A->text(2, row).isEmpty())
+            return;
+        if (Spread_A->activeRow() != row)
+            Spread_A->setActiveCell(col, row);
+        Commands::run(QStringLiteral("menuOpen"), *this);
+    });
 }
 
 void F_物件一覧::buildMenus() {
@@ -403,57 +390,61 @@ void F_物件一覧::enableKanriItems() {
     }
 }
 
-void F_物件一覧::loginUserSettings() {
-    try {
-        Set_Haita(12, QStringLiteral("0"), QString());
-    } catch (const QrtError &e) {
-        MsgBox::error(e);
-        return;
-    }
-    if (G().HaitaResult == 2)
-        return;
-    F_ログインマスタ dlg(this);
-    Modal::exec(dlg);
-}
+void F_物件一覧::printList() { A_物件一覧::printList(this, *Spread_A); }
 
 void F_物件一覧::haitaClear() {
-    try {
-        // another user's locks are cleared only with the master right
-        if (!Chk_Kengen(QStringLiteral("1"))) {
-            MsgBox::show(QStringLiteral("ﾏｽﾀｰ管理の権限がありません"));
-            return;
-        }
-        if (MsgBox::show(QStringLiteral("排他情報をｸﾘｱします。よろしいですか？"), MsgBox::Icon::None,
-                         MsgBox::Buttons::OkCancel) != MsgBox::Ok)
-            return;
-        clearAllLocks();
-    } catch (const QrtError &e) {
-        MsgBox::error(e);
-    }
+    // another user's locks are cleared only with the master right (the runner checks it)
+    if (MsgBox::show(QStringLiteral("排他情報をｸﾘｱします。よろしいですか？"), MsgBox::Icon::None, MsgBox::Buttons::OkCancel) !=
+        MsgBox::Ok)
+        return;
+    clearAllLocks();
 }
 
 void F_物件一覧::kanriDelete() {
-    try {
-        if (!Chk_Kengen(QStringLiteral("0"))) {
-            MsgBox::show(QStringLiteral("物件管理の権限がありません"));
-            return;
-        }
-    } catch (const QrtError &e) {
-        MsgBox::error(e);
+    const int row = Spread_A->activeRow();
+    const QString no = Spread_A->text(2, row), name = Spread_A->text(3, row);
+    if (MsgBox::show(name + QStringLiteral("を削除しますか？"), MsgBox::Icon::Exclamation, MsgBox::Buttons::YesNo,
+                     QStringLiteral("削除"), MsgBox::No) != MsgBox::Yes ||
+        no.trimmed().isEmpty())
         return;
+    deleteProject(dbData(), no);
+    // the rows below move up; the list keeps its length
+    Spread_A->deleteRows(row, 1);
+    Spread_A->insertRows(Spread_A->maxRows() + 1, 1);
+}
+
+int F_物件一覧::currentRow() const { return Spread_A->activeRow(); }
+
+QString F_物件一覧::currentKojiNo() const {
+    const int row = Spread_A->activeRow();
+    return row > 0 ? Spread_A->text(2, row) : QString();
+}
+
+QString F_物件一覧::currentKojiMeisyo() const {
+    const int row = Spread_A->activeRow();
+    return row > 0 ? Spread_A->text(3, row) : QString();
+}
+
+void F_物件一覧::refresh() {
+    Spread_A->setRedraw(false);
+    try {
+        Data_Display();
+    } catch (...) {
+        Spread_A->setRedraw(true);
+        throw;
     }
-    runKanriCommand([this] {
-        const int row = Spread_A->activeRow();
-        const QString no = Spread_A->text(2, row), name = Spread_A->text(3, row);
-        if (MsgBox::show(name + QStringLiteral("を削除しますか？"), MsgBox::Icon::Exclamation, MsgBox::Buttons::YesNo,
-                         QStringLiteral("削除"), MsgBox::No) != MsgBox::Yes ||
-            no.trimmed().isEmpty())
-            return;
-        deleteProject(dbData(), no);
-        // the rows below move up; the list keeps its length
-        Spread_A->deleteRows(row, 1);
-        Spread_A->insertRows(Spread_A->maxRows() + 1, 1);
-    });
+    Spread_A->setRedraw(true);
+}
+
+void F_物件一覧::showRows(const std::vector<QStringList> &rows) {
+    Spread_A->setRedraw(false);
+    Spread_A->clearAll();
+    Spread_A->setMaxRows(int(rows.size()) + 1);   // the list's length follows the projects
+    int r = 1;
+    for (const QStringList &row : rows)
+        writeListRow(r++, row);
+    Spread_A->setRedraw(true);
+    Spread_A->setActiveCell(2, 1);
 }
 
 void F_物件一覧::closeEvent(QCloseEvent *e) {

@@ -1,20 +1,24 @@
 #pragma once
+#include "core/MainList.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <array>
 #include <functional>
 #include <initializer_list>
 
+struct Command;
 class Spread;
 class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
 
-// The main window: the project register and the hub of every command.
+// The main window: the project register and the hub of every command. It
+// knows no other window: each registers its commands (core/Commands.h).
 // (Windows named in Japanese carry no Q_OBJECT: moc cannot read such class
 // names. They need none: they connect through member pointers and lambdas.)
-class F_物件一覧 : public QMainWindow {
+class F_物件一覧 : public QMainWindow, public MainList {
 public:
     // `user` is the user who logged in.
     explicit F_物件一覧(const QString &user, QWidget *parent = nullptr);
@@ -25,9 +29,18 @@ public:
     void checkClear();                // ﾁｪｯｸｸﾘｱ
     void blockSelected(int col, int row, int col2, int row2);
     void enableKanriItems();
-    void loginUserSettings();         // ﾛｸﾞｲﾝﾕｰｻﾞｰ設定
-    void haitaClear();                // 物件排他情報ｸﾘｱ
-    void kanriDelete();               // 物件管理 › 削除
+    void closeWindow() { close(); }   // 終了
+    void printList();                 // 一覧印刷
+    void haitaClear();                // 物件排他情報ｸﾘｱ (right checked by the runner)
+    void kanriDelete();               // 物件管理 › 削除 (right and lock by the runner)
+
+    // MainList
+    QWidget *window() override { return this; }
+    int currentRow() const override;
+    QString currentKojiNo() const override;
+    QString currentKojiMeisyo() const override;
+    void refresh() override;
+    void showRows(const std::vector<QStringList> &rows) override;
 
     Spread *Spread_A;
     QAction *action(const QString &name) const { return m_actions.value(name); }
@@ -44,7 +57,7 @@ private:
     void buildMenus();
     void buildButtons(QWidget *host);
     void wireCommands();
-    void wireCommand(std::initializer_list<const char *> names, std::function<void()> run);
+    void wireCommand(const Command &c);
     void writeListRow(int row, const QStringList &cols);
 
     QHash<QString, QAction *> m_actions;

@@ -1,7 +1,7 @@
 #include "core/F_複写.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
-#include "core/F_物件一覧.h"
+#include "core/Commands.h"
 #include "core/M_物件管理.h"
 
 F_複写::F_複写(QWidget *parent)
@@ -10,9 +10,11 @@ F_複写::F_複写(QWidget *parent)
 
 void F_複写::run(const QString &source, const QString &target) { copyProject(dbData(), source, target); }
 
-void F_複写::open(F_物件一覧 &main) {
-    runKanriCommand([&main] {
-        F_複写 dlg(&main);
-        dlg.showFor(main);
-    });
+namespace {
+const bool registered = Commands::add({{"mnu_bc"}, Right::Bukken, Haita::Bukken, [](MainList &l) { F_複写::open(l); }});
+}
+
+void F_複写::open(MainList &main) {
+    F_複写 dlg(main.window());
+    dlg.showFor(main);
 }

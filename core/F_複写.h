@@ -1,14 +1,14 @@
 #pragma once
 #include "core/KojiNoDialog.h"
 
-class F_物件一覧;
+class MainList;
 
 // Copies the active project of the main list under a new number.
 class F_複写 : public KojiNoDialog {
 public:
     explicit F_複写(QWidget *parent = nullptr);
-    // 物件管理 › 複写: right, lock 10, the dialog, the list refreshed after a copy.
-    static void open(F_物件一覧 &main);
+    // 物件管理 › 複写: the dialog, the list refreshed after a copy.
+    static void open(MainList &main);
 
 protected:
     void run(const QString &source, const QString &target) override;

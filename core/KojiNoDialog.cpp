@@ -1,7 +1,7 @@
 #include "core/KojiNoDialog.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
-#include "core/F_物件一覧.h"
+#include "core/MainList.h"
 #include "core/M_物件管理.h"
 #include "platform/InputBoxes.h"
 #include "platform/Modal.h"
@@ -85,14 +85,9 @@ void KojiNoDialog::commandClicked() {
     accept();
 }
 
-void KojiNoDialog::showFor(F_物件一覧 &main) {
+void KojiNoDialog::showFor(MainList &main) {
     imText1->clear();
-    imText2->setText(main.Spread_A->text(2, main.Spread_A->activeRow()));
+    imText2->setText(main.currentKojiNo());
     if (Modal::exec(*this) == QDialog::Accepted)
-        main.Data_Display();
-}
-
-void KojiNoDialog::done(int r) {
-    releaseExclusiveLocks();
-    QDialog::done(r);
+        main.refresh();
 }

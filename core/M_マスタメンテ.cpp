@@ -69,21 +69,3 @@ void saveMaster(Db &db, const QString &table, const QStringList &names) {
         Schema::insert(db, table, {{QStringLiteral("番号"), ++no}, {QStringLiteral("名称"), name}});
     tx.commit();
 }
-
-void runMasterCommand(const std::function<void()> &show) {
-    try {
-        if (!Chk_Kengen(QStringLiteral("1"))) {
-            MsgBox::show(QStringLiteral("ﾏｽﾀｰ管理の権限がありません"));
-            return;
-        }
-        Set_Haita(11, QStringLiteral("0"), QString());
-        if (G().HaitaResult != 2)
-            show();
-    } catch (const QrtError &e) {
-        MsgBox::error(e);
-        try {
-            Reset_Haita(QStringLiteral("0"), true, QString());
-        } catch (const QrtError &) {
-        }
-    }
-}

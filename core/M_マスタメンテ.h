@@ -27,8 +27,3 @@ std::vector<MasterRow> readMaster(Db &db, const QString &table);
 QStringList masterNames(Db &db, const QString &table);
 // Replaces the table by the names, 番号 = position from 1, in one transaction.
 void saveMaster(Db &db, const QString &table, const QStringList &names);
-
-// A master maintenance command: refused with "ﾏｽﾀｰ管理の権限がありません"
-// without the right; otherwise lock 11 and, when it was granted, `show`.
-// The window shown releases the lock when it closes. Errors are shown.
-void runMasterCommand(const std::function<void()> &show);

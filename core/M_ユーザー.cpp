@@ -32,6 +32,22 @@ bool Chk_Kengen(const QString &kind) {
     return false;
 }
 
+bool hasRight(Right r) {
+    switch (r) {
+    case Right::None:
+        return true;
+    case Right::Bukken:
+        return holdsRight(G().LoginUser, 0);
+    case Right::Master:
+        return holdsRight(G().LoginUser, 1);
+    }
+    return false;
+}
+
+QString missingRightMessage(Right r) {
+    return r == Right::Master ? QStringLiteral("ﾏｽﾀｰ管理の権限がありません") : QStringLiteral("物件管理の権限がありません");
+}
+
 QString rightsText(bool bukken, bool masterRight) {
     return QString(bukken ? QLatin1Char('1') : QLatin1Char(' ')) + QString(masterRight ? QLatin1Char('1') : QLatin1Char(' ')) +
            QString(18, QLatin1Char(' '));

@@ -10,7 +10,16 @@ struct UserRow {
     bool master = false;  // ﾏｽﾀｰ管理
 };
 
-bool Chk_Kengen(const QString &kind);            // for G().LoginUser
+// The two rights a user may hold (権限２, one position each).
+enum class Right {
+    None,     // everybody
+    Bukken,   // 物件管理: copy, delete, renumber, archive of projects
+    Master,   // ﾏｽﾀｰ管理: masters, users, other users' locks
+};
+bool hasRight(Right r);                           // for G().LoginUser; None: true
+QString missingRightMessage(Right r);             // "… の権限がありません"
+
+bool Chk_Kengen(const QString &kind);            // for G().LoginUser; "0" 物件管理, "1" ﾏｽﾀｰ管理
 QString rightsText(bool bukken, bool master);    // the 20-character 権限２
 
 QStringList userNames();                          // ordered by name, trimmed

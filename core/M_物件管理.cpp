@@ -120,18 +120,3 @@ void releaseExclusiveLocks() {
         MsgBox::error(e);
     }
 }
-
-void runKanriCommand(const std::function<void()> &steps) {
-    try {
-        if (!Chk_Kengen(QStringLiteral("0"))) {
-            MsgBox::show(QStringLiteral("物件管理の権限がありません"));
-        } else {
-            Set_Haita(10, QStringLiteral("0"), QString());
-            if (G().HaitaResult != 2)
-                steps();
-        }
-    } catch (const QrtError &e) {
-        MsgBox::error(e);
-    }
-    releaseExclusiveLocks();
-}

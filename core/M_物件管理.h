@@ -37,11 +37,6 @@ void renumberProject(Db &db, const QString &oldNo, const QString &newNo);
 // Deletes every row of `no` in the twelve tables.
 void deleteProject(Db &db, const QString &no);
 
-// A project-management command: refused with "物件管理の権限がありません"
-// without the right; otherwise lock 10, and the command's own steps when
-// the lock was granted; in every case the release. Errors are shown.
-void runKanriCommand(const std::function<void()> &steps);
-
 // Releases the user's exclusive locks (as a window of such a command
 // closes); a failure is shown.
 void releaseExclusiveLocks();

@@ -58,8 +58,3 @@ void MasterSheetWindow::buildEditMenu(EditMenuDef menuDef) {
     editMenu = new SheetEditMenu(this, m_bar, std::move(menuDef));
     editMenu->attach(Mst_spread);
 }
-
-void MasterSheetWindow::done(int r) {
-    releaseExclusiveLocks();
-    QDialog::done(r);
-}

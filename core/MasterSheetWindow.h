@@ -10,7 +10,7 @@ class Spread;
 
 // What the two master sheet windows share: the title box, the sheet
 // `Mst_spread`, ｾｯﾄ (`CMD_Kousin`) and 戻る (`CMD_Return`, menu `Back`), the
-// edit menu of the masters, and the release of lock 11 when they close.
+// edit menu of the masters. Lock 11 is held around them by the command runner.
 class MasterSheetWindow : public QDialog {
 public:
     QLineEdit *t_title;
@@ -29,7 +29,6 @@ protected:
     // The masters' edit menu (切り取り, コピー, 貼り付け, クリア, 行削除, 行挿入)
     // on Mst_spread, with the window's own additions to the definition.
     void buildEditMenu(EditMenuDef menuDef);
-    void done(int r) override;
 
 private:
     QMenuBar *m_bar;

@@ -22,8 +22,8 @@
 #include <cmath>
 
 namespace {
-const bool registered =
-    (RecordSheets::registerSheet(QStringLiteral("F_Gaiyo_Bowling"), [] { return new F_Gaiyo_Bowling; }), true);
+const bool registered = RecordSheets::registerSheet(QStringLiteral("F_Gaiyo_Bowling"), [] { return new F_Gaiyo_Bowling; },
+                                                    Haita::Bowling, {"menu_ment_BOWLING", "Command8"});
 
 const QColor Navy(0, 0, 128), Blue(0, 0, 255), Silver(0xC0, 0xC0, 0xC0);
 constexpr int ARows = 6, BRows = 1 + BoringLayers, ACols = 1 + BoringCount, BCols = 1 + 3 * BoringCount;
@@ -90,8 +90,6 @@ void F_Gaiyo_Bowling::build() {
     def.allowPopup = [](Spread *g, int col, int row) { return col >= 1 && row >= 1 && !g->isLocked(col, row); };
     editMenu = new SheetEditMenu(this, bar, def);
 
-    QMenu *hyoji = bar->addMenu(QStringLiteral("　表示(&H)"));
-    hyoji->setObjectName(QStringLiteral("Hyouji"));
     auto *top = new QHBoxLayout;
     Text1 = new QLineEdit(QStringLiteral("　ﾎﾞｰﾘﾝｸﾞ柱状図"), this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -100,31 +98,19 @@ void F_Gaiyo_Bowling::build() {
     Text1->setMaximumWidth(180);
     Text1->setStyleSheet(QStringLiteral("color: #C0FFFF; background-color: #0000FF"));
     top->addWidget(Text1);
-    struct Nav {
-        const char *button, *action, *caption, *menuCaption, *target;
-    };
-    static const Nav navs[] = {{"Command1", "Hyouji_Gaiyo", "概 要", "工事概要", "F_工事概要"},
-                               {"Command4", "Hyouji_Kutai", "躯体数量", "躯体数量", "F_躯体数量"},
-                               {"Command7", "Hyouji_Siage", "仕上数量", "仕上数量", "F_仕上数量"},
-                               {"Command5", "Hyouji_Mitumori", "工事金額", "工事金額", "F_見積金額"}};
-    QPushButton *navButtons[4];
-    for (int i = 0; i < 4; ++i) {
-        navButtons[i] = stripButton(this, navs[i].button, QString::fromUtf8(navs[i].caption), "#C0FFFF");
-        top->addWidget(navButtons[i]);
-        if (i == 1) {
-            QAction *self = hyoji->addAction(QStringLiteral("ﾎﾞｰﾘﾝｸﾞ"));
-            self->setObjectName(QStringLiteral("Hyouji_bowling"));
-            self->setEnabled(false);
-        }
-        QAction *a = hyoji->addAction(QString::fromUtf8(navs[i].menuCaption));
-        a->setObjectName(QString::fromUtf8(navs[i].action));
-        wireMove(navButtons[i], QString::fromUtf8(navs[i].target));
-        wireMove(a, QString::fromUtf8(navs[i].target));
-    }
-    Command1 = navButtons[0];
-    Command4 = navButtons[1];
-    Command7 = navButtons[2];
-    Command5 = navButtons[3];
+    static const Navigation nav{"Hyouji",
+                                "　表示(&H)",
+                                {{"F_工事概要", "Hyouji_Gaiyo", "Command1", "概 要"},
+                                 {"F_Gaiyo_Bowling", "Hyouji_bowling", nullptr},
+                                 {"F_躯体数量", "Hyouji_Kutai", "Command4"},
+                                 {"F_仕上数量", "Hyouji_Siage", "Command7"},
+                                 {"F_見積金額", "Hyouji_Mitumori", "Command5"}},
+                                64};
+    buildNavigation(bar, top, nav);
+    Command1 = navButton("Command1");
+    Command4 = navButton("Command4");
+    Command7 = navButton("Command7");
+    Command5 = navButton("Command5");
     T_001 = new TextBox(this, 12);
     T_001->setObjectName(QStringLiteral("T_001"));
     T_002 = new TextBox(this);

@@ -25,7 +25,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const bool registered = (RecordSheets::registerSheet(QStringLiteral("F_工事概要"), [] { return new F_工事概要; }), true);
+const bool registered = RecordSheets::registerSheet(QStringLiteral("F_工事概要"), [] { return new F_工事概要; }, Haita::Gaiyo,
+                                                    {"menu_ment_GAIYO", "menuOpen", "Command3"});
 
 const char *const Groups[] = {"地業", "外部", "内部", "設備", "その他"};
 const char *const Digits[] = {"１", "２", "３", "４", "５"};
@@ -82,18 +83,13 @@ void F_工事概要::build() {
     auto *bar = new QMenuBar(this);
     outer->setMenuBar(bar);
     addBackMenu(bar);
-    QMenu *hyoji = bar->addMenu(QStringLiteral("　表示(&H)"));
-    hyoji->setObjectName(QStringLiteral("Hyoji"));
-    QAction *self = hyoji->addAction(QStringLiteral("工事概要"));
-    self->setObjectName(QStringLiteral("Hyoji_gaiyo"));
-    self->setEnabled(false);
-    struct Nav {
-        const char *button, *action, *caption, *target;
-    };
-    static const Nav navs[] = {{"Command1", "Hyoji_bowling", "ﾎﾞｰﾘﾝｸﾞ", "F_Gaiyo_Bowling"},
-                               {"Command4", "Hyoji_kutai", "躯体数量", "F_躯体数量"},
-                               {"Command6", "Hyouji_Siage", "仕上数量", "F_仕上数量"},
-                               {"Command5", "Hyoji_mitumori", "工事金額", "F_見積金額"}};
+    static const Navigation nav{"Hyoji",
+                                "　表示(&H)",
+                                {{"F_工事概要", "Hyoji_gaiyo", nullptr},
+                                 {"F_Gaiyo_Bowling", "Hyoji_bowling", "Command1"},
+                                 {"F_躯体数量", "Hyoji_kutai", "Command4"},
+                                 {"F_仕上数量", "Hyouji_Siage", "Command6"},
+                                 {"F_見積金額", "Hyoji_mitumori", "Command5"}}};
 
     // top strip: title, the moves to the sibling sheets, print
     auto *top = new QHBoxLayout;
@@ -103,19 +99,11 @@ void F_工事概要::build() {
     Text1->setFocusPolicy(Qt::NoFocus);
     Text1->setMaximumWidth(200);
     top->addWidget(Text1);
-    QPushButton *navButtons[4];
-    for (int i = 0; i < 4; ++i) {
-        navButtons[i] = button(this, navs[i].button, QString::fromUtf8(navs[i].caption), "#C0FFFF");
-        top->addWidget(navButtons[i]);
-        QAction *a = hyoji->addAction(QString::fromUtf8(navs[i].caption));
-        a->setObjectName(QString::fromUtf8(navs[i].action));
-        wireMove(navButtons[i], QString::fromUtf8(navs[i].target));
-        wireMove(a, QString::fromUtf8(navs[i].target));
-    }
-    Command1 = navButtons[0];
-    Command4 = navButtons[1];
-    Command6 = navButtons[2];
-    Command5 = navButtons[3];
+    buildNavigation(bar, top, nav);
+    Command1 = navButton("Command1");
+    Command4 = navButton("Command4");
+    Command6 = navButton("Command6");
+    Command5 = navButton("Command5");
     Command3 = button(this, "Command3", QStringLiteral("印刷"), "#FFC0C0");
     connect(Command3, &QPushButton::clicked, this, [this] {
         if (Data_Save())

@@ -19,7 +19,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const bool registered = (RecordSheets::registerSheet(QStringLiteral("F_見積金額"), [] { return new F_見積金額; }), true);
+const bool registered = RecordSheets::registerSheet(QStringLiteral("F_見積金額"), [] { return new F_見積金額; }, Haita::Mitumori,
+                                                    {"menu_ment_MITUMORI", "Command10"});
 
 const QColor Navy(0, 0, 128), LightCyan(0xC0, 0xFF, 0xFF), Cyan(0x80, 0xFF, 0xFF), LightYellow(0xFF, 0xFF, 0xC0);
 const QColor Blue(0, 0, 255), Pink(255, 0, 128);
@@ -133,37 +134,24 @@ void F_見積金額::build() {
     for (QAction *a : editMenu->menu()->actions())
         connect(a, &QAction::triggered, this, [this] { recalc(); });
 
-    QMenu *hyoji = bar->addMenu(QStringLiteral("　表示(&H)"));
-    hyoji->setObjectName(QStringLiteral("hyoji"));
     auto *top = new QHBoxLayout;
     Text1 = captionBox(this, "Text1", QStringLiteral("　工　事　金　額"));
     Text1->setMaximumWidth(180);
     Text1->setStyleSheet(QStringLiteral("color: #C0FFFF; background-color: #0000FF"));
     top->addWidget(Text1);
-    struct Nav {
-        const char *button, *action, *caption, *target;
-    };
-    static const Nav navs[] = {{"Command5", "Gaiyo", "概　要", "F_工事概要"},
-                               {"Command1", "Bowling", "ﾎﾞｰﾘﾝｸﾞ", "F_Gaiyo_Bowling"},
-                               {"Command4", "Kutai", "躯体数量", "F_躯体数量"},
-                               {"Command2", "Hyouji_Siage", "仕上数量", "F_仕上数量"}};
-    static const char *const menuCaptions[] = {"工事概要", "ﾎﾞｰﾘﾝｸﾞ", "躯体数量", "仕上数量"};
-    QPushButton *navButtons[4];
-    for (int i = 0; i < 4; ++i) {
-        navButtons[i] = stripButton(this, navs[i].button, QString::fromUtf8(navs[i].caption));
-        top->addWidget(navButtons[i]);
-        QAction *a = hyoji->addAction(QString::fromUtf8(menuCaptions[i]));
-        a->setObjectName(QString::fromUtf8(navs[i].action));
-        wireMove(navButtons[i], QString::fromUtf8(navs[i].target));
-        wireMove(a, QString::fromUtf8(navs[i].target));
-    }
-    QAction *self = hyoji->addAction(QStringLiteral("工事金額"));
-    self->setObjectName(QStringLiteral("Mitumori"));
-    self->setEnabled(false);
-    Command5 = navButtons[0];
-    Command1 = navButtons[1];
-    Command4 = navButtons[2];
-    Command2 = navButtons[3];
+    static const Navigation nav{"hyoji",
+                                "　表示(&H)",
+                                {{"F_工事概要", "Gaiyo", "Command5", "概　要"},
+                                 {"F_Gaiyo_Bowling", "Bowling", "Command1"},
+                                 {"F_躯体数量", "Kutai", "Command4"},
+                                 {"F_仕上数量", "Hyouji_Siage", "Command2"},
+                                 {"F_見積金額", "Mitumori", nullptr}},
+                                64};
+    buildNavigation(bar, top, nav);
+    Command5 = navButton("Command5");
+    Command1 = navButton("Command1");
+    Command4 = navButton("Command4");
+    Command2 = navButton("Command2");
     T_001 = new TextBox(this, 12);
     T_001->setObjectName(QStringLiteral("T_001"));
     T_001->setReadOnly(true);

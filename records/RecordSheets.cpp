@@ -1,7 +1,8 @@
 #include "records/RecordSheets.h"
 #include "core/AppState.h"
-#include "core/F_物件一覧.h"
+#include "core/Commands.h"
 #include "core/M_排他処理.h"
+#include "core/MainList.h"
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
@@ -10,10 +11,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QHash>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 
 namespace {
 QHash<QString, RecordSheets::Factory> &factories() {
@@ -89,12 +93,45 @@ void RecordSheet::queryUnload() {
     g.Cur_KojiNO = current;
 }
 
-QAction *RecordSheet::addBackMenu(QMenuBar *bar) {
-    QAction *a = bar->addAction(QStringLiteral("　戻る(&B)"));
-    a->setObjectName(QStringLiteral("menu_back"));
+QAction *RecordSheet::addBackMenu(QMenuBar *bar, const QString &name, const QString &caption) {
+    QAction *a = bar->addAction(caption);
+    a->setObjectName(name);
     connect(a, &QAction::triggered, this, [this] { RecordSheets::back(this); });
     return a;
 }
+
+QMenu *RecordSheet::buildNavigation(QMenuBar *bar, QBoxLayout *buttons, const Navigation &nav) {
+    QMenu *menu = bar->addMenu(QString::fromUtf8(nav.menuCaption));
+    menu->setObjectName(QString::fromUtf8(nav.menu));
+    for (const RecordSheets::Member &m : RecordSheets::family()) {
+        const auto e = std::find_if(nav.entries.begin(), nav.entries.end(),
+                                    [&m](const Navigation::Entry &x) { return m.name == QString::fromUtf8(x.sheet); });
+        if (e == nav.entries.end())
+            continue;
+        const QString caption = e->caption ? QString::fromUtf8(e->caption) : m.caption;
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QString::fromUtf8(e->action));
+        if (m.name == objectName()) {
+            a->setEnabled(false);   // the sheet itself
+            continue;
+        }
+        wireMove(a, m.name);
+        if (!e->button)
+            continue;
+        auto *b = new QPushButton(e->buttonCaption ? QString::fromUtf8(e->buttonCaption) : caption, this);
+        b->setObjectName(QString::fromUtf8(e->button));
+        b->setAutoDefault(false);
+        b->setFixedSize(nav.buttonWidth, 25);
+        if (nav.buttonColor)
+            b->setStyleSheet(QStringLiteral("background-color: %1").arg(QString::fromUtf8(nav.buttonColor)));
+        wireMove(b, m.name);
+        buttons->addWidget(b);
+        m_navButtons.insert(b->objectName(), b);
+    }
+    return menu;
+}
+
+QPushButton *RecordSheet::navButton(const char *name) const { return m_navButtons.value(QString::fromUtf8(name)); }
 
 void RecordSheet::wireMove(QAbstractButton *button, const QString &target) {
     button->setEnabled(RecordSheets::isAvailable(target));
@@ -129,7 +166,22 @@ const QStringList &familyNames() {
     return n;
 }
 
+const std::vector<Member> &family() {
+    static const std::vector<Member> f{{QStringLiteral("F_工事概要"), QStringLiteral("工事概要")},
+                                       {QStringLiteral("F_Gaiyo_Bowling"), QStringLiteral("ﾎﾞｰﾘﾝｸﾞ")},
+                                       {QStringLiteral("F_躯体数量"), QStringLiteral("躯体数量")},
+                                       {QStringLiteral("F_仕上数量"), QStringLiteral("仕上数量")},
+                                       {QStringLiteral("F_見積金額"), QStringLiteral("工事金額")}};
+    return f;
+}
+
 void registerSheet(const QString &name, Factory make) { factories().insert(name, std::move(make)); }
+
+bool registerSheet(const QString &name, Factory make, Haita::Kind lock, const QStringList &triggers) {
+    registerSheet(name, std::move(make));
+    return Commands::add({triggers, Right::None, Haita::None,
+                          [name, lock](MainList &list) { openFromMainList(list, name, lock); }});
+}
 void unregisterSheet(const QString &name) { factories().remove(name); }
 bool isAvailable(const QString &name) { return factories().contains(name); }
 
@@ -197,6 +249,12 @@ void openFromRow(const Spread &list, int row, const QString &name, long kind) {
     if (row <= 0 || list.text(2, row).isEmpty())
         return;
     openFromList(name, kind, list.text(2, row), list.text(3, row));
+}
+
+void openFromMainList(MainList &list, const QString &name, long kind) {
+    if (list.currentRow() <= 0 || list.currentKojiNo().isEmpty())
+        return;
+    openFromList(name, kind, list.currentKojiNo(), list.currentKojiMeisyo());
 }
 
 void showModal(RecordSheet *sheet) {
@@ -272,16 +330,14 @@ void unloadAll() {
 }
 
 void refreshMainList() {
-    auto *main = dynamic_cast<F_物件一覧 *>(topLevel(QStringLiteral("F_物件一覧")));
+    MainList *main = MainList::current();
     if (!main)
         return;
-    main->Spread_A->setRedraw(false);
     try {
-        main->Data_Display();
+        main->refresh();
     } catch (const QrtError &e) {
         MsgBox::error(e);
     }
-    main->Spread_A->setRedraw(true);
 }
 
 }  // namespace RecordSheets

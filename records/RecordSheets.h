@@ -1,12 +1,44 @@
 #pragma once
+// The record-sheet family. A new sheet is its own files plus, in its .cpp,
+// one registration line (name, factory, the project lock it takes, and the
+// main window's menu items and buttons that open it):
+//
+//     #include "records/RecordSheets.h"
+//     namespace {
+//     const bool registered = RecordSheets::registerSheet(
+//         QStringLiteral("F_Gaiyo_Bowling"), [] { return new F_Gaiyo_Bowling; }, Haita::Bowling,
+//         {"menu_ment_BOWLING", "Command8"});
+//     }
+//
+// and, in its constructor, its navigation as data; the base builds the 表示
+// menu (every family member in the family's order, its own entry disabled)
+// and the sibling buttons:
+//
+//     addBackMenu(bar);
+//     static const Navigation nav{"Hyoji", "　表示(&H)",
+//         {{"F_工事概要", "Hyouji_Gaiyo", "Command1"}, {"F_Gaiyo_Bowling", "Hyouji_bowling", nullptr},
+//          {"F_躯体数量", "Hyouji_Kutai", "Command4"}, {"F_仕上数量", "Hyouji_Siage", "Command7"},
+//          {"F_見積金額", "Hyouji_Mitumori", "Command5"}}};
+//     QMenu *hyoji = buildNavigation(bar, buttonRow, nav);
+//
+// A sheet then declares only its own controls. It never includes a core
+// window: the main list is reached through MainList.
+#include "core/M_排他処理.h"
+
 #include <QDialog>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
+class MainList;
 class QAbstractButton;
 class QAction;
+class QBoxLayout;
+class QMenu;
 class QMenuBar;
+class QPushButton;
 class RecordSheet;
 class Spread;
 
@@ -35,9 +67,31 @@ public:
     bool loadedOk() const { return m_loadedOk; }
     bool inModalDisplay() const { return m_modalDepth > 0; }
 
+    // A sheet's names for its navigation: per family member the 表示 entry's
+    // objectName and the button's (nullptr: no button, as for the sheet
+    // itself); captions default to the family's.
+    struct Navigation {
+        const char *menu;          // the 表示 menu's objectName
+        const char *menuCaption;
+        struct Entry {
+            const char *sheet, *action, *button;
+            const char *buttonCaption = nullptr;
+            const char *caption = nullptr;   // of the 表示 entry
+        };
+        std::vector<Entry> entries;
+        int buttonWidth = 60;
+        const char *buttonColor = "#C0FFFF";
+    };
+
 protected:
     // "　戻る(&B)" (`menu_back`) in the sheet's menu bar.
-    QAction *addBackMenu(QMenuBar *bar);
+    QAction *addBackMenu(QMenuBar *bar, const QString &name = QStringLiteral("menu_back"),
+                         const QString &caption = QStringLiteral("　戻る(&B)"));
+    // The 表示 menu in `bar` and the sibling buttons appended to `buttons`,
+    // both in the family's order and wired to the moves; returns the menu.
+    QMenu *buildNavigation(QMenuBar *bar, QBoxLayout *buttons, const Navigation &nav);
+    // A navigation button built by buildNavigation, by its objectName.
+    QPushButton *navButton(const char *name) const;
     // A navigation button or 表示 entry: enabled while the target sheet exists.
     void wireMove(QAbstractButton *button, const QString &target);
     void wireMove(QAction *action, const QString &target);
@@ -51,6 +105,7 @@ private:
     friend void RecordSheets::showModal(RecordSheet *);
     int m_modalDepth = 0;
     QString m_kojiNo;   // the project of the visit the sheet belongs to
+    QHash<QString, QPushButton *> m_navButtons;
 };
 
 namespace RecordSheets {
@@ -58,10 +113,21 @@ namespace RecordSheets {
 // The family in unload order.
 const QStringList &familyNames();
 
+// The family as its 表示 menus list it: form name and caption.
+struct Member {
+    QString name;
+    QString caption;
+};
+const std::vector<Member> &family();
+
 // Sheets make themselves known here; a sheet not registered is not built
 // yet and its moves stay disabled.
 using Factory = std::function<RecordSheet *()>;
 void registerSheet(const QString &name, Factory make);
+// A sheet the main window opens: `triggers` (its menu items and buttons)
+// open it for the list's active project under the project lock `lock`.
+// Returns true (for a registration at static initialisation).
+bool registerSheet(const QString &name, Factory make, Haita::Kind lock, const QStringList &triggers);
 void unregisterSheet(const QString &name);
 bool isAvailable(const QString &name);
 
@@ -81,6 +147,8 @@ void openFromList(const QString &name, long kind, const QString &kojiNo, const Q
 // The same for a row of the main list (column 2 the number, 3 the name):
 // nothing for row 0 or less or a row without a number.
 void openFromRow(const Spread &list, int row, const QString &name, long kind);
+// The same for the main list's active row.
+void openFromMainList(MainList &list, const QString &name, long kind);
 
 // Shows the sheet modally, or shows it again when it is already in its
 // modal display further down (hidden by a move).
@@ -93,7 +161,7 @@ void back(RecordSheet *from);
 void unloadAll();
 void unload(RecordSheet *sheet);
 
-// Refreshes the main list (F_物件一覧) when it is up.
+// Refreshes the main list when it is up (an error is shown).
 void refreshMainList();
 
 }  // namespace RecordSheets

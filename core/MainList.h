@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QWidget;
+
+// What windows and the record sheets need of the project list: the project
+// picked, a refresh, and rows to show. The main window implements it;
+// nothing else includes the main window's class.
+class MainList {
+public:
+    // Parent of the windows a command opens.
+    virtual QWidget *window() = 0;
+    // The active row (0 when none) and its project; "" when the row is empty.
+    virtual int currentRow() const = 0;
+    virtual QString currentKojiNo() const = 0;
+    virtual QString currentKojiMeisyo() const = 0;
+    // Reads every project again (Data_Display). Throws QrtError.
+    virtual void refresh() = 0;
+    // Shows these rows (the list's columns from 工事NO on) from row 1: the
+    // list is cleared first, its length follows the rows, and (2, 1)
+    // becomes active.
+    virtual void showRows(const std::vector<QStringList> &rows) = 0;
+
+    // The list on screen, or nullptr.
+    static MainList *current();
+
+protected:
+    MainList();
+    virtual ~MainList();
+    MainList(const MainList &) = delete;
+    MainList &operator=(const MainList &) = delete;
+};
