@@ -44,9 +44,8 @@ F_新規作成::F_新規作成(QWidget *parent) : QDialog(parent) {
     auto *grid = new QGridLayout(Frame1);
     Label1 = new QLabel(QStringLiteral("工事NO"), Frame1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    textNo = new TextBox(Frame1, 12);
+    textNo = new CodeBox(Frame1, 12);
     textNo->setObjectName(QStringLiteral("textNo"));
-    textNo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{0,12}$")), textNo));
     lblName = new QLabel(QStringLiteral("工事名称"), Frame1);
     lblName->setObjectName(QStringLiteral("lblName"));
     txtName = new TextBox(Frame1, 70);

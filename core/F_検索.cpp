@@ -23,7 +23,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace {
 QPointer<F_検索> g_loaded;
@@ -73,9 +72,8 @@ F_検索::F_検索(MainList &main) : QDialog(main.window()), m_main(main) {
 
     caption(QStringLiteral("　１．工事NO"));
     for (int i = 0; i < 2; ++i) {
-        T_001[i] = new TextBox(this, 12);
+        T_001[i] = new CodeBox(this, 12, QStringLiteral("[ -~]"));
         T_001[i]->setObjectName(QStringLiteral("T_001(%1)").arg(i));
-        T_001[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[ -~]*$")), T_001[i]));
     }
     range(T_001[0], T_001[1]);
     grid->addWidget(new QLabel(QStringLiteral("(8桁入力)"), this), row++, 4);

@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 KojiNoDialog::KojiNoDialog(QWidget *parent, const QString &objectName, const QString &caption, const QString &prompt,
                            const QString &sourceCaption, const QString &command)
@@ -28,9 +27,8 @@ KojiNoDialog::KojiNoDialog(QWidget *parent, const QString &objectName, const QSt
     Label1->setObjectName(QStringLiteral("Label1"));
     Label3 = new QLabel(QStringLiteral("新工事NO"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    imText1 = new TextBox(this, 12);
+    imText1 = new CodeBox(this, 12);
     imText1->setObjectName(QStringLiteral("imText1"));
-    imText1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[A-Za-z0-9]*$")), imText1));
     Label2 = new QLabel(sourceCaption, this);
     Label2->setObjectName(QStringLiteral("Label2"));
     imText2 = new TextBox(this, 12);

@@ -1,9 +1,101 @@
 #include "platform/InputBoxes.h"
+#include "platform/MsgBox.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QLocale>
-#include <QRegularExpressionValidator>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+
+// ---------------------------------------------------------------- half width
+
+QString HalfWidth::fold(const QString &text) {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text;
+    QString t = text;
+    for (QChar &c : t) {
+        switch (c.unicode()) {
+        // what an input method or a word processor makes of a minus sign
+        case 0x30FC: case 0xFF70: case 0x2212: case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2015:
+            c = QLatin1Char('-');
+            break;
+        case 0x3002: case 0xFF61:   // 。
+            c = QLatin1Char('.');
+            break;
+        case 0x3001: case 0xFF64:   // 、
+            c = QLatin1Char(',');
+            break;
+        default:
+            break;
+        }
+    }
+    // full-width letters, digits and signs; the ideographic space
+    return t.normalized(QString::NormalizationForm_KC);
+}
+
+namespace {
+// Keeps compositions out of a line edit: it reports that it takes no input
+// method, and an input method event that still arrives gives its commit
+// only, as typed text.
+class NoCompositionFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        auto *edit = static_cast<QLineEdit *>(o);
+        if (e->type() == QEvent::InputMethodQuery) {
+            auto *q = static_cast<QInputMethodQueryEvent *>(e);
+            const uint queries = uint(q->queries());
+            for (uint bit = 1; bit != 0; bit <<= 1) {
+                if (!(queries & bit))
+                    continue;
+                const auto one = Qt::InputMethodQuery(bit);
+                q->setValue(one, one == Qt::ImEnabled ? QVariant(false) : edit->inputMethodQuery(one));
+            }
+            q->accept();
+            return true;
+        }
+        if (e->type() == QEvent::InputMethod && !m_passing) {
+            auto *im = static_cast<QInputMethodEvent *>(e);
+            if (!im->commitString().isEmpty() || im->replacementLength() > 0) {
+                QInputMethodEvent commit;
+                commit.setCommitString(im->commitString(), im->replacementStart(), im->replacementLength());
+                m_passing = true;
+                QCoreApplication::sendEvent(edit, &commit);
+                m_passing = false;
+            }
+            im->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool m_passing = false;
+};
+}  // namespace
+
+void HalfWidth::noComposition(QLineEdit *edit, Qt::InputMethodHints hints) {
+    edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edit->setInputMethodHints(hints | Qt::ImhNoPredictiveText);
+    edit->installEventFilter(new NoCompositionFilter(edit));
+}
+
+HalfWidthValidator::HalfWidthValidator(const QRegularExpression &re, QObject *parent) : QValidator(parent), m_re(re) {}
+
+QValidator::State HalfWidthValidator::validate(QString &input, int &pos) const {
+    if (m_folding) {
+        const QString folded = HalfWidth::fold(input);
+        if (folded != input) {
+            pos = int(HalfWidth::fold(input.left(pos)).size());
+            input = folded;
+        }
+    }
+    return m_re.match(input).hasMatch() ? Acceptable : Invalid;
+}
 
 // ---------------------------------------------------------------- number text
 
@@ -15,8 +107,7 @@ QString NumberText::format(double value, int decimals, bool separator) {
 }
 
 bool NumberText::parse(const QString &text, double *value) {
-    // full-width digits, signs and points typed through the input method
-    QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
+    QString t = HalfWidth::fold(text).trimmed();
     t.remove(QLatin1Char(','));
     t.remove(QLatin1Char(' '));
     if (t.isEmpty())
@@ -28,6 +119,23 @@ bool NumberText::parse(const QString &text, double *value) {
     if (value)
         *value = d;
     return true;
+}
+
+QRegularExpression NumberText::pattern(double min, double max, int decimals) {
+    const double big = std::max(std::fabs(min), std::fabs(max));
+    const int intDigits = big < 1 ? 1 : int(std::floor(std::log10(big))) + 1;
+    QString re = QStringLiteral("^%1[0-9]{0,%2}").arg(min < 0 ? QStringLiteral("-?") : QString()).arg(intDigits);
+    if (decimals > 0)
+        re += QStringLiteral("(\\.[0-9]{0,%1})?").arg(decimals);
+    re += QLatin1Char('$');
+    return QRegularExpression(re);
+}
+
+void NumberText::sayUnreadable(QObject *context) {
+    // after the focus move or the closing editor that found it is over
+    QTimer::singleShot(0, context, [] {
+        MsgBox::show(QStringLiteral("数値として読めない値です。元の値のままにします。"), MsgBox::Icon::Exclamation);
+    });
 }
 
 // ---------------------------------------------------------------- text box
@@ -44,22 +152,49 @@ void TextBox::setLimit(int maxLength) {
 }
 
 void TextBox::fitLimit() {
+    // Setting the maximum length sets the text again, which resets the
+    // input method: never while a word is being composed, and only when
+    // the length changes.
+    if (m_composing)
+        return;
     const int unlimited = 32767;   // QLineEdit's own default
-    setMaxLength(m_limit > 0 ? std::max<int>(m_limit, int(text().size())) : unlimited);
+    const int length = m_limit > 0 ? std::max<int>(m_limit, int(text().size())) : unlimited;
+    if (length != maxLength())
+        setMaxLength(length);
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent *e) {
+    m_composing = !e->preeditString().isEmpty();
+    QLineEdit::inputMethodEvent(e);
+    fitLimit();
 }
 
 void TextBox::setValue(const QVariant &v) {
     const QString t = (v.isValid() && !v.isNull()) ? v.toString() : QString();
     if (m_limit > 0)
         setMaxLength(std::max<int>(m_limit, int(t.size())));
+    // a stored text is shown as it is, full-width characters included
+    auto *half = qobject_cast<HalfWidthValidator *>(const_cast<QValidator *>(validator()));
+    if (half)
+        half->setFolding(false);
     setText(t);
+    if (half)
+        half->setFolding(true);
     setCursorPosition(0);   // a text wider than the box shows its beginning
+}
+
+// ---------------------------------------------------------------- code box
+
+CodeBox::CodeBox(QWidget *parent, int maxLength, const QString &chars) : TextBox(parent, maxLength) {
+    HalfWidth::noComposition(this);
+    setValidator(new HalfWidthValidator(QRegularExpression(QStringLiteral("^%1*$").arg(chars)), this));
 }
 
 // ---------------------------------------------------------------- number box
 
 NumberBox::NumberBox(QWidget *parent, const QString &format) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    HalfWidth::noComposition(this, Qt::ImhFormattedNumbersOnly);
     if (!format.isEmpty())
         setFormat(format);
     else
@@ -102,14 +237,8 @@ void NumberBox::setRange(double min, double max) {
 }
 
 void NumberBox::updateValidator() {
-    const double big = std::max(std::fabs(m_min), std::fabs(m_max));
-    const int intDigits = big < 1 ? 1 : int(std::floor(std::log10(big))) + 1;
-    QString re = QStringLiteral("^%1[0-9]{0,%2}").arg(m_min < 0 ? QStringLiteral("-?") : QString()).arg(intDigits);
-    if (m_decimals > 0)
-        re += QStringLiteral("(\\.[0-9]{0,%1})?").arg(m_decimals);
-    re += QLatin1Char('$');
     delete validator();
-    setValidator(new QRegularExpressionValidator(QRegularExpression(re), this));
+    setValidator(new HalfWidthValidator(NumberText::pattern(m_min, m_max, m_decimals), this));
 }
 
 void NumberBox::setAllowEmpty(bool allow) {
@@ -126,9 +255,11 @@ QVariant NumberBox::emptyValue() const {
 QVariant NumberBox::value() const {
     if (!m_editing)
         return m_value;
+    if (text().trimmed().isEmpty())
+        return emptyValue();
     double d = 0;
     if (!NumberText::parse(text(), &d))
-        return emptyValue();
+        return m_value;   // a lone sign or point: the old value stays
     const double scale = std::pow(10.0, m_decimals);
     return std::round(std::clamp(d, m_min, m_max) * scale) / scale;
 }
@@ -149,6 +280,8 @@ void NumberBox::commit() {
         display(false);
         return;
     }
+    if (!text().trimmed().isEmpty() && !NumberText::parse(text(), nullptr))
+        NumberText::sayUnreadable(this);
     m_value = value();
     m_editing = false;
     display(false);
@@ -177,6 +310,6 @@ void NumberBox::focusOutEvent(QFocusEvent *e) {
 
 // ---------------------------------------------------------------- date box
 
-DateBox::DateBox(QWidget *parent) : TextBox(parent, 8) {
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,8}$")), this));
+DateBox::DateBox(QWidget *parent) : CodeBox(parent, 8, QStringLiteral("[0-9]")) {
+    setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
 }

@@ -1,6 +1,35 @@
 #pragma once
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QValidator>
 #include <QVariant>
+
+// What number, date and code inputs take: half-width text. The input method
+// stays off in them (no composition); full-width digits, letters, signs and
+// points that still reach them (pasted, typed with a full-width layout,
+// committed by an input method) are taken as their half-width forms.
+namespace HalfWidth {
+QString fold(const QString &text);
+// Turns the input method off in `edit` and keeps compositions out of it;
+// `hints` tell on-screen keyboards what it takes.
+void noComposition(QLineEdit *edit, Qt::InputMethodHints hints = Qt::ImhPreferLatin);
+}
+
+// Folds the text to half width, then takes it only when the whole of it
+// matches `re`. The patterns used take every beginning of a valid text, so
+// there is no "not yet complete" state in which an editor could not be left.
+class HalfWidthValidator : public QValidator {
+    Q_OBJECT
+public:
+    HalfWidthValidator(const QRegularExpression &re, QObject *parent);
+    State validate(QString &input, int &pos) const override;
+    // Off while the program sets a stored text, which is shown as it is.
+    void setFolding(bool on) { m_folding = on; }
+
+private:
+    QRegularExpression m_re;
+    bool m_folding = true;
+};
 
 // Number texts as the boxes and the grid show and read them.
 namespace NumberText {
@@ -9,11 +38,19 @@ QString format(double value, int decimals, bool separator);
 // Accepts separators, blanks and full-width digits; false for anything
 // that is not one number (an empty text included).
 bool parse(const QString &text, double *value);
+// The pattern of a typed number: a sign when negatives are allowed, the
+// integer digits of the range, at most `decimals` decimals.
+QRegularExpression pattern(double min, double max, int decimals);
+// Tells the user, once the current event is over, that a typed value could
+// not be read and the old one stays (no box once `context` is gone).
+void sayUnreadable(QObject *context);
 }
 
 // Text box: a line of text with a maximum length in characters (0: none).
 // A longer text set by the program is shown whole, so that reading and
-// saving the box never cuts it; typing can only shorten it then.
+// saving the box never cuts it; typing can only shorten it then. Takes
+// Japanese through the input method: while a word is being composed the box
+// leaves the input method alone, and the limit applies to committed text.
 class TextBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -23,12 +60,27 @@ public:
     QString value() const { return text(); }
     void setValue(const QVariant &v);     // Null and Empty: empty
 
+protected:
+    void inputMethodEvent(QInputMethodEvent *e) override;
+
 private:
     void fitLimit();
     int m_limit = 0;
+    bool m_composing = false;
 };
 
-// Number box: a number shown in its format, typed without separators.
+// Code box (construction numbers and other codes): a text box that takes
+// half-width characters of one class only, `chars` being a character class
+// such as "[A-Za-z0-9]"; no composition.
+class CodeBox : public TextBox {
+    Q_OBJECT
+public:
+    CodeBox(QWidget *parent, int maxLength, const QString &chars = QStringLiteral("[A-Za-z0-9]"));
+};
+
+// Number box: a number shown in its format, typed without separators; no
+// composition. A typed text that is not a number (a lone sign or point)
+// keeps the old value, and the user is told.
 // The format is a pattern such as "###,##0.00": the digits before the
 // point limit the integer part, those after it give the decimals, a comma
 // turns the thousands separator on. A pattern has no sign, so it takes no
@@ -76,7 +128,7 @@ private:
 
 // Date box: typing takes up to eight half-width digits (yyyymmdd); the
 // date is not checked. A stored text is shown as it is.
-class DateBox : public TextBox {
+class DateBox : public CodeBox {
     Q_OBJECT
 public:
     explicit DateBox(QWidget *parent = nullptr);

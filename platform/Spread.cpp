@@ -1,14 +1,14 @@
 #include "platform/Spread.h"
 #include "platform/InputBoxes.h"
+#include "platform/MsgBox.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QDoubleValidator>
 #include <QHeaderView>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -194,10 +194,10 @@ public:
             if (t.kind == Spread::Kind::Text && t.maxLength > 0)
                 le->setMaxLength(t.maxLength);
             if (t.kind == Spread::Kind::Number) {
-                auto *v = new QDoubleValidator(t.min, t.max, t.decimals, le);
-                v->setNotation(QDoubleValidator::StandardNotation);
-                v->setLocale(QLocale::c());
-                le->setValidator(v);
+                // no composition; every text the pattern lets in can be left
+                // with Enter or Tab, an empty one included
+                HalfWidth::noComposition(le, Qt::ImhFormattedNumbersOnly);
+                le->setValidator(new HalfWidthValidator(NumberText::pattern(t.min, t.max, t.decimals), le));
                 le->setAlignment(Qt::AlignRight);
             }
             w = le;
@@ -220,6 +220,10 @@ public:
         else if (auto *le = qobject_cast<QLineEdit *>(editor))
             v = le->text();
         const Spread::CellType &t = m_spread->sheetModel()->typeOf(idx.column(), idx.row());
+        if (!Spread::readable(t, v)) {
+            NumberText::sayUnreadable(m_spread);
+            return;
+        }
         model->setData(idx, Spread::fitToType(t, v), Qt::EditRole);
     }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override {
@@ -643,6 +647,10 @@ void Spread::cutBlock(int col, int row, int col2, int row2) {
                 setText(c, r, QString());
 }
 
+bool Spread::readable(const CellType &t, const QString &text) {
+    return t.kind != Kind::Number || text.trimmed().isEmpty() || NumberText::parse(text, nullptr);
+}
+
 QString Spread::fitToType(const CellType &t, const QString &text) {
     switch (t.kind) {
     case Kind::Number: {
@@ -673,6 +681,7 @@ Spread::Block Spread::pasteText(int col, int row, const QString &text) {
     Block reached{col, row, col - 1, row - 1};
     if (col < 1 || row < 1)
         return {};
+    int unreadable = 0;
     for (qsizetype i = 0; i < rows.size() && row + i <= maxRows(); ++i) {
         const int r = row + int(i);
         const QStringList &line = rows.at(i);
@@ -680,10 +689,16 @@ Spread::Block Spread::pasteText(int col, int row, const QString &text) {
             const int c = col + int(j);
             reached.col2 = std::max(reached.col2, c);
             reached.row2 = r;
-            if (!isLocked(c, r))
+            if (isLocked(c, r))
+                continue;
+            if (readable(cellType(c, r), line.at(j)))
                 setText(c, r, fitToType(cellType(c, r), line.at(j)));
+            else
+                ++unreadable;
         }
     }
+    if (unreadable > 0)
+        MsgBox::show(QStringLiteral("数値として読めない値は貼り付けず、元の値のままにしました。"), MsgBox::Icon::Exclamation);
     return reached.row2 >= reached.row ? reached : Block{};
 }
 
@@ -806,8 +821,34 @@ void Spread::mouseDoubleClickEvent(QMouseEvent *e) {
     QTableView::mouseDoubleClickEvent(e);
 }
 
+bool Spread::composesIn(const QModelIndex &i) const {
+    return i.isValid() && m_model->typeOf(i.column(), i.row()).kind == Kind::Text;
+}
+
+QVariant Spread::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // the input method is on over text cells only (an open editor answers for itself)
+    if (query == Qt::ImEnabled && state() != EditingState)
+        return composesIn(currentIndex());
+    return QTableView::inputMethodQuery(query);
+}
+
+void Spread::inputMethodEvent(QInputMethodEvent *e) {
+    if (state() == EditingState || composesIn(currentIndex())) {
+        QTableView::inputMethodEvent(e);
+        return;
+    }
+    // no composition over number cells; a commit that still arrives is typed
+    if (!e->commitString().isEmpty()) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, e->commitString());
+        QTableView::keyPressEvent(&typed);
+    }
+    e->accept();
+}
+
 void Spread::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
     QTableView::currentChanged(current, previous);
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
     // a header press sets the kind again right after moving the active cell
     if (!m_keepSelKind)
         m_selKind = SelKind::Cells;

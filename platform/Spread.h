@@ -112,11 +112,16 @@ public:
     void cutBlock(int col, int row, int col2, int row2);
     // Writes the rows from (col, row) on, as far as they reach, clipped to
     // the grid; locked cells stay untouched; values are fitted to the cell
-    // types. Returns the block reached (row 0 when nothing was written).
+    // types; a number cell keeps its value where the text is not a number
+    // (one message tells so). Returns the block reached (row 0 when nothing
+    // was written).
     Block pasteText(int col, int row, const QString &text);
     Block pasteClipboard(int col, int row);
     // A typed or pasted text as the cell of type `t` stores it.
     static QString fitToType(const CellType &t, const QString &text);
+    // False for a text a number cell cannot read (an empty one it can):
+    // typing or pasting it keeps the cell's old value.
+    static bool readable(const CellType &t, const QString &text);
 
     void clearRange(int col, int row, int col2, int row2);  // texts only
     void clearAll();
@@ -145,6 +150,9 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    // The input method is on over text cells only.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
@@ -153,6 +161,7 @@ protected:
 private:
     friend class SpreadDelegate;
     void emitBlockIfAny();
+    bool composesIn(const QModelIndex &i) const;
     SpreadModel *m_model;
     bool m_redraw = true;
     bool m_selecting = false;

@@ -5,8 +5,11 @@
 #include "platform/Db.h"
 #include "platform/Modal.h"
 
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QtTest>
 
 TestEnv::TestEnv() {
     m_oldData = qgetenv("XDG_DATA_HOME");
@@ -83,3 +86,25 @@ QStringList pdfPages(const QString &path) {
 QString squeeze(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); }
 
 QString nfkc(const QString &s) { return squeeze(s.normalized(QString::NormalizationForm_KC)); }
+
+void compose(const QStringList &steps) {
+    for (const QString &step : steps) {
+        QObject *target = QGuiApplication::focusObject();
+        QVERIFY(target);
+        if (step.startsWith(QLatin1Char('='))) {
+            QInputMethodEvent commit;
+            commit.setCommitString(step.mid(1));
+            QCoreApplication::sendEvent(target, &commit);
+        } else {
+            const QList<QInputMethodEvent::Attribute> cursor{{QInputMethodEvent::Cursor, int(step.size()), 1, {}}};
+            QInputMethodEvent preedit(step, cursor);
+            QCoreApplication::sendEvent(target, &preedit);
+        }
+    }
+}
+
+bool inputMethodOn(QObject *o) {
+    QInputMethodQueryEvent q(Qt::ImEnabled);
+    QCoreApplication::sendEvent(o, &q);
+    return q.value(Qt::ImEnabled).toBool();
+}

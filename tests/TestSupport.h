@@ -2,6 +2,7 @@
 #include "platform/MsgBox.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <deque>
@@ -41,3 +42,10 @@ void resetPostgres(const QString &server);
 QStringList pdfPages(const QString &path);
 QString squeeze(QString s);           // without any white space
 QString nfkc(const QString &s);       // normalised and squeezed
+
+// What an input method sends while a word is typed, converted and committed:
+// "…" shows a composition, "=…" commits it. Sent to the focus object, as
+// the input method sends it.
+void compose(const QStringList &steps);
+// Whether the object tells the input method it takes compositions.
+bool inputMethodOn(QObject *o);

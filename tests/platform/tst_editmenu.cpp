@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "core/SheetEditMenu.h"
 #include "platform/Spread.h"
 
@@ -375,22 +376,29 @@ private slots:
     }
 
     // Text from other programs: LF or CR line ends, no final line end, and
-    // values fitted to the cell types on the way in.
+    // values fitted to the cell types on the way in; a number cell keeps its
+    // value where the text is no number, and one message says so.
     void pasteFromOtherPrograms_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("row1");
         QTest::addColumn<QStringList>("row2");
-        QTest::newRow("LF, no final line end") << "a\t1\nb\t2" << QStringList{"a", "1"} << QStringList{"b", "2"};
-        QTest::newRow("CR alone") << "a\t1\rb\t2\r" << QStringList{"a", "1"} << QStringList{"b", "2"};
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("LF, no final line end") << "a\t1\nb\t2" << QStringList{"a", "1"} << QStringList{"b", "2"} << 0;
+        QTest::newRow("CR alone") << "a\t1\rb\t2\r" << QStringList{"a", "1"} << QStringList{"b", "2"} << 0;
         QTest::newRow("separators and full width") << "長い名前です\t1,234.567\nx\t１２" << QStringList{"長い名前", "1234.57"}
-                                                   << QStringList{"x", "12"};
-        QTest::newRow("not a number, beyond the range") << "a\tabc\nb\t-5" << QStringList{"a", ""} << QStringList{"b", "0"};
-        QTest::newRow("a lone quote is text") << "\"a\"b\t1\n\"ab\t2" << QStringList{"\"a\"b", "1"} << QStringList{"\"ab", "2"};
+                                                   << QStringList{"x", "12"} << 0;
+        QTest::newRow("not a number, beyond the range") << "a\tabc\nb\t-5" << QStringList{"a", "7"} << QStringList{"b", "0"} << 1;
+        QTest::newRow("no number twice: one message") << "a\t-\nb\tx" << QStringList{"a", "7"} << QStringList{"b", ""} << 1;
+        QTest::newRow("an empty text empties") << "a\t\nb\t " << QStringList{"a", ""} << QStringList{"b", ""} << 0;
+        QTest::newRow("a lone quote is text") << "\"a\"b\t1\n\"ab\t2" << QStringList{"\"a\"b", "1"} << QStringList{"\"ab", "2"}
+                                              << 0;
     }
     void pasteFromOtherPrograms() {
         QFETCH(QString, text);
         QFETCH(QStringList, row1);
         QFETCH(QStringList, row2);
+        QFETCH(int, boxes);
+        TestEnv env;
         Spread s;
         std::vector<Spread::ColumnDef> cols(2);
         cols[0].type.maxLength = 4;
@@ -398,9 +406,11 @@ private slots:
         cols[1].type.decimals = 2;
         cols[1].type.min = 0;
         s.setSheetLayout(cols, 2);
+        s.setText(2, 1, QStringLiteral("7"));
         s.pasteText(1, 1, text);
         QCOMPARE(QStringList({s.text(1, 1), s.text(2, 1)}), row1);
         QCOMPARE(QStringList({s.text(1, 2), s.text(2, 2)}), row2);
+        QCOMPARE(int(env.boxes.size()), boxes);
     }
 };
 

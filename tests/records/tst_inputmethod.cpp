@@ -1,0 +1,159 @@
+#include "TestSupport.h"
+#include "core/AppState.h"
+#include "platform/Db.h"
+#include "platform/InputBoxes.h"
+#include "platform/Spread.h"
+#include "records/F_工事概要.h"
+#include "records/F_階構成.h"
+#include "records/M_工事概要.h"
+#include "records/M_階構成.h"
+#include "records/RecordSheets.h"
+
+#include <QtTest>
+
+// Japanese typed through an input method into the overview sheet's boxes
+// and the floor table's cells: what each keeps, and that Enter and
+// Shift+Enter walk on afterwards.
+class TstInputMethod : public QObject {
+    Q_OBJECT
+
+    static Db &data() { return *G().DbData; }
+    static void project() {
+        Gaiyo_Save(data(), QStringLiteral("P1"),
+                   {{QStringLiteral("工事名称"), QStringLiteral("旧本社ビル")}, {QStringLiteral("階数Ｕ"), 1},
+                    {QStringLiteral("階数Ｏ"), 2}, {QStringLiteral("平均階高"), 3.2},
+                    {QStringLiteral("工期自"), QStringLiteral("20230101")}});
+        G().Cur_KojiNO = QStringLiteral("P1");
+        G().Cur_KojiMeisyo = QStringLiteral("旧本社ビル");
+    }
+    static QStringList steps(const char *const *words, int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << QString::fromUtf8(words[i]);
+        return out;
+    }
+
+private slots:
+    void cleanup() {
+        MsgBox::setResponder([](const MsgBox::Box &) { return MsgBox::Response{}; });
+        RecordSheets::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MsgBox::setResponder({});
+    }
+
+    // The overview's boxes, each typed over (Tab selects the old value).
+    void overviewBoxes_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("next");
+        static const char *const sikenbiru[] = {"ｓ", "し", "しけ", "しけｎ", "しけん", "しけんｂ", "しけんび", "しけんびｒ",
+                                                "しけんびる", "試験ビル", "=試験ビル"};
+        const QStringList name = steps(sikenbiru, 11);
+        QTest::newRow("name over the old name, Enter") << "T_002" << "工事名称" << name << false << "試験ビル" << "T_003";
+        QTest::newRow("name over the old name, Shift+Enter") << "T_002" << "工事名称" << name << true << "試験ビル" << "T_001";
+        QTest::newRow("basement storeys: full-width 3") << "T_010_0" << "階数Ｕ" << QStringList{"３", "=３"} << false << "3"
+                                                        << "T_010_1";
+        QTest::newRow("basement storeys, Shift+Enter") << "T_010_0" << "階数Ｕ" << QStringList{"=２"} << true << "2"
+                                                       << "T_333";
+        QTest::newRow("basement storeys: a composition alone") << "T_010_0" << "階数Ｕ" << QStringList{"５"} << false << "1"
+                                                              << "T_010_1";
+        QTest::newRow("storey height: full-width decimals") << "T_020" << "平均階高" << QStringList{"=３．７５"} << false
+                                                            << "3.75" << "T_024";
+        QTest::newRow("start date: full-width digits") << "T_008_0" << "工期自" << QStringList{"=２０２４０３１５"} << false
+                                                       << "20240315" << "T_008_2";
+    }
+    void overviewBoxes() {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QStringList, steps);
+        QFETCH(bool, shift);
+        QFETCH(QString, value);
+        QFETCH(QString, next);
+        TestEnv env;
+        env.connect();
+        project();
+        F_工事概要 o;
+        o.show();
+        QApplication::setActiveWindow(&o);
+        QVERIFY(QTest::qWaitForWindowActive(&o));
+        auto *w = o.findChild<QLineEdit *>(box);
+        QVERIFY(w);
+        o.T_030[0]->setFocus();
+        w->setFocus(Qt::TabFocusReason);
+        QVERIFY(w->hasSelectedText());
+        compose(steps);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+        QCOMPARE(o.values().value(column).toString(), value);
+        QVERIFY(o.Data_Save());
+        QCOMPARE(Gaiyo_Read(data(), QStringLiteral("P1")).value(column).toString(), value);
+        QVERIFY(env.boxes.isEmpty());
+    }
+
+    // The floor table's cells: 階高 and 床面積 take no composition, the
+    // comment takes Japanese; Enter and Shift+Enter leave each.
+    void floorCells_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("toCol");
+        QTest::addColumn<int>("toRow");
+        QTest::newRow("height: 100 typed with the input method on") << 2 << 2 << QStringList{"１", "１０", "１００", "=１００"}
+                                                                    << false << "100" << 3 << 2;
+        QTest::newRow("height, Shift+Enter") << 2 << 2 << QStringList{"=１００"} << true << "100" << 4 << 1;
+        QTest::newRow("first height, Shift+Enter stays") << 2 << 1 << QStringList{"=１００"} << true << "100" << 2 << 1;
+        QTest::newRow("area: full-width decimals") << 3 << 2 << QStringList{"=１２．５"} << false << "12.5" << 4 << 2;
+        QTest::newRow("area, Shift+Enter") << 3 << 2 << QStringList{"=１２．５"} << true << "12.5" << 2 << 2;
+        QTest::newRow("area: a composition alone") << 3 << 2 << QStringList{"１２"} << false << "150" << 4 << 2;
+        QTest::newRow("comment: a word") << 4 << 2 << QStringList{"し", "しけん", "試験", "=試験"} << false << "試験" << 2 << 3;
+        QTest::newRow("comment, Shift+Enter") << 4 << 2 << QStringList{"し", "=試"} << true << "試" << 3 << 2;
+    }
+    void floorCells() {
+        QFETCH(int, col);
+        QFETCH(int, row);
+        QFETCH(QStringList, steps);
+        QFETCH(bool, shift);
+        QFETCH(QString, text);
+        QFETCH(int, toCol);
+        QFETCH(int, toRow);
+        TestEnv env;
+        env.connect();
+        project();
+        F_工事概要 o;
+        Spread *s = nullptr;
+        {
+            // the floors F, B1, 1, 2, stored in the order of their codes F, B1, 1, 2
+            F_階構成 first(&o);
+            for (int r : {1, 2})
+                first.Spread_KAIKOSEI->setRowTexts(r, 2, {QStringLiteral("3000"), QStringLiteral("150"), QStringLiteral("旧")});
+            QVERIFY(first.Kai_Save());
+        }
+        F_階構成 f(&o);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        s = f.Spread_KAIKOSEI;
+        s->setFocus();
+        s->setActiveCell(col, row);
+        compose(steps);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QTRY_VERIFY(!s->isEditing());   // where Enter does not move, the editor closes after the key
+        QCOMPARE(s->activeCol(), toCol);
+        QCOMPARE(s->activeRow(), toRow);
+        QCOMPARE(s->text(col, row), text);
+        QVERIFY(f.Kai_Save());
+        const std::vector<KaiRow> rows = Kai_Read(data(), QStringLiteral("P1"));
+        QVERIFY(int(rows.size()) >= row);
+        const KaiRow &r = rows[size_t(row - 1)];
+        const QString stored[] = {r.height, r.area, r.comment};
+        QCOMPARE(stored[col - 2], text);
+    }
+};
+
+QTEST_MAIN(TstInputMethod)
+#include "tst_inputmethod.moc"
