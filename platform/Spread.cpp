@@ -256,15 +256,8 @@ protected:
         auto *k = static_cast<QKeyEvent *>(e);
         if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
             return QStyledItemDelegate::eventFilter(o, e);
-        if (auto *le = qobject_cast<QLineEdit *>(editor); le && !le->text().isEmpty() && !le->hasAcceptableInput()) {
-            QString t = le->text();
-            if (le->validator())
-                le->validator()->fixup(t);
-            if (t != le->text())
-                le->setText(t);
-            if (!le->hasAcceptableInput())
-                return true;   // a half-typed number ("-") stays in the cell
-        }
+        // every text a cell editor takes can be left: a number that cannot
+        // be read keeps the old value (setModelData tells the user)
         emit commitData(editor);
         emit closeEditor(editor, NoHint);
         m_spread->keyPressEvent(k);

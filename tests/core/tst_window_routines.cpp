@@ -151,17 +151,17 @@ private slots:
                 QVERIFY(!s.isEditing());
             }
         }
-        // a half-typed number keeps the editor until it is mended
+        // a half-typed number ("-") leaves the cell with its old value, and says so
+        TestEnv env;
+        s.setText(2, 4, QStringLiteral("7"));
         s.setActiveCell(2, 4);
         QTest::keyClick(&s, Qt::Key_Minus);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QVERIFY(s.isEditing());
-        QCOMPARE(s.activeRow(), 4);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
-        QCOMPARE(s.text(2, 4), QStringLiteral("-5"));
+        QVERIFY(!s.isEditing());
+        QCOMPARE(s.text(2, 4), QStringLiteral("7"));
         QCOMPARE(s.activeRow(), 5);
+        QCOMPARE(int(env.boxes.size()), 1);
         qInstallMessageHandler(previous);
         QCOMPARE(warnings, QStringList{});
     }
