@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
+#include "core/F_新規作成.h"
 #include "platform/Db.h"
 #include "platform/InputBoxes.h"
 #include "platform/Spread.h"
@@ -91,6 +92,26 @@ private slots:
         QVERIFY(o.Data_Save());
         QCOMPARE(Gaiyo_Read(data(), QStringLiteral("P1")).value(column).toString(), value);
         QVERIFY(env.boxes.isEmpty());
+    }
+
+    // The new-project dialog: the number takes no composition and reads
+    // full-width letters and digits; the name takes the composed word.
+    void newProjectBoxes() {
+        TestEnv env;
+        env.connect();
+        F_新規作成 d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.textNo->setFocus();
+        QVERIFY(!inputMethodOn(d.textNo));
+        compose({QStringLiteral("ａ"), QStringLiteral("=Ａ１２３")});
+        QTest::keyClick(d.textNo, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d.txtName);
+        QVERIFY(inputMethodOn(d.txtName));
+        compose({QStringLiteral("ほんてん"), QStringLiteral("本店"), QStringLiteral("=本店")});
+        QCOMPARE(d.textNo->text(), QStringLiteral("A123"));
+        QCOMPARE(d.txtName->text(), QStringLiteral("本店"));
     }
 
     // The floor table's cells: 階高 and 床面積 take no composition, the
