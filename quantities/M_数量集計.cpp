@@ -2,6 +2,7 @@
 #include "core/M_A002.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
+#include "platform/Schema.h"
 #include "platform/Variant.h"
 #include "records/M_工事概要.h"
 #include "records/M_階構成.h"
@@ -9,6 +10,8 @@
 #include <QHash>
 
 namespace {
+
+const QString Rc = QStringLiteral("RC階部位材料別");
 
 Num num(const QVariant &v) {
     if (!v.isValid() || v.isNull())
@@ -31,9 +34,10 @@ struct GaiyoFigures {
 };
 GaiyoFigures readGaiyo(Db &data, const QString &kojiNo) {
     GaiyoFigures g;
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("工事概要"), kojiNo);
     Db::Rows r = data.query(QStringLiteral(R"(SELECT "基礎延床面積", "地下延床面積", "地上延床面積", "法廷延床面積", "延容積", )"
-                                           R"("階数Ｕ", "階数Ｏ", "階数ＰＨ" FROM "工事概要" WHERE "工事ＮＯ" = ?)"),
-                            {kojiNo});
+                                           R"("階数Ｕ", "階数Ｏ", "階数ＰＨ" FROM "工事概要" WHERE %1)").arg(same.sql),
+                            {same.value});
     if (r.next()) {
         g.kiso = num(r.value(0));
         g.chika = num(r.value(1));
@@ -57,10 +61,11 @@ struct StoredFloor {
 };
 std::vector<StoredFloor> readFloors(Db &data, const QString &kojiNo, bool byCode) {
     std::vector<StoredFloor> out;
-    QString sql = QStringLiteral(R"(SELECT "階コード", "階名称", "階高", "延床面積" FROM "物件用階" WHERE "工事NO" = ?)");
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("物件用階"), kojiNo);
+    QString sql = QStringLiteral(R"(SELECT "階コード", "階名称", "階高", "延床面積" FROM "物件用階" WHERE %1)").arg(same.sql);
     if (byCode)
         sql += QStringLiteral(R"( ORDER BY "階コード")");
-    Db::Rows r = data.query(sql, {kojiNo});
+    Db::Rows r = data.query(sql, {same.value});
     while (r.next())
         out.push_back({r.value(0).toInt(), vText(r.value(0)), vText(r.value(1)), num(r.value(2)), num(r.value(3))});
     return out;
@@ -172,10 +177,11 @@ SteelTable steelTable(Db &data, const QString &kojiNo, const QString &keyColumn,
         rowOf.insert(keys[qsizetype(i)], i);
     SteelTotals sum;
     const QString key = Db::quoted(keyColumn);
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("鉄骨階別部位別"), kojiNo);
     Db::Rows r = data.query(QStringLiteral(R"(SELECT "部材コード", %1, SUM("重量"), SUM("数量") FROM "鉄骨階別部位別" )"
-                                           R"(WHERE "工事ＮＯ" = ? GROUP BY "部材コード", %1)")
-                                .arg(key),
-                            {kojiNo});
+                                           R"(WHERE %2 GROUP BY "部材コード", %1)")
+                                .arg(key, same.sql),
+                            {same.value});
     while (r.next()) {
         if (r.value(0).isNull())
             continue;
@@ -231,9 +237,10 @@ RcClassTable classTable(Db &data, const QString &kojiNo, const GaiyoFigures &g, 
     for (int i = 0; i < 4; ++i)
         t.rows[size_t(i)].name = QString::fromUtf8(ClassNames[i]);
     Currency total[5];
+    const Schema::Condition same = Schema::sameKojiNo(Rc, kojiNo);
     Db::Rows r = data.query(QStringLiteral(R"(SELECT "階区分コード", "部材コード", SUM("数量") FROM "RC階部位材料別" )"
-                                           R"(WHERE "工事ＮＯ" = ? GROUP BY "階区分コード", "部材コード")"),
-                            {kojiNo});
+                                           R"(WHERE %1 GROUP BY "階区分コード", "部材コード")").arg(same.sql),
+                            {same.value});
     while (r.next()) {
         const int material = r.value(1).toInt();
         if (r.value(1).isNull() || material < 1 || material > 4)
@@ -279,9 +286,10 @@ std::vector<RcFigures> floorTable(Db &data, Db &master, const QString &kojiNo, c
             rows[i].S = f.area;
             rows[i].V = f.volume();
         }
+    const Schema::Condition same = Schema::sameKojiNo(Rc, kojiNo);
     Db::Rows r = data.query(QStringLiteral(R"(SELECT "部材コード", "階コード", SUM("数量") FROM "RC階部位材料別" )"
-                                           R"(WHERE "工事ＮＯ" = ? GROUP BY "部材コード", "階コード")"),
-                            {kojiNo});
+                                           R"(WHERE %1 GROUP BY "部材コード", "階コード")").arg(same.sql),
+                            {same.value});
     while (r.next()) {
         if (r.value(1).isNull())
             continue;
@@ -303,11 +311,12 @@ RcPartTable partTable(Db &data, const QString &kojiNo, const QString &condition,
     }
     t.total.name = QStringLiteral("合計");
     Currency total[5];
-    QVariantList p{kojiNo};
+    const Schema::Condition same = Schema::sameKojiNo(Rc, kojiNo);
+    QVariantList p{same.value};
     p += params;
     Db::Rows r = data.query(QStringLiteral(R"(SELECT "部材コード", "部位コード", SUM("数量") FROM "RC階部位材料別" )"
-                                           R"(WHERE "工事ＮＯ" = ?%1 GROUP BY "部材コード", "部位コード")")
-                                .arg(condition),
+                                           R"(WHERE %1%2 GROUP BY "部材コード", "部位コード")")
+                                .arg(same.sql, condition),
                             p);
     while (r.next()) {
         const int material = r.value(0).toInt();
@@ -360,9 +369,10 @@ RebarTable Sum_Rebar_ByDia(Db &data, Db &master, const QString &kojiNo) {
         t.rows.push_back({vText(m.value(0)), {}, {}, {}});
     auto sums = [&](const char *column) {
         QHash<QString, Num> out;
-        Db::Rows r = data.query(QStringLiteral(R"(SELECT %1, SUM("数量") FROM "RC階部位材料別" WHERE "工事ＮＯ" = ? GROUP BY %1)")
-                                    .arg(Db::quoted(QString::fromUtf8(column))),
-                                {kojiNo});
+        const Schema::Condition same = Schema::sameKojiNo(Rc, kojiNo);
+        Db::Rows r = data.query(QStringLiteral(R"(SELECT %1, SUM("数量") FROM "RC階部位材料別" WHERE %2 GROUP BY %1)")
+                                    .arg(Db::quoted(QString::fromUtf8(column)), same.sql),
+                                {same.value});
         while (r.next())
             if (!r.value(0).isNull())
                 out.insert(r.value(0).toString(), num(r.value(1)));
@@ -433,7 +443,9 @@ RcPartTable Sum_RC_ByPart_Floor(Db &data, const QString &kojiNo, int kaiCode) {
 SteelTable Sum_Steel_ByPart(Db &data, const QString &kojiNo) {
     std::vector<SteelFigures> rows;
     QStringList keys;
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT "コード", "名称" FROM "物件用鉄骨部位" WHERE "工事NO" = ?)"), {kojiNo});
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("物件用鉄骨部位"), kojiNo);
+    Db::Rows r = data.query(QStringLiteral(R"(SELECT "コード", "名称" FROM "物件用鉄骨部位" WHERE %1)").arg(same.sql),
+                            {same.value});
     while (r.next()) {
         SteelFigures f;
         f.code = r.value(0).toInt();
@@ -505,25 +517,28 @@ void Save_Ratios(Db &data, const QString &kojiNo, const RcClassTable &classes) {
         sets << Db::quoted(structureRatioColumns()[i]) + QStringLiteral(" = ?");
         params << values[size_t(i)];
     }
-    params << kojiNo;
-    data.exec(QStringLiteral(R"(UPDATE "工事概要" SET %1 WHERE "工事ＮＯ" = ?)").arg(sets.join(QStringLiteral(", "))), params);
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("工事概要"), kojiNo);
+    params << same.value;
+    data.exec(QStringLiteral(R"(UPDATE "工事概要" SET %1 WHERE %2)").arg(sets.join(QStringLiteral(", ")), same.sql), params);
 }
 
 // ---------------------------------------------------------------- the overview report
 
 StructureSums Sum_Structure(Db &data, const QString &kojiNo) {
     StructureSums s;
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT "部材コード", SUM("数量") FROM "RC階部位材料別" WHERE "工事ＮＯ" = ? )"
-                                           R"(GROUP BY "部材コード" ORDER BY "部材コード")"),
-                            {kojiNo});
+    const Schema::Condition rc = Schema::sameKojiNo(Rc, kojiNo);
+    Db::Rows r = data.query(QStringLiteral(R"(SELECT "部材コード", SUM("数量") FROM "RC階部位材料別" WHERE %1 )"
+                                           R"(GROUP BY "部材コード" ORDER BY "部材コード")").arg(rc.sql),
+                            {rc.value});
     while (r.next()) {
         const int material = r.value(0).toInt();
         if (!r.value(0).isNull() && material >= 1 && material <= 4)
             s.rc[size_t(material)] = num(r.value(1));
     }
-    Db::Rows t = data.query(QStringLiteral(R"(SELECT "部材コード", SUM("重量") FROM "鉄骨階別部位別" WHERE "工事ＮＯ" = ? )"
-                                           R"(AND "部材コード" IN (1, 2) GROUP BY "部材コード")"),
-                            {kojiNo});
+    const Schema::Condition steel = Schema::sameKojiNo(QStringLiteral("鉄骨階別部位別"), kojiNo);
+    Db::Rows t = data.query(QStringLiteral(R"(SELECT "部材コード", SUM("重量") FROM "鉄骨階別部位別" WHERE %1 )"
+                                           R"(AND "部材コード" IN (1, 2) GROUP BY "部材コード")").arg(steel.sql),
+                            {steel.value});
     while (t.next()) {
         const Num w = num(t.value(1));
         (t.value(0).toInt() == 1 ? s.steelT : s.boltT) = w ? Num(*w / 1000) : std::nullopt;

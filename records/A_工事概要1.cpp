@@ -6,6 +6,7 @@
 #include "platform/InputBoxes.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
+#include "platform/Schema.h"
 #include "platform/Variant.h"
 #include "records/F_工事概要.h"
 #include "records/M_工事概要.h"
@@ -200,7 +201,9 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
     m_volume = divisor(m_row.value(QStringLiteral("延容積")));
     for (const AmountRow &r : Amount_Tree(dbMaster()))
         m_items.push_back({std::max(1, r.level.toInt()), r.name, r.id});
-    Db::Rows rows = data.query(QStringLiteral(R"(SELECT "ID", "見積金額" FROM "見積金額" WHERE "工事ＮＯ" = ? ORDER BY "ＮＯ１")"), {no});
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("見積金額"), no);
+    Db::Rows rows = data.query(
+        QStringLiteral(R"(SELECT "ID", "見積金額" FROM "見積金額" WHERE %1 ORDER BY "ＮＯ１")").arg(same.sql), {same.value});
     while (rows.next()) {
         m_hasAmounts = true;
         const QString id = vText(rows.value(0));
@@ -208,7 +211,8 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
             m_amounts.insert(id, divisor(rows.value(1)));
     }
     const QVariant total = data.scalar(
-        QStringLiteral(R"(SELECT sum("見積金額") FROM "見積金額" WHERE "工事ＮＯ" = ? AND "ＮＯ３" = ?)"), {no, QStringLiteral("0")});
+        QStringLiteral(R"(SELECT sum("見積金額") FROM "見積金額" WHERE %1 AND "ＮＯ３" = ?)").arg(same.sql),
+        {same.value, QStringLiteral("0")});
     if (total.isValid() && !total.isNull())
         m_total = divisor(total);
     m_q = Sum_Structure(data, no);

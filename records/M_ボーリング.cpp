@@ -55,7 +55,8 @@ int Boring_Last(const Borings &b) {
 
 Borings Boring_Read(Db &data, const QString &kojiNo) {
     Borings out;
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT * FROM "ﾎﾞｰﾘﾝｸﾞ柱状図" WHERE "工事ＮＯ" = ? ORDER BY "ＮＯ")"), {kojiNo});
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"), kojiNo);
+    Db::Rows r = data.query(QStringLiteral(R"(SELECT * FROM "ﾎﾞｰﾘﾝｸﾞ柱状図" WHERE %1 ORDER BY "ＮＯ")").arg(same.sql), {same.value});
     while (r.next()) {
         const int no = r.value(QStringLiteral("ＮＯ")).toInt();
         if (no < 1 || no > BoringCount)
@@ -75,8 +76,9 @@ Borings Boring_Read(Db &data, const QString &kojiNo) {
 
 void Boring_Save(Db &data, const QString &kojiNo, const Borings &b) {
     Transaction tx(data);
-    data.exec(QStringLiteral(R"(DELETE FROM "ﾎﾞｰﾘﾝｸﾞ柱状図" WHERE "工事ＮＯ" = ? AND "ＮＯ" BETWEEN ? AND ?)"),
-              {kojiNo, 1, BoringCount});
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"), kojiNo);
+    data.exec(QStringLiteral(R"(DELETE FROM "ﾎﾞｰﾘﾝｸﾞ柱状図" WHERE %1 AND "ＮＯ" BETWEEN ? AND ?)").arg(same.sql),
+              {same.value, 1, BoringCount});
     const int last = Boring_Last(b);
     for (int n = 1; n <= last; ++n) {
         const Boring &x = b[size_t(n - 1)];

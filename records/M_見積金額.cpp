@@ -118,16 +118,18 @@ std::vector<AmountRow> Amount_Tree(Db &master) {
 }
 
 Currency Amount_FloorArea(Db &data, const QString &kojiNo) {
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT "法廷延床面積" FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {kojiNo});
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("工事概要"), kojiNo);
+    Db::Rows r = data.query(QStringLiteral(R"(SELECT "法廷延床面積" FROM "工事概要" WHERE %1)").arg(same.sql), {same.value});
     return r.next() ? figure(r.value(0)) : Currency();
 }
 
 void Amount_Read(Db &data, const QString &kojiNo, std::vector<AmountRow> &rows) {
     // by ID: rows stored in another order than the tree's are placed all the same
     QHash<QString, QString> stored;
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT "ID", "見積金額" FROM "見積金額" WHERE "工事ＮＯ" = ? )"
-                                           R"(ORDER BY "ＮＯ１", "データ区分")"),
-                            {kojiNo});
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("見積金額"), kojiNo);
+    Db::Rows r = data.query(QStringLiteral(R"(SELECT "ID", "見積金額" FROM "見積金額" WHERE %1 )"
+                                           R"(ORDER BY "ＮＯ１", "データ区分")").arg(same.sql),
+                            {same.value});
     while (r.next()) {
         const QString id = vText(r.value(0));
         if (!stored.contains(id))
@@ -142,7 +144,8 @@ void Amount_Read(Db &data, const QString &kojiNo, std::vector<AmountRow> &rows) 
 
 void Amount_Save(Db &data, const QString &kojiNo, const std::vector<AmountRow> &rows) {
     Transaction tx(data);
-    data.exec(QStringLiteral(R"(DELETE FROM "見積金額" WHERE "工事ＮＯ" = ?)"), {kojiNo});
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("見積金額"), kojiNo);
+    data.exec(QStringLiteral(R"(DELETE FROM "見積金額" WHERE %1)").arg(same.sql), {same.value});
     for (size_t i = 0; i < rows.size(); ++i) {
         const AmountRow &row = rows[i];
         const int line = int(i) + 1;
@@ -167,9 +170,10 @@ Breakdown Amount_Breakdown(Db &data, const QString &kojiNo, Currency area) {
     const bool perArea = area != Currency();
     Currency totals[3], units[3];
     std::vector<std::array<Currency, 3>> amounts;
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("VERIDAN内訳"), kojiNo);
     Db::Rows r = data.query(QStringLiteral(R"(SELECT "階層", "レコード属性", "名称", "金額1", "金額2", "金額3" )"
-                                           R"(FROM "VERIDAN内訳" WHERE "工事ＮＯ" = ? ORDER BY "SEQ")"),
-                            {kojiNo});
+                                           R"(FROM "VERIDAN内訳" WHERE %1 ORDER BY "SEQ")").arg(same.sql),
+                            {same.value});
     while (r.next()) {
         BreakdownLine line;
         const int level = r.value(0).toInt();

@@ -4,7 +4,10 @@
 #include "platform/Db.h"
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
+#include "quantities/M_数量集計.h"
+#include "records/M_ボーリング.h"
 #include "records/M_工事概要.h"
+#include "records/M_見積金額.h"
 #include "records/M_階構成.h"
 
 #include <QtTest>
@@ -281,6 +284,27 @@ private slots:
         Kai_Save(data(), no, {{"F", "", "", "", "1"}, {"1", "3200", "", "", "11"}});
         QCOMPARE(trimmedCount(QStringLiteral("物件用階")), 2);
         QCOMPARE(Kai_Read(data(), no)[1].height, QStringLiteral("3200"));
+
+        // the other sheets' modules find it as well
+        data().exec(R"(UPDATE "工事概要" SET "法廷延床面積" = 100)");
+        QCOMPARE(Amount_FloorArea(data(), no).toDouble(), 100.0);
+        Schema::insert(data(), QStringLiteral("見積金額"),
+                       {{QStringLiteral("工事ＮＯ"), stored}, {QStringLiteral("データ区分"), QStringLiteral("0")},
+                        {QStringLiteral("ID"), 1}, {QStringLiteral("見積金額"), 5000}});
+        std::vector<AmountRow> amounts(1);
+        amounts[0].id = QStringLiteral("1");
+        Amount_Read(data(), no, amounts);
+        QCOMPARE(amounts[0].amount, amountText(Currency::fromLong(5000)));
+        Schema::insert(data(), QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"),
+                       {{QStringLiteral("工事ＮＯ"), stored}, {QStringLiteral("ＮＯ"), 1}, {QStringLiteral("場所"), QStringLiteral("北")}});
+        Borings borings = Boring_Read(data(), no);
+        QCOMPARE(borings[0].place, QStringLiteral("北"));
+        Boring_Save(data(), no, borings);
+        QCOMPARE(trimmedCount(QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図")), 1);
+        Schema::insert(data(), QStringLiteral("RC階部位材料別"),
+                       {{QStringLiteral("工事ＮＯ"), stored}, {QStringLiteral("部材コード"), 1}, {QStringLiteral("NO"), 1},
+                        {QStringLiteral("数量"), 12.5}});
+        QCOMPARE(Sum_Structure(data(), no).rc[1], std::optional<double>(12.5));
     }
 
     void sheetColumnsOmitTheReservedOnes() {
