@@ -5,10 +5,10 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
-QAction *addBackMenu(QWidget *window, QVBoxLayout *layout, QMenuBar **bar) {
+QAction *addBackMenu(QWidget *window, QVBoxLayout *layout, QMenuBar **bar, const QString &caption, const QString &name) {
     auto *b = new QMenuBar(window);
-    QAction *back = b->addAction(QStringLiteral("　戻る(&B)"));
-    back->setObjectName(QStringLiteral("Back"));
+    QAction *back = b->addAction(caption);
+    back->setObjectName(name);
     layout->setMenuBar(b);
     if (bar)
         *bar = b;

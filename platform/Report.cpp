@@ -1,4 +1,5 @@
 #include "platform/Report.h"
+#include "platform/WaitCursor.h"
 #include "platform/QrtError.h"
 
 #include <QFontMetricsF>
@@ -16,10 +17,6 @@ constexpr int MaxPages = 10000;
 constexpr int TextInset = 30;   // twips
 
 // The hourglass for as long as a report runs, however it ends.
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
