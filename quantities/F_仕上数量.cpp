@@ -21,10 +21,10 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <map>
 
 namespace {
-const bool registered = (RecordSheets::registerSheet(QStringLiteral("F_仕上数量"), [] { return new F_仕上数量; }), true);
+const bool registered = RecordSheets::registerSheet(QStringLiteral("F_仕上数量"), [] { return new F_仕上数量; }, Haita::Siage,
+                                                    {"Hyouji_Siage", "Command12"});
 
 constexpr int PartRows = 500;
 constexpr int FittingRows = 5;
@@ -68,15 +68,6 @@ QLineEdit *captionBox(QWidget *parent, const char *name, const QString &text) {
     return t;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const char *color) {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setAutoDefault(false);
-    b->setFixedSize(66, 25);
-    b->setStyleSheet(QStringLiteral("background-color: %1").arg(QString::fromUtf8(color)));
-    return b;
-}
-
 // The height of a grid that shows its caption row and `rows` rows.
 int gridHeight(Spread *s, int rows) {
     return s->horizontalHeader()->sizeHint().height() + rows * s->verticalHeader()->defaultSectionSize() + 2 * s->frameWidth() + 2;
@@ -105,39 +96,24 @@ void F_仕上数量::build() {
     outer->setMenuBar(bar);
     addBackMenu(bar);
 
-    QMenu *hyouji = bar->addMenu(QStringLiteral("　表示（&H）"));
-    hyouji->setObjectName(QStringLiteral("Hyouji"));
-    struct Nav {
-        const char *button, *action, *caption, *buttonCaption, *target;
-    };
-    static const Nav navs[] = {{"Command1", "Hyouji_Gaiyo", "概要", "概　要", "F_工事概要"},
-                               {"Command4", "Hyouji_bowling", "ﾎﾞｰﾘﾝｸﾞ", "ﾎﾞｰﾘﾝｸﾞ", "F_Gaiyo_Bowling"},
-                               {"Command2", "Hyouji_Kutai", "躯体数量", "躯体数量", "F_躯体数量"},
-                               {nullptr, "Hyouji_Siage", "仕上数量", nullptr, nullptr},
-                               {"Command5", "Hyouji_Mitumori", "工事金額", "工事金額", "F_見積金額"}};
+    static const Navigation nav{"Hyouji",
+                                "　表示（&H）",
+                                {{"F_工事概要", "Hyouji_Gaiyo", "Command1", "概　要", "概要"},
+                                 {"F_Gaiyo_Bowling", "Hyouji_bowling", "Command4"},
+                                 {"F_躯体数量", "Hyouji_Kutai", "Command2"},
+                                 {"F_仕上数量", "Hyouji_Siage", nullptr},
+                                 {"F_見積金額", "Hyouji_Mitumori", "Command5"}},
+                                66};
 
     auto *top = new QHBoxLayout;
     Text1 = captionBox(this, "Text1", QStringLiteral("　仕　上　数　量"));
     Text1->setMaximumWidth(160);
     top->addWidget(Text1);
-    std::map<QString, QPushButton *> buttons;
-    for (const Nav &n : navs) {
-        QAction *a = hyouji->addAction(QString::fromUtf8(n.caption));
-        a->setObjectName(QString::fromUtf8(n.action));
-        if (!n.target) {
-            a->setEnabled(false);
-            continue;
-        }
-        QPushButton *b = button(this, n.button, QString::fromUtf8(n.buttonCaption), "#C0FFFF");
-        top->addWidget(b);
-        buttons[b->objectName()] = b;
-        wireMove(b, QString::fromUtf8(n.target));
-        wireMove(a, QString::fromUtf8(n.target));
-    }
-    Command1 = buttons[QStringLiteral("Command1")];
-    Command2 = buttons[QStringLiteral("Command2")];
-    Command4 = buttons[QStringLiteral("Command4")];
-    Command5 = buttons[QStringLiteral("Command5")];
+    QMenu *hyouji = buildNavigation(bar, top, nav);
+    Command1 = navButton("Command1");
+    Command2 = navButton("Command2");
+    Command4 = navButton("Command4");
+    Command5 = navButton("Command5");
     QAction *line = hyouji->addSeparator();
     line->setObjectName(QStringLiteral("区分線"));
     line->setVisible(false);
@@ -153,8 +129,11 @@ void F_仕上数量::build() {
     top->addSpacing(12);
     top->addWidget(T_001);
     top->addWidget(T_002, 1);
-    Command3 = button(this, "Command3", QStringLiteral("仕上データ"), "#FFFFC0");
-    Command3->setFixedWidth(80);
+    Command3 = new QPushButton(QStringLiteral("仕上データ"), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3->setAutoDefault(false);
+    Command3->setFixedSize(80, 25);
+    Command3->setStyleSheet(QStringLiteral("background-color: #FFFFC0"));
     top->addWidget(Command3);
     connect(Command3, &QPushButton::clicked, this, &F_仕上数量::showSiageData);
     outer->addLayout(top);

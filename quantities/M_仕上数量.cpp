@@ -83,7 +83,8 @@ QStringList codesOf(const std::vector<SiagePart> &parts) {
 
 SiageDivisors Siage_Divisors(Db &db, const QString &kojiNo) {
     SiageDivisors d;
-    Db::Rows r = db.query(QStringLiteral(R"(SELECT "延容積", "法廷延床面積" FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {kojiNo});
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("工事概要"), kojiNo);
+    Db::Rows r = db.query(QStringLiteral(R"(SELECT "延容積", "法廷延床面積" FROM "工事概要" WHERE %1)").arg(same.sql), {same.value});
     if (r.next()) {
         d.volume = wholeNumber(r.value(0));
         d.floorArea = wholeNumber(r.value(1));
@@ -93,9 +94,9 @@ SiageDivisors Siage_Divisors(Db &db, const QString &kojiNo) {
 
 SiageSheet Siage_Read(Db &db, const QString &kojiNo) {
     SiageSheet s;
-    Db::Rows r = db.query(QStringLiteral(R"(SELECT * FROM "仕上部位別資料" WHERE "工事NO" = ? )"
-                                         R"(ORDER BY "キー", "内外区分", "部位ｺｰﾄﾞ")"),
-                          {kojiNo});
+    const Schema::Condition same = Schema::sameKojiNo(Table, kojiNo);
+    Db::Rows r = db.query(QStringLiteral(R"(SELECT * FROM "仕上部位別資料" WHERE %1 ORDER BY "キー", "内外区分", "部位ｺｰﾄﾞ")").arg(same.sql),
+                          {same.value});
     while (r.next()) {
         if (r.value(QStringLiteral("キー")).toInt() == 0) {
             s.in = readSide(r, Inner);
@@ -131,8 +132,9 @@ void Siage_Save(Db &db, const QString &kojiNo, const SiageSheet &sheet) {
     const CodeCheck check = Check_Code(codesOf(sheet.inner), codesOf(sheet.outer));
     if (!check.ok)
         throw QrtError(QrtError::General, check.sheetWord + QLatin1Char('\r') + check.message);
+    const Schema::Condition same = Schema::sameKojiNo(Table, kojiNo);
     Transaction tx(db);
-    db.exec(QStringLiteral(R"(DELETE FROM "仕上部位別資料" WHERE "工事NO" = ? AND "キー" = 1)"), {kojiNo});
+    db.exec(QStringLiteral(R"(DELETE FROM "仕上部位別資料" WHERE %1 AND "キー" = 1)").arg(same.sql), {same.value});
     const std::pair<const std::vector<SiagePart> *, int> sides[] = {{&sheet.inner, 0}, {&sheet.outer, 1}};
     for (const auto &[parts, side] : sides)
         for (const SiagePart &p : *parts)
@@ -145,7 +147,7 @@ void Siage_Save(Db &db, const QString &kojiNo, const SiageSheet &sheet) {
                             {QStringLiteral("仕上数量"), money(p.qty)},
                             {QStringLiteral("延床当り"), money(p.ratio1)},
                             {QStringLiteral("部位当り"), money(p.ratio2)}});
-    if (db.scalar(QStringLiteral(R"(SELECT count(*) FROM "仕上部位別資料" WHERE "工事NO" = ? AND "キー" = 0)"), {kojiNo})
+    if (db.scalar(QStringLiteral(R"(SELECT count(*) FROM "仕上部位別資料" WHERE %1 AND "キー" = 0)").arg(same.sql), {same.value})
             .toInt() == 0)
         Schema::insert(db, Table,
                        {{QStringLiteral("工事NO"), kojiNo},
@@ -156,8 +158,8 @@ void Siage_Save(Db &db, const QString &kojiNo, const SiageSheet &sheet) {
     QVariantList params;
     bindSide(sets, params, sheet.in, Inner);
     bindSide(sets, params, sheet.out, Outer);
-    params << kojiNo;
-    db.exec(QStringLiteral(R"(UPDATE "仕上部位別資料" SET %1 WHERE "工事NO" = ? AND "キー" = 0)").arg(sets.join(QStringLiteral(", "))),
+    params << same.value;
+    db.exec(QStringLiteral(R"(UPDATE "仕上部位別資料" SET %1 WHERE %2 AND "キー" = 0)").arg(sets.join(QStringLiteral(", ")), same.sql),
             params);
     tx.commit();
 }

@@ -354,6 +354,9 @@ private slots:
         QCOMPARE(h.value(QStringLiteral("部位ｺｰﾄﾞ")).toString(), QStringLiteral("HDR"));
         QCOMPARE(h.value(QStringLiteral("建築面積m2")).toString(), QStringLiteral("850.5"));
         QCOMPARE(h.value(QStringLiteral("用途名")).toString(), QStringLiteral("事務所"));
+        // the number as typed with blanks is the same project
+        QCOMPARE(Siage_Read(data(), QStringLiteral(" K1 ")).inner.size(), size_t(2));
+        QCOMPARE(Siage_Divisors(data(), QStringLiteral("K1 ")).volume, 6000.0);
         // a second save replaces the part rows
         s.inner.pop_back();
         Siage_Save(data(), QStringLiteral("K1"), s);
