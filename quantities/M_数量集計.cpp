@@ -11,7 +11,16 @@
 
 namespace {
 
-const QString Rc = QStringLiteral("RC階部位材料別");
+// Reads the project's rows of `table`: SELECT `select` FROM table WHERE <the
+// same construction number> `rest` (which may add conditions with `more`).
+Db::Rows projectRows(Db &db, const char *table, const QString &select, const QString &rest, const QString &kojiNo,
+                     const QVariantList &more = {}) {
+    const Schema::Condition c = Schema::sameKojiNo(QString::fromUtf8(table), kojiNo);
+    QVariantList params{c.value};
+    params += more;
+    return db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4").arg(select, Db::quoted(QString::fromUtf8(table)), c.sql, rest),
+                    params);
+}
 
 Num num(const QVariant &v) {
     if (!v.isValid() || v.isNull())
@@ -34,10 +43,10 @@ struct GaiyoFigures {
 };
 GaiyoFigures readGaiyo(Db &data, const QString &kojiNo) {
     GaiyoFigures g;
-    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("工事概要"), kojiNo);
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT "基礎延床面積", "地下延床面積", "地上延床面積", "法廷延床面積", "延容積", )"
-                                           R"("階数Ｕ", "階数Ｏ", "階数ＰＨ" FROM "工事概要" WHERE %1)").arg(same.sql),
-                            {same.value});
+    Db::Rows r = projectRows(data, "工事概要",
+                             QStringLiteral(R"("基礎延床面積", "地下延床面積", "地上延床面積", "法廷延床面積", "延容積", )"
+                                            R"("階数Ｕ", "階数Ｏ", "階数ＰＨ")"),
+                             QString(), kojiNo);
     if (r.next()) {
         g.kiso = num(r.value(0));
         g.chika = num(r.value(1));
@@ -61,11 +70,8 @@ struct StoredFloor {
 };
 std::vector<StoredFloor> readFloors(Db &data, const QString &kojiNo, bool byCode) {
     std::vector<StoredFloor> out;
-    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("物件用階"), kojiNo);
-    QString sql = QStringLiteral(R"(SELECT "階コード", "階名称", "階高", "延床面積" FROM "物件用階" WHERE %1)").arg(same.sql);
-    if (byCode)
-        sql += QStringLiteral(R"( ORDER BY "階コード")");
-    Db::Rows r = data.query(sql, {same.value});
+    Db::Rows r = projectRows(data, "物件用階", QStringLiteral(R"("階コード", "階名称", "階高", "延床面積")"),
+                             byCode ? QStringLiteral(R"( ORDER BY "階コード")") : QString(), kojiNo);
     while (r.next())
         out.push_back({r.value(0).toInt(), vText(r.value(0)), vText(r.value(1)), num(r.value(2)), num(r.value(3))});
     return out;
@@ -177,11 +183,8 @@ SteelTable steelTable(Db &data, const QString &kojiNo, const QString &keyColumn,
         rowOf.insert(keys[qsizetype(i)], i);
     SteelTotals sum;
     const QString key = Db::quoted(keyColumn);
-    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("鉄骨階別部位別"), kojiNo);
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT "部材コード", %1, SUM("重量"), SUM("数量") FROM "鉄骨階別部位別" )"
-                                           R"(WHERE %2 GROUP BY "部材コード", %1)")
-                                .arg(key, same.sql),
-                            {same.value});
+    Db::Rows r = projectRows(data, "鉄骨階別部位別", QStringLiteral(R"("部材コード", %1, SUM("重量"), SUM("数量"))").arg(key),
+                             QStringLiteral(R"( GROUP BY "部材コード", %1)").arg(key), kojiNo);
     while (r.next()) {
         if (r.value(0).isNull())
             continue;
@@ -237,10 +240,8 @@ RcClassTable classTable(Db &data, const QString &kojiNo, const GaiyoFigures &g, 
     for (int i = 0; i < 4; ++i)
         t.rows[size_t(i)].name = QString::fromUtf8(ClassNames[i]);
     Currency total[5];
-    const Schema::Condition same = Schema::sameKojiNo(Rc, kojiNo);
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT "階区分コード", "部材コード", SUM("数量") FROM "RC階部位材料別" )"
-                                           R"(WHERE %1 GROUP BY "階区分コード", "部材コード")").arg(same.sql),
-                            {same.value});
+    Db::Rows r = projectRows(data, "RC階部位材料別", QStringLiteral(R"("階区分コード", "部材コード", SUM("数量"))"),
+                             QStringLiteral(R"( GROUP BY "階区分コード", "部材コード")"), kojiNo);
     while (r.next()) {
         const int material = r.value(1).toInt();
         if (r.value(1).isNull() || material < 1 || material > 4)
@@ -286,10 +287,8 @@ std::vector<RcFigures> floorTable(Db &data, Db &master, const QString &kojiNo, c
             rows[i].S = f.area;
             rows[i].V = f.volume();
         }
-    const Schema::Condition same = Schema::sameKojiNo(Rc, kojiNo);
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT "部材コード", "階コード", SUM("数量") FROM "RC階部位材料別" )"
-                                           R"(WHERE %1 GROUP BY "部材コード", "階コード")").arg(same.sql),
-                            {same.value});
+    Db::Rows r = projectRows(data, "RC階部位材料別", QStringLiteral(R"("部材コード", "階コード", SUM("数量"))"),
+                             QStringLiteral(R"( GROUP BY "部材コード", "階コード")"), kojiNo);
     while (r.next()) {
         if (r.value(1).isNull())
             continue;
@@ -311,13 +310,8 @@ RcPartTable partTable(Db &data, const QString &kojiNo, const QString &condition,
     }
     t.total.name = QStringLiteral("合計");
     Currency total[5];
-    const Schema::Condition same = Schema::sameKojiNo(Rc, kojiNo);
-    QVariantList p{same.value};
-    p += params;
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT "部材コード", "部位コード", SUM("数量") FROM "RC階部位材料別" )"
-                                           R"(WHERE %1%2 GROUP BY "部材コード", "部位コード")")
-                                .arg(same.sql, condition),
-                            p);
+    Db::Rows r = projectRows(data, "RC階部位材料別", QStringLiteral(R"("部材コード", "部位コード", SUM("数量"))"),
+                             condition + QStringLiteral(R"( GROUP BY "部材コード", "部位コード")"), kojiNo, params);
     while (r.next()) {
         const int material = r.value(0).toInt();
         const int part = r.value(1).toInt();
@@ -369,10 +363,9 @@ RebarTable Sum_Rebar_ByDia(Db &data, Db &master, const QString &kojiNo) {
         t.rows.push_back({vText(m.value(0)), {}, {}, {}});
     auto sums = [&](const char *column) {
         QHash<QString, Num> out;
-        const Schema::Condition same = Schema::sameKojiNo(Rc, kojiNo);
-        Db::Rows r = data.query(QStringLiteral(R"(SELECT %1, SUM("数量") FROM "RC階部位材料別" WHERE %2 GROUP BY %1)")
-                                    .arg(Db::quoted(QString::fromUtf8(column)), same.sql),
-                                {same.value});
+        const QString key = Db::quoted(QString::fromUtf8(column));
+        Db::Rows r = projectRows(data, "RC階部位材料別", key + QStringLiteral(R"(, SUM("数量"))"),
+                                 QStringLiteral(" GROUP BY ") + key, kojiNo);
         while (r.next())
             if (!r.value(0).isNull())
                 out.insert(r.value(0).toString(), num(r.value(1)));
@@ -443,9 +436,7 @@ RcPartTable Sum_RC_ByPart_Floor(Db &data, const QString &kojiNo, int kaiCode) {
 SteelTable Sum_Steel_ByPart(Db &data, const QString &kojiNo) {
     std::vector<SteelFigures> rows;
     QStringList keys;
-    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("物件用鉄骨部位"), kojiNo);
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT "コード", "名称" FROM "物件用鉄骨部位" WHERE %1)").arg(same.sql),
-                            {same.value});
+    Db::Rows r = projectRows(data, "物件用鉄骨部位", QStringLiteral(R"("コード", "名称")"), QString(), kojiNo);
     while (r.next()) {
         SteelFigures f;
         f.code = r.value(0).toInt();
@@ -517,28 +508,24 @@ void Save_Ratios(Db &data, const QString &kojiNo, const RcClassTable &classes) {
         sets << Db::quoted(structureRatioColumns()[i]) + QStringLiteral(" = ?");
         params << values[size_t(i)];
     }
-    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("工事概要"), kojiNo);
-    params << same.value;
-    data.exec(QStringLiteral(R"(UPDATE "工事概要" SET %1 WHERE %2)").arg(sets.join(QStringLiteral(", ")), same.sql), params);
+    const Schema::Condition c = Schema::sameKojiNo(QStringLiteral("工事概要"), kojiNo);
+    params << c.value;
+    data.exec(QStringLiteral(R"(UPDATE "工事概要" SET %1 WHERE %2)").arg(sets.join(QStringLiteral(", ")), c.sql), params);
 }
 
 // ---------------------------------------------------------------- the overview report
 
 StructureSums Sum_Structure(Db &data, const QString &kojiNo) {
     StructureSums s;
-    const Schema::Condition rc = Schema::sameKojiNo(Rc, kojiNo);
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT "部材コード", SUM("数量") FROM "RC階部位材料別" WHERE %1 )"
-                                           R"(GROUP BY "部材コード" ORDER BY "部材コード")").arg(rc.sql),
-                            {rc.value});
+    Db::Rows r = projectRows(data, "RC階部位材料別", QStringLiteral(R"("部材コード", SUM("数量"))"),
+                             QStringLiteral(R"( GROUP BY "部材コード" ORDER BY "部材コード")"), kojiNo);
     while (r.next()) {
         const int material = r.value(0).toInt();
         if (!r.value(0).isNull() && material >= 1 && material <= 4)
             s.rc[size_t(material)] = num(r.value(1));
     }
-    const Schema::Condition steel = Schema::sameKojiNo(QStringLiteral("鉄骨階別部位別"), kojiNo);
-    Db::Rows t = data.query(QStringLiteral(R"(SELECT "部材コード", SUM("重量") FROM "鉄骨階別部位別" WHERE %1 )"
-                                           R"(AND "部材コード" IN (1, 2) GROUP BY "部材コード")").arg(steel.sql),
-                            {steel.value});
+    Db::Rows t = projectRows(data, "鉄骨階別部位別", QStringLiteral(R"("部材コード", SUM("重量"))"),
+                             QStringLiteral(R"( AND "部材コード" IN (1, 2) GROUP BY "部材コード")"), kojiNo);
     while (t.next()) {
         const Num w = num(t.value(1));
         (t.value(0).toInt() == 1 ? s.steelT : s.boltT) = w ? Num(*w / 1000) : std::nullopt;

@@ -1,0 +1,228 @@
+#include "quantities/QuantityEntryWindow.h"
+#include "core/AppState.h"
+#include "core/M_DB_Open.h"
+#include "core/SheetEditMenu.h"
+#include "platform/InputBoxes.h"
+#include "platform/MsgBox.h"
+#include "platform/Placement.h"
+#include "platform/QrtError.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+// The hidden last column: the stored row a sheet row was loaded from, or
+// "G" for a gap in the stored numbering. Locked, so that cut and paste pass
+// it by and it moves only with its row.
+const QString GapMark = QStringLiteral("G");
+}  // namespace
+
+QuantityEntryWindow::QuantityEntryWindow(Design design, QWidget *parent) : QDialog(parent), m_design(std::move(design)) {
+    setObjectName(m_design.formName);
+    setWindowTitle(m_design.caption);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    setModal(true);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, m_design.background);
+    setPalette(pal);
+
+    auto *v = new QVBoxLayout(this);
+    auto *bar = new QMenuBar(this);
+    v->setMenuBar(bar);
+    QAction *backAction = bar->addAction(QStringLiteral("　戻る(&B)"));
+    backAction->setObjectName(m_design.backName);
+    connect(backAction, &QAction::triggered, this, &QuantityEntryWindow::back);
+
+    auto *top = new QHBoxLayout;
+    Text1 = new QLineEdit(m_design.title, this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setFocusPolicy(Qt::NoFocus);
+    Text1->setFixedWidth(Text1->fontMetrics().horizontalAdvance(m_design.title) + 16);
+    T_001 = new TextBox(this, 12);
+    T_001->setObjectName(QStringLiteral("T_001"));
+    T_002 = new TextBox(this);
+    T_002->setObjectName(QStringLiteral("T_002"));
+    for (TextBox *t : {T_001, T_002}) {
+        t->setReadOnly(true);
+        t->setFocusPolicy(Qt::NoFocus);
+    }
+    T_001->setMaximumWidth(120);
+    top->addWidget(Text1);
+    top->addSpacing(20);
+    top->addWidget(new QLabel(QStringLiteral("工事ＮＯ"), this));
+    top->addWidget(T_001);
+    top->addWidget(new QLabel(QStringLiteral("工事名称"), this));
+    top->addWidget(T_002, 1);
+    v->addLayout(top);
+
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(m_design.tabName);
+    v->addWidget(tabs, 1);
+    for (size_t t = 0; t < m_design.sheets.size(); ++t) {
+        const Sheet &def = m_design.sheets[t];
+        auto *s = new Spread(tabs);
+        s->setObjectName(QStringLiteral("Spread_A%1").arg(m_design.firstSheetIndex + int(t)));
+        std::vector<Spread::ColumnDef> cols = def.columns;
+        cols.push_back({QString(), 0, {}, true, true});
+        s->setSheetLayout(cols, 1000);
+        tabs->addTab(s, def.caption);
+        m_sheets.push_back(s);
+        const int last = def.lastWalkCol;
+        connect(s, &Spread::keyDown, this, [this, s, last](int key, Qt::KeyboardModifiers mods, bool *handled) {
+            if (key != Qt::Key_Return && key != Qt::Key_Enter)
+                return;
+            *handled = true;
+            enterWalk(s, last, mods & Qt::ShiftModifier);
+        });
+    }
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i < 0)
+            return;
+        Spread *s = sheet(i);
+        s->setActiveCell(1, 1);
+        s->setFocus();
+    });
+
+    EditMenuDef menuDef;
+    menuDef.items = EditMenuDef::referenceItems();
+    menuDef.target = [this] { return currentSheet(); };
+    menuDef.mayClear = [this](Spread *s, int col, int) {
+        for (size_t t = 0; t < m_sheets.size(); ++t)
+            if (m_sheets[t] == s)
+                return col != idCol(int(t));
+        return true;
+    };
+    editMenu = new SheetEditMenu(this, bar, menuDef);
+    for (Spread *s : m_sheets)
+        editMenu->attach(s);
+
+    resize(1033, 733);
+}
+
+Spread *QuantityEntryWindow::currentSheet() const {
+    const int i = tabs->currentIndex();
+    return i < 0 ? nullptr : m_sheets[size_t(i)];
+}
+
+void QuantityEntryWindow::init() {
+    AppState &g = G();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (g.Open_State == 2) {
+        T_001->setValue(g.New_KojiNO);
+        T_002->setValue(g.New_KojiMeisyo);
+    } else {
+        g.Open_State = 1;
+        T_001->setValue(g.Cur_KojiNO);
+        T_002->setValue(g.Cur_KojiMeisyo);
+    }
+    try {
+        m_lists = Set_Combo(T_001->text());
+        Load_Data();
+    } catch (const QrtError &e) {
+        QApplication::restoreOverrideCursor();
+        MsgBox::error(e);
+        m_loadedOk = false;
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    centerOnScreen(this);
+    sheet(0)->setActiveCell(1, 1);
+    sheet(0)->setFocus();
+}
+
+void QuantityEntryWindow::setListColumn(int tab, int col, const QStringList &items, Qt::Alignment align) {
+    Spread::CellType t;
+    t.kind = Spread::Kind::Combo;
+    t.items = items;
+    t.align = align | Qt::AlignVCenter;
+    sheet(tab)->setColumnType(col, t);
+}
+
+void QuantityEntryWindow::Load_Data() {
+    m_loaded = Entry_Load(dbData(), m_design.entry, m_lists, T_001->text());
+    for (size_t t = 0; t < m_sheets.size(); ++t) {
+        Spread *s = m_sheets[t];
+        const std::vector<EntryRow> &rows = m_loaded.tabs[t];
+        s->setRedraw(false);
+        s->clearAll();
+        s->setMaxRows(std::max(1000, int(rows.size())));
+        for (size_t r = 0; r < rows.size(); ++r) {
+            QStringList texts = rows[r].texts;
+            texts << (rows[r].gap ? GapMark : rows[r].stored >= 0 ? QString::number(rows[r].stored) : QString());
+            s->setRowTexts(int(r) + 1, 1, texts);
+        }
+        s->setRedraw(true);
+    }
+}
+
+std::vector<std::vector<EntryRow>> QuantityEntryWindow::sheetRows() const {
+    std::vector<std::vector<EntryRow>> out(m_sheets.size());
+    for (size_t t = 0; t < m_sheets.size(); ++t) {
+        const Spread *s = m_sheets[t];
+        const int id = idCol(int(t)), last = s->dataRowCount();
+        out[t].resize(size_t(last));
+        for (int r = 1; r <= last; ++r) {
+            EntryRow &row = out[t][size_t(r - 1)];
+            for (int c = 1; c < id; ++c)
+                row.texts << s->text(c, r);
+            const QString mark = s->text(id, r);
+            row.gap = mark == GapMark;
+            bool ok = false;
+            const int stored = mark.toInt(&ok);
+            row.stored = ok ? stored : -1;
+        }
+    }
+    return out;
+}
+
+bool QuantityEntryWindow::Save_Data() {
+    const std::vector<std::vector<EntryRow>> rows = sheetRows();
+    QStringList captions;
+    for (const Sheet &s : m_design.sheets)
+        captions << s.caption;
+    const QString wrong = Entry_CheckNumbers(m_design.entry, rows, captions);
+    if (!wrong.isEmpty()) {
+        MsgBox::show(wrong, MsgBox::Icon::Critical);
+        return false;
+    }
+    try {
+        Entry_Save(dbData(), m_design.entry, m_lists, T_001->text(), m_loaded, rows);
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        return false;
+    }
+    return true;
+}
+
+void QuantityEntryWindow::back() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = Save_Data();
+    QApplication::restoreOverrideCursor();
+    if (!saved)
+        return;
+    afterSave();
+    accept();
+}
+
+void QuantityEntryWindow::reject() {}
+
+void QuantityEntryWindow::enterWalk(Spread *s, int lastCol, bool shift) {
+    const int col = s->activeCol(), row = s->activeRow();
+    if (shift) {
+        if (col > 1)
+            s->setActiveCell(col - 1, row);
+        else if (row > 1)
+            s->setActiveCell(lastCol, row - 1);
+    } else if (col < lastCol) {
+        s->setActiveCell(col + 1, row);
+    } else if (row < s->maxRows()) {
+        s->setActiveCell(1, row + 1);
+    }
+}
