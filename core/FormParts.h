@@ -2,7 +2,9 @@
 #include <QString>
 
 class QAction;
+class QBoxLayout;
 class QLineEdit;
+class TextBox;
 class QMenuBar;
 class QVBoxLayout;
 class QWidget;
@@ -16,3 +18,21 @@ QAction *addBackMenu(QWidget *window, QVBoxLayout *layout, QMenuBar **bar = null
                      const QString &caption = QStringLiteral("　戻る(&B)"), const QString &name = QStringLiteral("Back"));
 // The read-only title box `t_title`.
 QLineEdit *addTitleBox(QWidget *window, QVBoxLayout *layout, const QString &text);
+
+// The read-only project number and name boxes (`T_001`, `T_002`) with their
+// captions "工事ＮＯ" and "工事名称", appended to `row`; `name` may be null
+// for a window that shows the number only.
+void addProjectBoxes(QWidget *window, QBoxLayout *row, TextBox **no, TextBox **name);
+
+// A record sheet's project from the shared state: a new project's number
+// and name (Open_State 2), else the current project's, turning Open_State 0
+// into 1. Returns whether the project is new.
+bool showProjectOfState(TextBox *no, TextBox *name);
+
+// The hourglass pointer while the object lives.
+struct WaitCursor {
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};

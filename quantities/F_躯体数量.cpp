@@ -1,5 +1,6 @@
 #include "quantities/F_躯体数量.h"
 #include "core/AppState.h"
+#include "core/FormParts.h"
 #include "core/M_DB_Open.h"
 #include "core/SheetKeys.h"
 #include "platform/InputBoxes.h"
@@ -55,16 +56,14 @@ F_躯体数量::F_躯体数量(QWidget *parent) : RecordSheet(QStringLiteral("F_
     Q_UNUSED(registered);
     setWindowTitle(QStringLiteral("躯体数量"));
     build();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        WaitCursor wait;
         Data_Display();
     } catch (const QrtError &e) {
-        QApplication::restoreOverrideCursor();
         MsgBox::error(e);
         m_loadedOk = false;
         return;
     }
-    QApplication::restoreOverrideCursor();
     centerOnScreen(this);
 }
 
@@ -141,19 +140,7 @@ void F_躯体数量::build() {
     outer->addLayout(top);
 
     auto *project = new QHBoxLayout;
-    T_001 = new TextBox(this, 12);
-    T_001->setObjectName(QStringLiteral("T_001"));
-    T_002 = new TextBox(this);
-    T_002->setObjectName(QStringLiteral("T_002"));
-    for (TextBox *t : {T_001, T_002}) {
-        t->setReadOnly(true);
-        t->setFocusPolicy(Qt::NoFocus);
-    }
-    T_001->setMaximumWidth(120);
-    project->addWidget(new QLabel(QStringLiteral("工事ＮＯ"), this));
-    project->addWidget(T_001);
-    project->addWidget(new QLabel(QStringLiteral("工事名称"), this));
-    project->addWidget(T_002, 1);
+    addProjectBoxes(this, project, &T_001, &T_002);
     outer->addLayout(project);
 
     Spread_A = new Spread(this);
@@ -236,16 +223,7 @@ void F_躯体数量::build() {
 }
 
 void F_躯体数量::Data_Display() {
-    AppState &g = G();
-    const bool isNew = g.Open_State == 2;
-    if (isNew) {
-        T_001->setValue(g.New_KojiNO);
-        T_002->setValue(g.New_KojiMeisyo);
-    } else {
-        g.Open_State = 1;
-        T_001->setValue(g.Cur_KojiNO);
-        T_002->setValue(g.Cur_KojiMeisyo);
-    }
+    const bool isNew = showProjectOfState(T_001, T_002);
     Quiet quiet({Spread_A, Spread_A2, Spread_B, Spread_C});
     // a new project is computed once its overview row exists
     if (isNew && Gaiyo_Read(dbData(), T_001->text()).isEmpty()) {

@@ -18,35 +18,12 @@
 #include <QVBoxLayout>
 
 F_部位別::F_部位別(const QString &kojiNo, QWidget *parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("F_部位別"));
-    setWindowTitle(QStringLiteral("部位別"));
-    setModal(true);
-    auto *v = new QVBoxLayout(this);
-    auto *bar = new QMenuBar(this);
-    v->setMenuBar(bar);
-    QAction *back = bar->addAction(QStringLiteral("　戻る(&B)"));
-    back->setObjectName(QStringLiteral("Back"));
-    connect(back, &QAction::triggered, this, &QDialog::accept);
-
-    auto *top = new QHBoxLayout;
-    T_001 = new TextBox(this, 12);
-    T_001->setObjectName(QStringLiteral("T_001"));
-    T_001->setReadOnly(true);
-    T_001->setValue(kojiNo);
-    T_001->setMaximumWidth(120);
-    Text_KAIKUBUN = new QLineEdit(this);
-    Text_KAIKUBUN->setObjectName(QStringLiteral("Text_KAIKUBUN"));
-    Text_KAIKUBUN->setMaximumWidth(160);
-    Command1 = new QPushButton(QStringLiteral("閉じる"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setAutoDefault(false);
-    connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
-    top->addWidget(new QLabel(QStringLiteral("工事ＮＯ"), this));
-    top->addWidget(T_001);
-    top->addWidget(Text_KAIKUBUN);
-    top->addStretch();
-    top->addWidget(Command1);
-    v->addLayout(top);
+    const KutaiSheets::ViewFrame f = KutaiSheets::buildView(this, QStringLiteral("F_部位別"), QStringLiteral("部位別"),
+                                                            QStringLiteral("Text_KAIKUBUN"), kojiNo);
+    T_001 = f.no;
+    Text_KAIKUBUN = f.title;
+    Command1 = f.close;
+    QVBoxLayout *v = f.layout;
 
     Spread_A3 = new Spread(this);
     Spread_A3->setObjectName(QStringLiteral("Spread_A3"));

@@ -17,36 +17,14 @@
 #include <QVBoxLayout>
 
 F_鉄骨階別::F_鉄骨階別(const QString &kojiNo, QWidget *parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("F_鉄骨階別"));
-    setWindowTitle(QStringLiteral("鉄骨階別"));
-    setModal(true);
-    auto *v = new QVBoxLayout(this);
-    auto *bar = new QMenuBar(this);
-    v->setMenuBar(bar);
-    QAction *back = bar->addAction(QStringLiteral("　戻る(&B)"));
-    back->setObjectName(QStringLiteral("Back"));
-    connect(back, &QAction::triggered, this, &QDialog::accept);
-
-    auto *top = new QHBoxLayout;
-    Text_KAI = new QLineEdit(QStringLiteral("鉄骨階別"), this);
-    Text_KAI->setObjectName(QStringLiteral("Text_KAI"));
+    const KutaiSheets::ViewFrame f = KutaiSheets::buildView(this, QStringLiteral("F_鉄骨階別"), QStringLiteral("鉄骨階別"),
+                                                            QStringLiteral("Text_KAI"), kojiNo);
+    T_001 = f.no;
+    Text_KAI = f.title;
+    Text_KAI->setText(QStringLiteral("鉄骨階別"));
     Text_KAI->setReadOnly(true);
-    Text_KAI->setMaximumWidth(160);
-    T_001 = new TextBox(this, 12);
-    T_001->setObjectName(QStringLiteral("T_001"));
-    T_001->setReadOnly(true);
-    T_001->setValue(kojiNo);
-    T_001->setMaximumWidth(120);
-    Command1 = new QPushButton(QStringLiteral("閉じる"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setAutoDefault(false);
-    connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
-    top->addWidget(Text_KAI);
-    top->addWidget(new QLabel(QStringLiteral("工事ＮＯ"), this));
-    top->addWidget(T_001);
-    top->addStretch();
-    top->addWidget(Command1);
-    v->addLayout(top);
+    Command1 = f.close;
+    QVBoxLayout *v = f.layout;
 
     Spread_TE_KAI = new Spread(this);
     Spread_TE_KAI->setObjectName(QStringLiteral("Spread_TE_KAI"));

@@ -1,7 +1,14 @@
 #include "quantities/KutaiSheets.h"
+#include "core/FormParts.h"
+#include "platform/InputBoxes.h"
 #include "platform/Spread.h"
 
+#include <QAction>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 namespace KutaiSheets {
@@ -122,6 +129,31 @@ void fillSteel(Spread *s, const SteelTable &t) {
             s->setBackColor(c, row, c == 1 ? Caption : Data);
         s->setRowTexts(row, 1, texts(t.rows[i]));
     }
+}
+
+ViewFrame buildView(QDialog *w, const QString &formName, const QString &caption, const QString &titleName,
+                    const QString &kojiNo) {
+    w->setObjectName(formName);
+    w->setWindowTitle(caption);
+    w->setModal(true);
+    ViewFrame f;
+    f.layout = new QVBoxLayout(w);
+    QObject::connect(addBackMenu(w, f.layout), &QAction::triggered, w, &QDialog::accept);
+    auto *top = new QHBoxLayout;
+    f.title = new QLineEdit(w);
+    f.title->setObjectName(titleName);
+    f.title->setMaximumWidth(160);
+    top->addWidget(f.title);
+    addProjectBoxes(w, top, &f.no, nullptr);
+    f.no->setValue(kojiNo);
+    top->addStretch();
+    f.close = new QPushButton(QStringLiteral("閉じる"), w);
+    f.close->setObjectName(QStringLiteral("Command1"));
+    f.close->setAutoDefault(false);
+    QObject::connect(f.close, &QPushButton::clicked, w, &QDialog::accept);
+    top->addWidget(f.close);
+    f.layout->addLayout(top);
+    return f;
 }
 
 void fitHeight(Spread *s) {

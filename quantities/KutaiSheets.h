@@ -4,7 +4,12 @@
 #include <QColor>
 #include <QString>
 
+class QDialog;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
 class Spread;
+class TextBox;
 
 // The display sheets of the structure summary and its two views: layouts,
 // colours and the filling of computed figures. Every cell is display only;
@@ -28,6 +33,17 @@ void paintRcRow(Spread *s, int row, bool total);
 // 4 the total, rows 5 on one part or floor each.
 void setupSteel(Spread *s, const QString &firstCaption);
 void fillSteel(Spread *s, const SteelTable &t);
+
+// The frame of the two read-only views: 戻る (`Back`) and 閉じる (`Command1`)
+// closing the window, the title box and the project number.
+struct ViewFrame {
+    QVBoxLayout *layout;
+    QLineEdit *title;
+    TextBox *no;
+    QPushButton *close;
+};
+ViewFrame buildView(QDialog *w, const QString &formName, const QString &caption, const QString &titleName,
+                    const QString &kojiNo);
 
 // Sets the height that shows every row without scrolling.
 void fitHeight(Spread *s);

@@ -1,5 +1,6 @@
 #include "quantities/QuantityEntryWindow.h"
 #include "core/AppState.h"
+#include "core/FormParts.h"
 #include "core/M_DB_Open.h"
 #include "core/SheetEditMenu.h"
 #include "platform/InputBoxes.h"
@@ -45,21 +46,9 @@ QuantityEntryWindow::QuantityEntryWindow(Design design, QWidget *parent) : QDial
     Text1->setReadOnly(true);
     Text1->setFocusPolicy(Qt::NoFocus);
     Text1->setFixedWidth(Text1->fontMetrics().horizontalAdvance(m_design.title) + 16);
-    T_001 = new TextBox(this, 12);
-    T_001->setObjectName(QStringLiteral("T_001"));
-    T_002 = new TextBox(this);
-    T_002->setObjectName(QStringLiteral("T_002"));
-    for (TextBox *t : {T_001, T_002}) {
-        t->setReadOnly(true);
-        t->setFocusPolicy(Qt::NoFocus);
-    }
-    T_001->setMaximumWidth(120);
     top->addWidget(Text1);
     top->addSpacing(20);
-    top->addWidget(new QLabel(QStringLiteral("工事ＮＯ"), this));
-    top->addWidget(T_001);
-    top->addWidget(new QLabel(QStringLiteral("工事名称"), this));
-    top->addWidget(T_002, 1);
+    addProjectBoxes(this, top, &T_001, &T_002);
     v->addLayout(top);
 
     tabs = new QTabWidget(this);
@@ -112,26 +101,16 @@ Spread *QuantityEntryWindow::currentSheet() const {
 }
 
 void QuantityEntryWindow::init() {
-    AppState &g = G();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (g.Open_State == 2) {
-        T_001->setValue(g.New_KojiNO);
-        T_002->setValue(g.New_KojiMeisyo);
-    } else {
-        g.Open_State = 1;
-        T_001->setValue(g.Cur_KojiNO);
-        T_002->setValue(g.Cur_KojiMeisyo);
-    }
+    showProjectOfState(T_001, T_002);
     try {
+        WaitCursor wait;
         m_lists = Set_Combo(T_001->text());
         Load_Data();
     } catch (const QrtError &e) {
-        QApplication::restoreOverrideCursor();
         MsgBox::error(e);
         m_loadedOk = false;
         return;
     }
-    QApplication::restoreOverrideCursor();
     centerOnScreen(this);
     sheet(0)->setActiveCell(1, 1);
     sheet(0)->setFocus();
@@ -202,9 +181,11 @@ bool QuantityEntryWindow::Save_Data() {
 }
 
 void QuantityEntryWindow::back() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool saved = Save_Data();
-    QApplication::restoreOverrideCursor();
+    bool saved = false;
+    {
+        WaitCursor wait;
+        saved = Save_Data();
+    }
     if (!saved)
         return;
     afterSave();
