@@ -593,9 +593,9 @@ private slots:
             shown << d.objectName();
             if (d.objectName() == QStringLiteral("F_工事概要")) {
                 auto *o = static_cast<F_工事概要 *>(&d);
-                // the structure-quantity sheet is not built yet: its move stays disabled
+                // a move is enabled while its sheet exists
                 QVERIFY(o->Command1->isEnabled() && o->Command5->isEnabled() && o->Command6->isEnabled());
-                QVERIFY(!o->Command4->isEnabled());
+                QVERIFY(o->Command4->isEnabled());
                 QVERIFY(o->Command3->isEnabled());
                 o->T_004->setText(QStringLiteral("港区"));
                 o->findChild<QAction *>(QStringLiteral("Hyoji_bowling"))->trigger();
