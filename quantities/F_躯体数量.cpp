@@ -28,7 +28,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const bool registered = (RecordSheets::registerSheet(QStringLiteral("F_躯体数量"), [] { return new F_躯体数量; }), true);
+const bool registered = RecordSheets::registerSheet(QStringLiteral("F_躯体数量"), [] { return new F_躯体数量; }, Haita::Kutai,
+                                                    {"menu_ment_KUTAI", "Command9"});
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, const char *color) {
     auto *b = new QPushButton(caption, parent);
@@ -72,15 +73,6 @@ void F_躯体数量::build() {
     auto *bar = new QMenuBar(this);
     outer->setMenuBar(bar);
     addBackMenu(bar);
-    QMenu *hyoji = bar->addMenu(QStringLiteral("　表示(&H)"));
-    hyoji->setObjectName(QStringLiteral("hyoji"));
-    QMenu *edit = bar->addMenu(QStringLiteral("　編集(&H)"));
-    edit->setObjectName(QStringLiteral("file_edit"));
-    QMenu *window = bar->addMenu(QStringLiteral("　ｳｨﾝﾄﾞｳ"));
-    window->setObjectName(QStringLiteral("menu_hyoji"));
-    for (const char *c : {"上下に並べて表示", "左右に並べて表示", "重ねて表示"})
-        window->addAction(QString::fromUtf8(c));
-
     auto *top = new QHBoxLayout;
     Text1 = new QLineEdit(QStringLiteral("　躯　体　数　量"), this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -88,33 +80,25 @@ void F_躯体数量::build() {
     Text1->setFocusPolicy(Qt::NoFocus);
     Text1->setMaximumWidth(160);
     top->addWidget(Text1);
-
-    struct Nav {
-        const char *button, *action, *caption, *menuCaption, *target;
-    };
-    static const Nav navs[] = {{"Command1", "Giyo", "概　要", "工事概要", "F_工事概要"},
-                               {"Command4", "Bowling", "ﾎﾞｰﾘﾝｸﾞ", "ﾎﾞｰﾘﾝｸﾞ", "F_Gaiyo_Bowling"},
-                               {nullptr, "Kutai", nullptr, "躯体数量", nullptr},
-                               {"Command8", "Hyouji_Siage", "仕上数量", "仕上数量", "F_仕上数量"},
-                               {"Command5", "Mitumori", "工事金額", "工事金額", "F_見積金額"}};
-    QPushButton *navButtons[5] = {};
-    for (int i = 0; i < 5; ++i) {
-        const Nav &n = navs[i];
-        QAction *a = hyoji->addAction(QString::fromUtf8(n.menuCaption));
-        a->setObjectName(QString::fromUtf8(n.action));
-        if (!n.target) {
-            a->setEnabled(false);
-            continue;
-        }
-        navButtons[i] = button(this, n.button, QString::fromUtf8(n.caption), "#C0FFFF");
-        top->addWidget(navButtons[i]);
-        wireMove(navButtons[i], QString::fromUtf8(n.target));
-        wireMove(a, QString::fromUtf8(n.target));
-    }
-    Command1 = navButtons[0];
-    Command4 = navButtons[1];
-    Command8 = navButtons[3];
-    Command5 = navButtons[4];
+    static const Navigation nav{"hyoji",
+                                "　表示(&H)",
+                                {{"F_工事概要", "Giyo", "Command1", "概　要"},
+                                 {"F_Gaiyo_Bowling", "Bowling", "Command4"},
+                                 {"F_躯体数量", "Kutai", nullptr},
+                                 {"F_仕上数量", "Hyouji_Siage", "Command8"},
+                                 {"F_見積金額", "Mitumori", "Command5"}}};
+    QMenu *hyoji = buildNavigation(bar, top, nav);
+    Command1 = navButton("Command1");
+    Command4 = navButton("Command4");
+    Command8 = navButton("Command8");
+    Command5 = navButton("Command5");
+    // captions only
+    QMenu *edit = bar->addMenu(QStringLiteral("　編集(&H)"));
+    edit->setObjectName(QStringLiteral("file_edit"));
+    QMenu *window = bar->addMenu(QStringLiteral("　ｳｨﾝﾄﾞｳ"));
+    window->setObjectName(QStringLiteral("menu_hyoji"));
+    for (const char *c : {"上下に並べて表示", "左右に並べて表示", "重ねて表示"})
+        window->addAction(QString::fromUtf8(c));
     hyoji->addSeparator();
     Command2 = button(this, "Command2", QStringLiteral("RC部位階別"), "#80FF80");
     Command3 = button(this, "Command3", QStringLiteral("鉄骨部位階別"), "#80FF80");

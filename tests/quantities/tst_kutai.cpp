@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
+#include "core/F_物件一覧.h"
+#include "core/M_排他処理.h"
 #include "core/SheetEditMenu.h"
 #include "platform/Db.h"
 #include "platform/InputBoxes.h"
@@ -381,6 +383,33 @@ private slots:
         QCOMPARE(r.value(1).toDouble(), 0.0);          // no formwork in the basement
         QCOMPARE(r.value(2).toDouble(), 1.654);        // (700 + 120 + 7.125) / 500 = 1.65425
         QCOMPARE(r.value(3).toString(), u("東京"));
+    }
+
+    // The main window's 躯体数量 button opens the sheet under the project lock; 戻る releases it.
+    void openFromMainList() {
+        TestEnv env;
+        env.connect();
+        env.addUser(u("A"), u("pw"));
+        QVERIFY(takeLoginLock(u("A")));
+        fixture();
+        F_物件一覧 w(u("A"));
+        w.show();
+        w.Data_Display();
+        QPushButton *b = w.button(u("Command9"));
+        QVERIFY(b && b->isEnabled());
+        bool locked = false;
+        Modal::setHandler([&](QDialog &d) {
+            QCOMPARE(d.objectName(), u("F_躯体数量"));
+            locked = data().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "工事NO" = 'P1' AND "参照ファイル名" = '躯体数量')")).toInt() == 1;
+            action(&d, "menu_back")->trigger();
+        });
+        w.Spread_A->setActiveCell(2, 1);
+        b->click();
+        Modal::setHandler({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(locked);
+        QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "工事NO" = 'P1')")).toInt(), 0);
+        QCOMPARE(data().scalar(u(R"(SELECT "地下コン床" FROM "工事概要" WHERE "工事ＮＯ" = 'P1')")).toDouble(), 3.003);
     }
 
     // A new project: zeros until its overview row exists, then computed.
