@@ -29,12 +29,16 @@
 F_Login::F_Login(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_Login"));
     setWindowTitle(QStringLiteral("ﾛｸﾞｲﾝ"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // a title and a close box only, nothing to minimise or maximise
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     QFont f = font();
     f.setPointSizeF(11.25);
     setFont(f);
 
     auto *grid = new QGridLayout(this);
+    // a fixed size: window managers then offer no maximise
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     auto label = [this](int index, const QString &text) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QStringLiteral("lblLabels_%1").arg(index));

@@ -29,26 +29,32 @@ F_工事概要マスタ::F_工事概要マスタ(QWidget *parent) : QDialog(pare
     QAction *back = addBackMenu(this, v);
     auto *grid = new QGridLayout;
     v->addLayout(grid);
+    // each heading beside its five items, so that the 25 rows fit the
+    // screen; a content box shows its 60 characters whole
+    const auto chars = [this](int n) { return fontMetrics().horizontalAdvance(QString(n, QChar(0x6F22))) + 12; };
     for (int g = 1; g <= 5; ++g) {
-        const int top = (g - 1) * 6;
+        const int top = (g - 1) * 5;
         TextBox *&heading = L_20[g - 1];
         heading = new TextBox(this, 10);
         heading->setObjectName(QStringLiteral("L_20(%1)").arg(g * 100));
-        grid->addWidget(heading, top, 0, 1, 2);
+        heading->setFixedWidth(chars(10));
+        grid->addWidget(heading, top, 0, Qt::AlignTop);
         m_walk.push_back(heading);
         for (int k = 1; k <= 5; ++k) {
             const int i = (g - 1) * 5 + k - 1;
             L_201[i] = new TextBox(this, 40);
             L_201[i]->setObjectName(QStringLiteral("L_201(%1)").arg(i));
+            L_201[i]->setFixedWidth(chars(12));
             T_201[i] = new TextBox(this, 60);
             T_201[i]->setObjectName(QStringLiteral("T_201(%1)").arg(i));
-            grid->addWidget(L_201[i], top + k, 0);
-            grid->addWidget(T_201[i], top + k, 1);
+            T_201[i]->setMinimumWidth(chars(60));
+            grid->addWidget(L_201[i], top + k - 1, 1);
+            grid->addWidget(T_201[i], top + k - 1, 2);
             m_walk.push_back(L_201[i]);
             m_walk.push_back(T_201[i]);
         }
     }
-    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(2, 1);
     CMD_Return = new QPushButton(QStringLiteral("戻る"), this);
     CMD_Return->setObjectName(QStringLiteral("CMD_Return"));
     CMD_Return->setAutoDefault(false);
@@ -61,6 +67,7 @@ F_工事概要マスタ::F_工事概要マスタ(QWidget *parent) : QDialog(pare
     connect(back, &QAction::triggered, this, saveAndClose);
     for (TextBox *t : m_walk)
         t->installEventFilter(this);
+    packRows(this, 2);
 
     centerOnScreen(this);
     try {

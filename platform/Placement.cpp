@@ -1,13 +1,38 @@
 #include "platform/Placement.h"
 
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
+#include <algorithm>
 
 void centerOnScreen(QWidget *w, const QWidget *reference) {
+    if (!w->testAttribute(Qt::WA_Resized) && w->layout())
+        w->adjustSize();
     QScreen *s = (reference ? reference : w)->screen();
     if (!s)
         s = QGuiApplication::primaryScreen();
-    if (s)
-        w->move(s->availableGeometry().center() - w->rect().center());
+    if (!s)
+        return;
+    // move() places the frame, which the window manager adds only as the
+    // window shows: allow for a title bar and borders, so the frame fits too
+    const int frame = w->isVisible() ? w->frameGeometry().height() - w->height()
+                                     : w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + 8;
+    const QRect avail = s->availableGeometry();
+    QRect r(QPoint(), QSize(w->width(), w->height() + frame));
+    r.moveCenter(avail.center());
+    w->move(std::max(r.left(), avail.left()), std::max(r.top(), avail.top()));
+}
+
+void packRows(QWidget *w, int spacing) {
+    const int h = w->fontMetrics().height() + 5;
+    for (QWidget *c : w->findChildren<QWidget *>()) {
+        if (qobject_cast<QComboBox *>(c) || (qobject_cast<QLineEdit *>(c) && !qobject_cast<QComboBox *>(c->parentWidget())))
+            c->setFixedHeight(h);
+    }
+    for (QGridLayout *g : w->findChildren<QGridLayout *>())
+        g->setVerticalSpacing(spacing);
 }

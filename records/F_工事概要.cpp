@@ -7,6 +7,7 @@
 #include "platform/InputBoxes.h"
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
+#include "platform/Placement.h"
 #include "platform/QrtError.h"
 #include "platform/Variant.h"
 #include "records/A_工事概要1.h"
@@ -281,6 +282,11 @@ void F_工事概要::build() {
     for (TextBox *t : L_201)
         t->setFixedWidth(nameWidth);
     right->setColumnStretch(1, 4);
+    // thirty rows on the right: packed so the sheet fits a 768-pixel screen
+    packRows(this, 1);
+    outer->setContentsMargins(6, 2, 6, 4);
+    outer->setSpacing(4);
+    halves->setSpacing(12);
 
     // the columns of 工事概要 and their inputs
     m_bindings = {{QStringLiteral("工事名称"), T_002},     {QStringLiteral("建設地"), T_003},       {QStringLiteral("工事場所"), T_004},
@@ -333,8 +339,9 @@ void F_工事概要::build() {
 
 void F_工事概要::load() {
     AppState &g = G();
+    // 15250 x 11000 twips with its frame, at 50, 100 twips
     move(3, 7);
-    resize(1017, 733);
+    resize(1015, 705);
     if (g.Open_State == 2) {
         Data_Clear();
         T_001->setValue(g.New_KojiNO);

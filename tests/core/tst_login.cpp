@@ -41,6 +41,21 @@ class TstLogin : public QObject {
         QCOMPARE(QApplication::focusWidget(), login.T_Server_Name);
     }
 private slots:
+    // The window offers a title and a close box only, at a size of its own:
+    // no minimise, no maximise, no resizing.
+    void windowFrame() {
+        TestEnv env;
+        F_Login w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const Qt::WindowFlags f = w.windowFlags();
+        QVERIFY(f & Qt::CustomizeWindowHint);
+        QVERIFY(f & Qt::WindowCloseButtonHint);
+        QVERIFY(!(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QCOMPARE(w.size(), w.minimumSize());
+    }
+
     void refusals_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");

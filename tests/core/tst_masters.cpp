@@ -495,6 +495,23 @@ private slots:
         QCOMPARE(got, (QStringList{"1新", "2二"}));
     }
 
+    // The window fits a 1366 x 768 screen with its frame, 戻る included, and a
+    // content box shows 60 characters whole.
+    void overviewDefaultsFitTheScreen() {
+        TestEnv env;
+        login(env);
+        F_工事概要マスタ m;
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QVERIFY2(m.width() <= 1366 && m.height() <= 768 - 30, qPrintable(QStringLiteral("%1x%2").arg(m.width()).arg(m.height())));
+        const QRect back(m.CMD_Return->mapTo(&m, QPoint(0, 0)), m.CMD_Return->size());
+        QVERIFY(m.rect().contains(back));
+        const QString sixty(60, QChar(0x6F22));
+        m.T_201[24]->setText(sixty);
+        QCOMPARE(m.T_201[24]->text(), sixty);
+        QVERIFY(m.T_201[24]->fontMetrics().horizontalAdvance(sixty) <= m.T_201[24]->width() - 8);
+    }
+
     void overviewDefaultsEnterWalk() {
         TestEnv env;
         login(env);

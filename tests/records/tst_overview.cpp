@@ -701,6 +701,27 @@ private slots:
         QCOMPARE(next->objectName(), to);
     }
 
+    // The sheet opens at its designed size, which fits a 1366 x 768 screen
+    // with its frame, and shows every input within it.
+    void overviewFitsItsSize() {
+        TestEnv env;
+        env.connect();
+        G().Open_State = 2;
+        G().New_KojiNO = QStringLiteral("N1");
+        F_工事概要 o;
+        o.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&o));
+        QCOMPARE(o.size(), QSize(1015, 705));
+        for (QWidget *w : o.findChildren<QWidget *>()) {
+            if (!w->isVisible() || w->parentWidget() != &o)
+                continue;
+            const QRect r(w->mapTo(&o, QPoint(0, 0)), w->size());
+            QVERIFY2(o.rect().contains(r), qPrintable(w->objectName()));
+            if (qobject_cast<QLineEdit *>(w))
+                QVERIFY2(w->height() >= w->fontMetrics().height() + 4, qPrintable(w->objectName()));
+        }
+    }
+
     // Enter and Shift+Enter as typed into the boxes and combo boxes.
     void overviewEnterKeys() {
         TestEnv env;
