@@ -2,6 +2,7 @@
 #include "core/AppState.h"
 #include "core/M_A002.h"
 #include "core/SheetKeys.h"
+#include "platform/Placement.h"
 #include "platform/Spread.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProcess>
+#include <QScreen>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QtTest>
@@ -202,6 +204,22 @@ private slots:
         b->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(spy.count(), 1);
+    }
+
+    // A window centred before it was ever sized is centred at the size its
+    // layout gives it, with room for the frame above it.
+    void centredAtItsOwnSize() {
+        QDialog d;
+        auto *layout = new QVBoxLayout(&d);
+        auto *box = new QLineEdit(&d);
+        box->setFixedSize(300, 200);
+        layout->addWidget(box);
+        centerOnScreen(&d);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QRect avail = d.screen()->availableGeometry();
+        QVERIFY(qAbs(d.geometry().center().x() - avail.center().x()) <= 2);
+        QVERIFY(qAbs(d.geometry().center().y() - avail.center().y()) <= 30);
     }
 
     void helpMissing() { QCOMPARE(Open_Help(nullptr), 2L); }
