@@ -137,7 +137,7 @@ private slots:
         env.connect();
         RecordFixtures::seedAmountTree();
         project(QStringLiteral("P1"), 100.0);
-        storeAmount(QStringLiteral("P1"), 1, 50, 300);   // 設備 stored first
+        storeAmount(QStringLiteral("P1 "), 1, 50, 300);   // 設備 stored first, under the number with a blank
         storeAmount(QStringLiteral("P1"), 2, 30, 1000);
         storeAmount(QStringLiteral("P1"), 3, 99, 777);   // no such item
         storeAmount(QStringLiteral("P1"), 4, 10, 5);     // parent: rolled up again
@@ -151,6 +151,7 @@ private slots:
         Amount_Save(data(), QStringLiteral("P1"), rows);
         QCOMPARE(stored(QStringLiteral("P1")), (QStringList{"1|1|0|10|1000|10", "2|2|1|10|1000|20", "3|3|2|10|1000|30",
                                                             "4|2|1|0|0|40", "5|1|0|3|300|50"}));
+        QCOMPARE(data().scalar(QStringLiteral(R"(SELECT count(*) FROM "見積金額" WHERE "工事ＮＯ" = ?)"), {QStringLiteral("P1 ")}).toInt(), 0);
         std::vector<AmountRow> again = Amount_Tree(master());
         Amount_Read(data(), QStringLiteral("P1"), again);
         QCOMPARE(column(again, &AmountRow::amount), (QStringList{"1000", "1000", "1000", "0", "300"}));

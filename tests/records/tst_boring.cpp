@@ -109,9 +109,9 @@ private slots:
 
         // stored out of line: borings 2 and 7 only, plus the one beyond 30
         data().exec(QStringLiteral(R"(DELETE FROM "ﾎﾞｰﾘﾝｸﾞ柱状図" WHERE "ＮＯ" <> ?)"), {31});
-        for (int no : {7, 2})
+        for (int no : {7, 2})   // one of them under the number with a blank
             Schema::insert(data(), QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"),
-                           {{QStringLiteral("工事ＮＯ"), QStringLiteral("P1")}, {QStringLiteral("ＮＯ"), no},
+                           {{QStringLiteral("工事ＮＯ"), no == 7 ? QStringLiteral("P1 ") : QStringLiteral("P1")}, {QStringLiteral("ＮＯ"), no},
                             {QStringLiteral("場所"), QStringLiteral("B%1").arg(no)}, {QStringLiteral("深度１"), 1.5}});
         const Borings r = Boring_Read(data(), QStringLiteral("P1"));
         QCOMPARE(r[1].place, QStringLiteral("B2"));
