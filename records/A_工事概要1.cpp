@@ -23,6 +23,7 @@ constexpr int HeaderHeight = 400, DetailHeight = 9900;
 constexpr int CaptionLeft = 285, ValueLeft = 1650, RowTop = 15, RowStep = 225, RowHeight = 210;
 constexpr int LeftEnd = 7800, RightLeft = 8000, RightEnd = 16200;
 constexpr int FreeTop = 4485, FreeLine = 210;
+constexpr int HeadingChars = 6, HeadingStep = 170;   // a heading holds six characters
 constexpr int QuantityTop = 800, AmountTop = 2230, AmountLineTop = 2670, AmountStep = 200;
 
 int rowTop(int i) { return RowTop + i * RowStep; }
@@ -118,11 +119,12 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
         {{"法定延床面積", "T_013", "㎡"}, {"施工延床面積", "T_015", "㎡"}, {"SRC面積", "T_017", "㎡"}},
         {{"基礎延床", "T_014", "㎡"}, {"地下延床", "T_016", "㎡"}, {"地上延床", "T_021", "㎡"}},
         {{"代表ｽﾊﾟﾝ(X)", "T_018", "m"}, {"代表ｽﾊﾟﾝ(Y)", "T_019", "m"}, {"平均階高", "T_020", "m"}}};
-    const int capLefts[] = {CaptionLeft, 3015, 5220}, valLefts[] = {ValueLeft, 4170, 6330}, valWidths[] = {1050, 880, 880};
+    // the unit after each value keeps clear of the next caption
+    const int capLefts[] = {CaptionLeft, 3015, 5400}, valLefts[] = {ValueLeft, 4170, 6480}, valWidths[] = {1050, 920, 920};
     for (int line = 0; line < 4; ++line)
         for (int i = 0; i < 3; ++i) {
             const Area &a = areas[line][i];
-            cap(QString::fromUtf8(a.caption), capLefts[i], 13 + line, i == 0 ? 1300 : 1120);
+            cap(QString::fromUtf8(a.caption), capLefts[i], 13 + line, i == 0 ? 1300 : 1080);
             val(QStringLiteral("B_") + QString::fromUtf8(a.box), valLefts[i], 13 + line, valWidths[i], Qt::AlignRight);
             cap(QString::fromUtf8(a.unit), valLefts[i] + valWidths[i] + 20, 13 + line, 300);
         }
@@ -135,7 +137,10 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
         const int top = FreeTop + g * 5 * FreeLine;
         if (g > 0)
             d.line(0, top, LeftEnd, top, 5);
-        d.field(QStringLiteral("G_%1").arg(g), {75, top + 30, 285, 5 * FreeLine - 60}, Qt::AlignHCenter | Qt::AlignVCenter, Font);
+        // the heading stands upright in its narrow field, a character a line
+        for (int i = 0; i < HeadingChars; ++i)
+            d.field(QStringLiteral("G_%1_%2").arg(g).arg(i), {75, top + 15 + i * HeadingStep, 285, HeadingStep},
+                    Qt::AlignHCenter | Qt::AlignVCenter, LineFont);
         for (int i = 0; i < 5; ++i) {
             d.field(QStringLiteral("N_%1_%2").arg(g).arg(i), {400, top + i * FreeLine, 1180, FreeLine}, Qt::AlignLeft, LineFont);
             d.field(QStringLiteral("C_%1_%2").arg(g).arg(i), {1635, top + i * FreeLine, LeftEnd - 1700, FreeLine}, Qt::AlignLeft, LineFont);
@@ -265,8 +270,9 @@ void A_工事概要1::fillOverview() {
     static const char *const groups[] = {"地業", "外部", "内部", "設備", "その他"};
     for (int g = 0; g < 5; ++g) {
         const QString group = QString::fromUtf8(groups[g]);
-        // the heading stands upright in its narrow field
-        detail.setText(QStringLiteral("G_%1").arg(g), vText(m_row.value(group)).split(QString(), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
+        const QString heading = vText(m_row.value(group));
+        for (int i = 0; i < HeadingChars; ++i)
+            detail.setText(QStringLiteral("G_%1_%2").arg(g).arg(i), heading.mid(i, 1));
         for (int i = 0; i < 5; ++i) {
             const QString item = group + QChar(0xFF11 + i);
             detail.setText(QStringLiteral("N_%1_%2").arg(g).arg(i), vText(m_row.value(item)));

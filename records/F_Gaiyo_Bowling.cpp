@@ -172,6 +172,10 @@ void F_Gaiyo_Bowling::build() {
     b->setSheetLayout(bCols, BRows);
     b->horizontalHeader()->hide();
     b->verticalHeader()->hide();
+    // each boring column of Spread_A stands over its three columns of Spread_B
+    for (int k = 1; k <= BoringCount; ++k)
+        a->setColumnWidth(k, b->columnWidth(depthCol(k) - 1) + b->columnWidth(nCol(k) - 1) + b->columnWidth(soilCol(k) - 1));
+    a->setColumnWidth(0, b->columnWidth(0));
     heading(b, 1, 1, QStringLiteral("深度NO"));
     for (int r = 2; r <= BRows; ++r)
         heading(b, 1, r, QString::number(r - 1), Qt::AlignCenter);
@@ -243,6 +247,7 @@ void F_Gaiyo_Bowling::load() {
     showBorings(Boring_Read(dbData(), kojiNo()));
     Spread_A->setActiveCell(2, 2);
     Spread_B->setActiveCell(2, 2);
+    Spread_A->setFocus();
 }
 
 Borings F_Gaiyo_Bowling::borings(const Spread &a, const Spread &b) {

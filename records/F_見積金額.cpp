@@ -237,6 +237,8 @@ void F_見積金額::build() {
     });
     editMenu->attach(Spread_A);
     editMenu->attach(ss);
+    Spread_A->viewport()->installEventFilter(this);
+    ss->viewport()->installEventFilter(this);
 }
 
 QString F_見積金額::kojiNo() const { return T_001->text(); }
@@ -274,6 +276,30 @@ void F_見積金額::load() {
             break;
         }
     a->setActiveCell(ColAmount, std::max(row, TotalRow));
+    a->setFocus();
+}
+
+bool F_見積金額::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() == QEvent::Resize && (o == Spread_A->viewport() || o == ss->viewport()))
+        fitColumns();
+    return RecordSheet::eventFilter(o, e);
+}
+
+void F_見積金額::fitColumns() {
+    // the shown columns share the sheet's width in the proportions of their layout widths
+    auto fit = [](Spread *s, const std::vector<std::pair<int, double>> &cols) {
+        const int width = s->viewport()->width();
+        double total = 0;
+        for (const auto &c : cols)
+            total += c.second;
+        if (width <= 0 || total <= 0)
+            return;
+        for (const auto &[col, chars] : cols)
+            s->setColumnWidth(col - 1, int(width * chars / total));
+    };
+    fit(Spread_A, {{ColName, 20}, {ColAmount, 12}, {ColUnit, 7}, {ColShare, 7}});
+    const int first = 2 + 3 * m_shownAmount;
+    fit(ss, {{1, 38.75}, {first, 16}, {first + 1, 8}, {first + 2, 7}});
 }
 
 int F_見積金額::lastItemRow() const {
@@ -392,10 +418,9 @@ void F_見積金額::showAmount(int n) {
         for (int i = 0; i < 3; ++i) {
             const int c = 2 + 3 * k + i;
             ss->setColumnHidden(c - 1, k != n);
-            if (k == n)
-                ss->setColumnWidthChars(c, i == 0 ? 16 : i == 1 ? 7 : 5);
         }
     }
+    fitColumns();
     ss->setRedraw(true);
 }
 

@@ -46,7 +46,11 @@ public:
     Spread *Spread_A, *ss;
     SheetEditMenu *editMenu;
 
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
+    void fitColumns();
     void build();
     void load();
     void Data_Read();
