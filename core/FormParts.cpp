@@ -61,5 +61,3 @@ bool showProjectOfState(TextBox *no, TextBox *name) {
     return isNew;
 }
 
-WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include "platform/WaitCursor.h"
 
 class QAction;
 class QBoxLayout;
@@ -29,10 +30,3 @@ void addProjectBoxes(QWidget *window, QBoxLayout *row, TextBox **no, TextBox **n
 // into 1. Returns whether the project is new.
 bool showProjectOfState(TextBox *no, TextBox *name);
 
-// The hourglass pointer while the object lives.
-struct WaitCursor {
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
