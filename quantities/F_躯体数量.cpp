@@ -1,6 +1,7 @@
 #include "quantities/F_躯体数量.h"
 #include "core/AppState.h"
 #include "core/FormParts.h"
+#include "platform/WaitCursor.h"
 #include "core/M_DB_Open.h"
 #include "core/SheetKeys.h"
 #include "platform/InputBoxes.h"

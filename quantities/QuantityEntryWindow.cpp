@@ -1,6 +1,7 @@
 #include "quantities/QuantityEntryWindow.h"
 #include "core/AppState.h"
 #include "core/FormParts.h"
+#include "platform/WaitCursor.h"
 #include "core/M_DB_Open.h"
 #include "core/SheetEditMenu.h"
 #include "platform/InputBoxes.h"
