@@ -1,5 +1,5 @@
 // Times the main window's Data_Display for 10,000 projects against the bare
-// query that reads the same rows, in one run, and prints the ratio.
+// query that reads the same rows, in one run, and prints one BENCH line.
 // The database is generated once into a cache folder and reused.
 #include "Generator.h"
 #include "core/AppState.h"
@@ -72,6 +72,6 @@ int main(int argc, char **argv) {
     std::printf("projects listed: %d\n", w.Spread_A->dataRowCount());
     std::printf("Data_Display: median %.1f ms over %d runs\n", d, runs);
     std::printf("bare query:   median %.1f ms over %d runs\n", b, runs);
-    std::printf("ratio Data_Display / bare query: %.2f\n", d / b);
+    std::printf("BENCH list-fill ratio=%.2f goal<=1.5\n", d / b);
     return 0;
 }

@@ -8,6 +8,33 @@
 
 class Db;
 
+// Open_State: which project the record sheets load.
+namespace OpenState {
+enum : std::uint8_t {
+    Start = 0,        // the main list is loading; a sheet's load turns it into Existing
+    Existing = 1,     // an existing project: Cur_KojiNO / Cur_KojiMeisyo
+    NewProject = 2,   // a project being created: New_KojiNO / New_KojiMeisyo, nothing stored yet
+};
+}
+// Open_From: where the record sheets' 戻る returns.
+namespace OpenFrom {
+enum : std::uint8_t {
+    MainList = 0,              // refresh the main list
+    BehindComparison = 1,      // the main list, hidden while a comparison window is up
+    RcComparison = 2,          // show F_RC数量比較 again
+    AmountComparison = 3,      // show F_見積金額比較 again
+    StructureComparison = 4,   // show F_躯体数量比較 again
+    NewProject = 5,            // refresh the main list; the project now exists
+};
+}
+// Edit_Mode: whether the record sheets edit and save on leaving.
+namespace EditMode {
+enum : std::uint8_t {
+    Unset = 0,   // before any opener
+    Edit = 1,    // inputs editable, saved on leaving; every opener stores it
+};
+}
+
 // The program's shared state: every window hands work to the next through
 // these fields. One instance for the whole run, reached through G(); tests
 // call resetAppState() between cases.
@@ -26,14 +53,14 @@ struct AppState {
     QVariant Cur_HeyaMeisyo;
     QString New_KojiNO;
     QString New_KojiMeisyo;
-    std::uint8_t Open_State = 0;
-    std::uint8_t Open_From = 0;
-    std::uint8_t Edit_Mode = 0;
+    std::uint8_t Open_State = OpenState::Start;   // an OpenState
+    std::uint8_t Open_From = OpenFrom::MainList;  // an OpenFrom
+    std::uint8_t Edit_Mode = EditMode::Unset;     // an EditMode
     std::uint8_t GaiyoMente_Flag = 0;
     QString GaiyoMente_KojiNO;   // the project the overview defaults are meant for
 
     // locks, rights, comparisons and searches
-    std::uint8_t HaitaResult = 0;
+    std::uint8_t HaitaResult = 0;   // a Haita::Result of the last Set_Haita (core/M_排他処理.h)
     std::uint8_t Hikaku_Kind = 0;
     std::uint8_t Search_Flag = 0;
     QString Search_Youto;

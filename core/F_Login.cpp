@@ -3,6 +3,7 @@
 #include "core/F_パスワード設定.h"
 #include "core/F_排他情報クリア.h"
 #include "core/F_物件一覧.h"
+#include "core/FormParts.h"
 #include "core/M_A002.h"
 #include "core/M_DB_Open.h"
 #include "core/M_Login.h"

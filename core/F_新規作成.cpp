@@ -119,7 +119,7 @@ void F_新規作成::okClicked() {
         // the number is held like an opened project until the overview is left,
         // so that nobody else creates or opens it meanwhile
         Set_Haita(1, g.New_KojiNO, QString());
-        if (g.HaitaResult == 1)
+        if (g.HaitaResult == Haita::ProjectInUse)
             return;
     } catch (const QrtError &e) {
         MsgBox::error(e, false);
@@ -127,10 +127,10 @@ void F_新規作成::okClicked() {
     }
     g.Cur_KojiNO = g.New_KojiNO;
     g.Cur_KojiMeisyo = g.New_KojiMeisyo;
-    g.Open_State = 2;
+    g.Open_State = OpenState::NewProject;
     accept();
-    g.Edit_Mode = 1;
-    g.Open_From = 5;
+    g.Edit_Mode = EditMode::Edit;
+    g.Open_From = OpenFrom::NewProject;
     g.GaiyoMente_Flag = 1;
     g.GaiyoMente_KojiNO = g.New_KojiNO;
     // the project's code lists and its overview row are written together
@@ -138,5 +138,5 @@ void F_新規作成::okClicked() {
     if (auto *sheet = static_cast<F_工事概要 *>(RecordSheets::load(QStringLiteral("F_工事概要"))))
         sheet->Display();
     else
-        g.Open_State = 1;   // nothing opened: a later opener must not take this for a new project
+        g.Open_State = OpenState::Existing;   // nothing opened: a later opener must not take this for a new project
 }

@@ -125,7 +125,7 @@ F_物件一覧::F_物件一覧(const QString &user, QWidget *parent) : QMainWind
     // loading
     centerOnScreen(this);
     AppState &g = G();
-    g.Open_State = 0;
+    g.Open_State = OpenState::Start;
     g.LoginUser = user;
     g.LoginUserV = user;
     try {
@@ -141,7 +141,7 @@ F_物件一覧::F_物件一覧(const QString &user, QWidget *parent) : QMainWind
     m_panels[1]->setText(user);
     m_panels[3]->setText(eraDateText(QDate::currentDate()));
     m_panels[5]->setText(objectName());
-    g.Open_State = 1;
+    g.Open_State = OpenState::Existing;
     try {
         Data_Display();
     } catch (const QrtError &e) {

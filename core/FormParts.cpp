@@ -1,12 +1,19 @@
 #include "core/FormParts.h"
-
 #include "core/AppState.h"
 #include "platform/InputBoxes.h"
+#include "platform/Spread.h"
+#include "platform/Variant.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
+#include <QStatusBar>
+#include <QUrl>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -53,11 +60,67 @@ void addProjectBoxes(QWidget *window, QBoxLayout *row, TextBox **no, TextBox **n
 
 bool showProjectOfState(TextBox *no, TextBox *name) {
     AppState &g = G();
-    const bool isNew = g.Open_State == 2;
+    const bool isNew = g.Open_State == OpenState::NewProject;
     if (!isNew)
-        g.Open_State = 1;
+        g.Open_State = OpenState::Existing;
     no->setValue(isNew ? g.New_KojiNO : g.Cur_KojiNO);
     name->setValue(isNew ? g.New_KojiMeisyo : g.Cur_KojiMeisyo);
     return isNew;
 }
 
+// ---- window routines ----
+
+void Set_FocusColor(QWidget *control, const QVariant &focused) {
+    if (!control || focused.typeId() != QMetaType::Bool)
+        return;
+    control->setStyleSheet(focused.toBool() ? QStringLiteral("background-color: rgb(128,255,255);")
+                                            : QStringLiteral("background-color: white;"));
+}
+
+void Set_CellColor(Spread *sheet, bool focused, long col, long row) {
+    sheet->setActiveCell(int(col), int(row));
+    sheet->setBackColor(int(col), int(row), focused ? QColor(128, 255, 255) : QColor(Qt::white));
+}
+
+void Prog_Clear(ProgressHost &window) { window.PaintProgressBar(window.ProgressBar(), 0.0); }
+
+void Prog_Max(ProgressHost &window, Currency maximum) {
+    window.progressMax = maximum == Currency() ? Currency::fromLong(1) : maximum;
+    Prog_Clear(window);
+}
+
+void Prog_Step(ProgressHost &window, Currency value) {
+    if (value > window.progressMax)
+        return;
+    window.PaintProgressBar(window.ProgressBar(), value.toDouble() / window.progressMax.toDouble());
+}
+
+void Set_StatusBar(QWidget *window) {
+    for (QStatusBar *sb : window->findChildren<QStatusBar *>(QStringLiteral("StatusBar"))) {
+        QLabel *p3 = sb->findChild<QLabel *>(QStringLiteral("Panel3"));
+        QLabel *p4 = sb->findChild<QLabel *>(QStringLiteral("Panel4"));
+        QLabel *p6 = sb->findChild<QLabel *>(QStringLiteral("Panel6"));
+        if (!p3 || !p4 || !p6 || !sb->findChild<QLabel *>(QStringLiteral("Panel5")))
+            continue;
+        p3->setText(vText(G().LoginUserV));
+        p4->setText(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+        p6->setText(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        return;
+    }
+}
+
+long Open_Help(QWidget *) {
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    const QString path = exe.absolutePath() + QStringLiteral("/Help/") + exe.completeBaseName() + QStringLiteral(".html");
+    if (!QFileInfo::exists(path))
+        return 2;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 42 : 31;
+}
+
+void Sort_Sheet(Spread *sheet, long col, bool flag) {
+    if (flag)
+        return;
+    sheet->setRedraw(false);
+    sheet->sortRows(1, 1, sheet->maxCols(), sheet->maxRows(), int(col), true);
+    sheet->setRedraw(true);
+}

@@ -1,14 +1,19 @@
 #pragma once
-#include <QString>
+#include "platform/Currency.h"
 #include "platform/WaitCursor.h"
+
+#include <QString>
+#include <QVariant>
 
 class QAction;
 class QBoxLayout;
 class QLineEdit;
 class TextBox;
 class QMenuBar;
+class QProgressBar;
 class QVBoxLayout;
 class QWidget;
+class Spread;
 
 // Parts that many windows of the register carry.
 
@@ -30,3 +35,32 @@ void addProjectBoxes(QWidget *window, QBoxLayout *row, TextBox **no, TextBox **n
 // into 1. Returns whether the project is new.
 bool showProjectOfState(TextBox *no, TextBox *name);
 
+// ---- window routines ----
+
+// Light cyan (128, 255, 255) while focused, white otherwise; any other value
+// (not a Boolean) changes nothing.
+void Set_FocusColor(QWidget *control, const QVariant &focused);
+// Makes (col, row) the sheet's current cell and colours it likewise.
+void Set_CellColor(Spread *sheet, bool focused, long col, long row);
+
+// A window with a progress bar the progress routines can paint.
+class ProgressHost {
+public:
+    virtual ~ProgressHost() = default;
+    virtual QProgressBar *ProgressBar() = 0;
+    virtual void PaintProgressBar(QProgressBar *bar, double fraction) = 0;
+    Currency progressMax = Currency::fromLong(1);   // set by Prog_Max
+};
+void Prog_Clear(ProgressHost &window);
+void Prog_Max(ProgressHost &window, Currency maximum);   // 0 is taken as 1
+void Prog_Step(ProgressHost &window, Currency value);    // nothing when above the maximum
+
+// Panels 3, 4 and 6 of the window's status bar "StatusBar" (six panels
+// named Panel1 … Panel6): the user, today as yyyy/mm/dd, the program's file name.
+void Set_StatusBar(QWidget *window);
+// Opens Help/<program>.html beside the program; returns 42 when it was
+// handed to the desktop, 2 when the file does not exist, 31 when no
+// program could open it (the shell's codes: above 32 is success).
+long Open_Help(QWidget *window);
+// Sorts all rows by the column, ascending, when flag is false.
+void Sort_Sheet(Spread *sheet, long col, bool flag);

@@ -1,18 +1,12 @@
 #include "core/M_A002.h"
 #include "core/AppState.h"
-#include "platform/Spread.h"
 #include "platform/QrtError.h"
 #include "platform/Sjis.h"
 #include "platform/Variant.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QLabel>
-#include <QStatusBar>
-#include <QUrl>
-#include <QWidget>
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -611,66 +605,4 @@ QVariant Del_ZenSpace(const QString &text) {
     QString out = text;
     out.remove(FullWidthSpace);
     return out;
-}
-
-// ---- window routines ----
-
-
-namespace {
-Currency g_progMax = Currency::fromLong(1);
-}
-
-void Set_FocusColor(QWidget *control, const QVariant &focused) {
-    if (!control || focused.typeId() != QMetaType::Bool)
-        return;
-    control->setStyleSheet(focused.toBool() ? QStringLiteral("background-color: rgb(128,255,255);")
-                                            : QStringLiteral("background-color: white;"));
-}
-
-void Set_CellColor(Spread *sheet, bool focused, long col, long row) {
-    sheet->setActiveCell(int(col), int(row));
-    sheet->setBackColor(int(col), int(row), focused ? QColor(128, 255, 255) : QColor(Qt::white));
-}
-
-void Prog_Clear(ProgressHost &window) { window.PaintProgressBar(window.ProgressBar(), 0.0); }
-
-void Prog_Max(ProgressHost &window, Currency maximum) {
-    g_progMax = maximum == Currency() ? Currency::fromLong(1) : maximum;
-    Prog_Clear(window);
-}
-
-void Prog_Step(ProgressHost &window, Currency value) {
-    if (value > g_progMax)
-        return;
-    window.PaintProgressBar(window.ProgressBar(), value.toDouble() / g_progMax.toDouble());
-}
-
-void Set_StatusBar(QWidget *window) {
-    for (QStatusBar *sb : window->findChildren<QStatusBar *>(QStringLiteral("StatusBar"))) {
-        QLabel *p3 = sb->findChild<QLabel *>(QStringLiteral("Panel3"));
-        QLabel *p4 = sb->findChild<QLabel *>(QStringLiteral("Panel4"));
-        QLabel *p6 = sb->findChild<QLabel *>(QStringLiteral("Panel6"));
-        if (!p3 || !p4 || !p6 || !sb->findChild<QLabel *>(QStringLiteral("Panel5")))
-            continue;
-        p3->setText(vText(G().LoginUserV));
-        p4->setText(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
-        p6->setText(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-        return;
-    }
-}
-
-long Open_Help(QWidget *) {
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    const QString path = exe.absolutePath() + QStringLiteral("/Help/") + exe.completeBaseName() + QStringLiteral(".html");
-    if (!QFileInfo::exists(path))
-        return 2;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 42 : 31;
-}
-
-void Sort_Sheet(Spread *sheet, long col, bool flag) {
-    if (flag)
-        return;
-    sheet->setRedraw(false);
-    sheet->sortRows(1, 1, sheet->maxCols(), sheet->maxRows(), int(col), true);
-    sheet->setRedraw(true);
 }

@@ -70,34 +70,5 @@ QString YMD_To_Date(const QVariant &value);     // "yyyy/mm/dd" from bytes 1-4, 
 Currency Get_YearMonth(const QVariant &from, const QVariant &to);
 QVariant Del_ZenSpace(const QString &text);
 
-// ---- window routines ----
-class QWidget;
-class QProgressBar;
-class Spread;
-
-// Light cyan (128, 255, 255) while focused, white otherwise; any other value
-// (not a Boolean) changes nothing.
-void Set_FocusColor(QWidget *control, const QVariant &focused);
-// Makes (col, row) the sheet's current cell and colours it likewise.
-void Set_CellColor(Spread *sheet, bool focused, long col, long row);
-
-// A window with a progress bar the progress routines can paint.
-class ProgressHost {
-public:
-    virtual ~ProgressHost() = default;
-    virtual QProgressBar *ProgressBar() = 0;
-    virtual void PaintProgressBar(QProgressBar *bar, double fraction) = 0;
-};
-void Prog_Clear(ProgressHost &window);
-void Prog_Max(ProgressHost &window, Currency maximum);   // 0 is taken as 1
-void Prog_Step(ProgressHost &window, Currency value);    // nothing when above the maximum
-
-// Panels 3, 4 and 6 of the window's status bar "StatusBar" (six panels
-// named Panel1 … Panel6): the user, today as yyyy/mm/dd, the program's file name.
-void Set_StatusBar(QWidget *window);
-// Opens Help/<program>.html beside the program; returns 42 when it was
-// handed to the desktop, 2 when the file does not exist, 31 when no
-// program could open it (the shell's codes: above 32 is success).
-long Open_Help(QWidget *window);
-// Sorts all rows by the column, ascending, when flag is false.
-void Sort_Sheet(Spread *sheet, long col, bool flag);
+// The window routines of this family (focus colours, progress, status bar,
+// help, sheet sort) are in core/FormParts.h: a module carries no widget.

@@ -50,16 +50,16 @@ HaitaDecision requestLock(Db &db, const QString &loginUser, long kind, const QSt
             if (isVNull(user) || user.toString() == loginUser)
                 continue;
             if (koujiNo != QLatin1String("0") && !isVNull(no) && no.toString() == koujiNo) {
-                d = {1, koujiNo + QStringLiteral("は他者がﾒﾝﾃﾅﾝｽ中です")};
+                d = {Haita::ProjectInUse, koujiNo + QStringLiteral("は他者がﾒﾝﾃﾅﾝｽ中です")};
                 break;
             }
             if (k && k->refusal) {
-                d = {2, QString::fromUtf8(k->refusal)};
+                d = {Haita::Refused, QString::fromUtf8(k->refusal)};
                 break;
             }
         }
     }
-    if (d.result == 0 && k) {
+    if (d.result == Haita::Granted && k) {
         const QString user = kind == 0 ? loginName : loginUser;
         const QString no = kind == 0 ? QString() : (k->project ? koujiNo : QStringLiteral("0"));
         Schema::insert(db, QStringLiteral("排他"),
@@ -74,9 +74,9 @@ HaitaDecision requestLock(Db &db, const QString &loginUser, long kind, const QSt
 
 void Set_Haita(long kind, const QString &koujiNo, const QString &mode, const QString &loginName) {
     AppState &g = G();
-    g.HaitaResult = 0;
+    g.HaitaResult = Haita::Granted;
     const HaitaDecision d = requestLock(dbData(), g.LoginUser, kind, koujiNo, mode, loginName);
-    if (d.result != 0) {
+    if (d.result != Haita::Granted) {
         // shown after the transaction ends, so nobody waits on an open box
         MsgBox::show(d.message, MsgBox::Icon::Exclamation);
         g.HaitaResult = d.result;

@@ -2,7 +2,7 @@
 #include "core/M_A002.h"
 #include "core/M_物件一覧.h"
 #include "platform/Db.h"
-#include "platform/InputBoxes.h"
+#include "platform/NumberText.h"
 #include "platform/Variant.h"
 
 

@@ -1,4 +1,5 @@
 #include "core/PrintReport.h"
+#include "core/F_日付選択.h"
 #include "core/AppState.h"
 #include "core/F_ページ選択.h"
 #include "core/M_A002.h"
@@ -83,3 +84,5 @@ QString reportNumber(const QString &text, const QString &pattern) {
         return text;   // beyond the fixed-point range: as it stands
     }
 }
+
+bool PrintReport::askPrintDate(QWidget *owner) { return F_日付選択::ask(owner); }

@@ -29,6 +29,9 @@ public:
 
     // The header's date: today as "yyyy. m. d" when PrintDateFlag, else "".
     static QString printDateText();
+    // The print-date question (F_日付選択) over `owner`; true when answered
+    // with ＯＫ. Windows of other folders ask it here, not through the dialog.
+    static bool askPrintDate(QWidget *owner);
 
 protected:
     // The overview report prints all its pages without asking and closes.

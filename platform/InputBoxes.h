@@ -1,15 +1,15 @@
 #pragma once
+#include "platform/NumberText.h"
+
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QValidator>
 #include <QVariant>
 
-// What number, date and code inputs take: half-width text. The input method
-// stays off in them (no composition); full-width digits, letters, signs and
-// points that still reach them (pasted, typed with a full-width layout,
-// committed by an input method) are taken as their half-width forms.
+// What number, date and code inputs take: half-width text (HalfWidth::fold
+// in platform/NumberText.h). The input method stays off in them (no
+// composition).
 namespace HalfWidth {
-QString fold(const QString &text);
 // Turns the input method off in `edit` and keeps compositions out of it;
 // `hints` tell on-screen keyboards what it takes.
 void noComposition(QLineEdit *edit, Qt::InputMethodHints hints = Qt::ImhPreferLatin);
@@ -31,13 +31,9 @@ private:
     bool m_folding = true;
 };
 
-// Number texts as the boxes and the grid show and read them.
+// Number texts as the boxes and the grid show and read them (format and
+// parse in platform/NumberText.h).
 namespace NumberText {
-// Fixed decimals, with or without the thousands separator ("1,234.50").
-QString format(double value, int decimals, bool separator);
-// Accepts separators, blanks and full-width digits; false for anything
-// that is not one number (an empty text included).
-bool parse(const QString &text, double *value);
 // The pattern of a typed number: a sign when negatives are allowed, the
 // integer digits of the range, at most `decimals` decimals.
 QRegularExpression pattern(double min, double max, int decimals);

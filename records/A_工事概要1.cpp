@@ -1,5 +1,5 @@
 #include "records/A_工事概要1.h"
-#include "core/F_日付選択.h"
+#include "core/PrintReport.h"
 #include "core/M_A002.h"
 #include "core/M_DB_Open.h"
 #include "platform/Db.h"
@@ -224,7 +224,7 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
 }
 
 void A_工事概要1::printOverview(const F_工事概要 &sheet) {
-    if (!F_日付選択::ask(const_cast<F_工事概要 *>(&sheet)))
+    if (!PrintReport::askPrintDate(const_cast<F_工事概要 *>(&sheet)))
         return;
     try {
         A_工事概要1 report(sheet);

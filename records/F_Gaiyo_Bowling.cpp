@@ -1,6 +1,6 @@
 #include "records/F_Gaiyo_Bowling.h"
 #include "core/AppState.h"
-#include "core/F_日付選択.h"
+#include "core/PrintReport.h"
 #include "core/M_DB_Open.h"
 #include "core/SheetEditMenu.h"
 #include "platform/InputBoxes.h"
@@ -236,11 +236,11 @@ void F_Gaiyo_Bowling::load() {
         }
     }
     b->setRedraw(true);
-    if (g.Open_State == 2) {
+    if (g.Open_State == OpenState::NewProject) {
         T_001->setValue(g.New_KojiNO);
         T_002->setValue(g.New_KojiMeisyo);
     } else {
-        g.Open_State = 1;
+        g.Open_State = OpenState::Existing;
         T_001->setValue(g.Cur_KojiNO);
         T_002->setValue(g.Cur_KojiMeisyo);
     }
@@ -298,10 +298,10 @@ bool F_Gaiyo_Bowling::Data_Save() {
 
 bool F_Gaiyo_Bowling::saveForMove(const QString &) { return Data_Save(); }
 
-bool F_Gaiyo_Bowling::saveForBack() { return G().Edit_Mode != 1 || Data_Save(); }
+bool F_Gaiyo_Bowling::saveForBack() { return G().Edit_Mode != EditMode::Edit || Data_Save(); }
 
 void F_Gaiyo_Bowling::print() {
-    if (!F_日付選択::ask(this))
+    if (!PrintReport::askPrintDate(this))
         return;
     try {
         A_ボーリング柱状図 report(*Spread_A, *Spread_B, T_002->text());

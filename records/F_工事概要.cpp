@@ -342,13 +342,13 @@ void F_工事概要::load() {
     // 15250 x 11000 twips with its frame, at 50, 100 twips
     move(3, 7);
     resize(1015, 705);
-    if (g.Open_State == 2) {
+    if (g.Open_State == OpenState::NewProject) {
         Data_Clear();
         T_001->setValue(g.New_KojiNO);
         T_002->setValue(g.New_KojiMeisyo);
         m_newProject = true;
     } else {
-        g.Open_State = 1;
+        g.Open_State = OpenState::Existing;
         T_001->setValue(g.Cur_KojiNO);
         T_002->setValue(g.Cur_KojiMeisyo);
     }
@@ -449,7 +449,7 @@ void F_工事概要::floorTable() {
     F_階構成 dlg(this);
     if (dlg.loadedOk())
         Modal::exec(dlg);
-    G().Edit_Mode = 1;
+    G().Edit_Mode = EditMode::Edit;
 }
 
 bool F_工事概要::saveForMove(const QString &) { return Data_Save(); }

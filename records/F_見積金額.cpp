@@ -257,11 +257,11 @@ void F_見積金額::load() {
         a->setText(ColId, r, t.id);
     }
     a->setRedraw(true);
-    if (g.Open_State == 2) {
+    if (g.Open_State == OpenState::NewProject) {
         T_001->setValue(g.New_KojiNO);
         T_002->setValue(g.New_KojiMeisyo);
     } else {
-        g.Open_State = 1;
+        g.Open_State = OpenState::Existing;
         T_001->setValue(g.Cur_KojiNO);
         T_002->setValue(g.Cur_KojiMeisyo);
     }
@@ -436,7 +436,7 @@ bool F_見積金額::Data_Save() {
 
 bool F_見積金額::saveForMove(const QString &) { return Data_Save(); }
 
-bool F_見積金額::saveForBack() { return G().Edit_Mode != 1 || Data_Save(); }
+bool F_見積金額::saveForBack() { return G().Edit_Mode != EditMode::Edit || Data_Save(); }
 
 void F_見積金額::enterWalkA(bool shift) {
     Spread *a = Spread_A;

@@ -1,6 +1,6 @@
 #include "records/M_ボーリング.h"
 #include "platform/Db.h"
-#include "platform/InputBoxes.h"
+#include "platform/NumberText.h"
 #include "platform/Schema.h"
 #include "platform/Variant.h"
 

@@ -39,20 +39,20 @@ QWidget *topLevel(const QString &name) {
 void returnByOpenFrom() {
     AppState &g = G();
     switch (g.Open_From) {
-    case 2:
-    case 3:
-    case 4: {
+    case OpenFrom::RcComparison:
+    case OpenFrom::AmountComparison:
+    case OpenFrom::StructureComparison: {
         static const char *const comparisons[] = {"F_RC数量比較", "F_見積金額比較", "F_躯体数量比較"};
-        if (QWidget *w = topLevel(QString::fromUtf8(comparisons[g.Open_From - 2])))
+        if (QWidget *w = topLevel(QString::fromUtf8(comparisons[g.Open_From - OpenFrom::RcComparison])))
             w->show();
         break;
     }
-    case 5:
+    case OpenFrom::NewProject:
         RecordSheets::refreshMainList();
-        g.Open_State = 1;
+        g.Open_State = OpenState::Existing;
         break;
     default:
-        g.Open_State = 0;
+        g.Open_State = OpenState::Start;
         RecordSheets::refreshMainList();
         break;
     }
@@ -231,15 +231,15 @@ void openFromList(const QString &name, long kind, const QString &kojiNo, const Q
     AppState &g = G();
     g.Cur_KojiNO = kojiNo;
     g.Cur_KojiMeisyo = kojiMeisyo;
-    g.Edit_Mode = 1;
-    g.Open_From = 0;
+    g.Edit_Mode = EditMode::Edit;
+    g.Open_From = OpenFrom::MainList;
     try {
         Set_Haita(kind, kojiNo, QString());
     } catch (const QrtError &e) {
         MsgBox::error(e);
         return;
     }
-    if (g.HaitaResult == 1)
+    if (g.HaitaResult == Haita::ProjectInUse)
         return;
     if (RecordSheet *s = load(name))
         showModal(s);

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
+#include "core/FormParts.h"
 #include "core/M_A002.h"
 #include "core/SheetKeys.h"
 #include "platform/Placement.h"
