@@ -162,7 +162,7 @@ F_仕上データ::F_仕上データ(QWidget *parent) : QDialog(parent) {
         MsgBox::error(e);
         m_loadedOk = false;
     }
-    if (G().Edit_Mode == 1)
+    if (G().Edit_Mode == EditMode::Edit)
         for (Spread *s : {ss1, ss2, ss3})
             for (int r = 1; r < FirstDataRow; ++r)
                 for (int c = 1; c <= s->maxCols(); ++c)

@@ -257,11 +257,11 @@ QString F_仕上数量::kojiNo() const { return T_001->text(); }
 void F_仕上数量::load() {
     WaitCursor wait;
     AppState &g = G();
-    if (g.Open_State == 2) {
+    if (g.Open_State == OpenState::NewProject) {
         T_001->setText(g.New_KojiNO);
         T_002->setText(g.New_KojiMeisyo);
     } else {
-        g.Open_State = 1;
+        g.Open_State = OpenState::Existing;
         T_001->setText(g.Cur_KojiNO);
         T_002->setText(g.Cur_KojiMeisyo);
     }
@@ -361,7 +361,7 @@ bool F_仕上数量::saveForMove(const QString &target) {
 }
 
 bool F_仕上数量::saveForBack() {
-    if (G().Edit_Mode != 1)
+    if (G().Edit_Mode != EditMode::Edit)
         return true;
     return checkSaveOrAsk(QStringLiteral("保存しないで終了しますか？"), true);
 }

@@ -3,7 +3,7 @@
 #include "core/M_取込共通.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
-#include "platform/InputBoxes.h"
+#include "platform/NumberText.h"
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
 #include "platform/Variant.h"
