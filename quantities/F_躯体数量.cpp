@@ -284,7 +284,7 @@ void F_躯体数量::fill() {
 bool F_躯体数量::saveForMove(const QString &) { return true; }
 
 bool F_躯体数量::saveForBack() {
-    if (G().Edit_Mode == 1)
+    if (G().Edit_Mode == EditMode::Edit)
         Save_Ratios(dbData(), T_001->text(), m_summary.classes);
     return true;
 }

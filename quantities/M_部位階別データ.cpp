@@ -1,6 +1,6 @@
 #include "quantities/M_部位階別データ.h"
 #include "platform/Db.h"
-#include "platform/InputBoxes.h"
+#include "platform/NumberText.h"
 #include "platform/Schema.h"
 #include "platform/Variant.h"
 
