@@ -2,6 +2,7 @@
 #include "core/M_A002.h"
 #include "core/M_物件一覧.h"
 #include "platform/Db.h"
+#include "platform/Dialect.h"
 #include "platform/NumberText.h"
 #include "platform/Variant.h"
 
@@ -17,18 +18,13 @@ struct Where {
 };
 
 // Contains: case as the old server compared, on both engines.
-QString like(Db &db) { return db.engine() == Db::Engine::Postgres ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"); }
-
 QString containsSql(Db &db, const QString &column) {
-    return QStringLiteral(R"(%1 %2 ? ESCAPE '\')").arg(Db::quoted(column), like(db));
+    return QStringLiteral(R"(%1 %2 ? ESCAPE '\')").arg(Db::quoted(column), db.dialect().likeCaseless());
 }
 
 // A text of digits as a number; anything else is no number (NULL).
 QString digitsAsNumber(Db &db, const QString &column) {
-    const QString t = QStringLiteral("TRIM(%1)").arg(Db::quoted(column));
-    if (db.engine() == Db::Engine::Postgres)
-        return QStringLiteral("(CASE WHEN %1 ~ '^[0-9]+$' THEN CAST(%1 AS BIGINT) END)").arg(t);
-    return QStringLiteral("(CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' THEN CAST(%1 AS INTEGER) END)").arg(t);
+    return db.dialect().digitsAsNumber(QStringLiteral("TRIM(%1)").arg(Db::quoted(column)));
 }
 
 bool digitsOnly(const QString &s) {

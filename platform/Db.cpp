@@ -1,4 +1,5 @@
 #include "platform/Db.h"
+#include "platform/Dialect.h"
 #include "platform/MsgBox.h"
 #include "platform/PrivateFiles.h"
 #include "platform/QrtError.h"
@@ -229,7 +230,7 @@ void Db::fail(const QSqlQuery &q) const {
     }
     text = kept.join(QLatin1Char('\n'));
     throw QrtError(SqlErrorNumber, text.trimmed(),
-                   m_engine == Engine::Postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
+                   dialect().name());
 }
 
 bool Db::connectionLost(const QSqlQuery &q) const {
@@ -337,19 +338,11 @@ QVariant Db::scalar(const QString &sql, const QVariantList &params) {
     return r.value(0);
 }
 
-bool Db::tableExists(const QString &table) {
-    if (m_engine == Engine::Sqlite)
-        return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"), {table}).toInt() > 0;
-    return scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema=current_schema() AND table_name=?"),
-                  {table}).toInt() > 0;
-}
+const Dialect &Db::dialect() const { return m_engine == Engine::Sqlite ? Dialect::sqlite() : Dialect::postgres(); }
 
-bool Db::indexExists(const QString &index) {
-    if (m_engine == Engine::Sqlite)
-        return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?"), {index}).toInt() > 0;
-    return scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname=current_schema() AND indexname=?"),
-                  {index}).toInt() > 0;
-}
+bool Db::tableExists(const QString &table) { return scalar(dialect().tableExistsSql(), {table}).toInt() > 0; }
+
+bool Db::indexExists(const QString &index) { return scalar(dialect().indexExistsSql(), {index}).toInt() > 0; }
 
 void Db::begin() {
     // nothing has happened yet when BEGIN finds the connection gone
@@ -358,17 +351,16 @@ void Db::begin() {
 }
 
 void Db::beginExclusive(const QString &table) {
-    if (m_engine == Engine::Sqlite) {
-        exec(QStringLiteral("BEGIN IMMEDIATE"), {}, Retry::AfterReconnect);
-        m_inTx = true;
-    } else {
-        begin();
-        try {
-            exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quoted(table)));
-        } catch (...) {
-            rollback();
-            throw;
-        }
+    exec(dialect().beginExclusiveSql(), {}, Retry::AfterReconnect);
+    m_inTx = true;
+    const QString lock = dialect().lockTableSql(table);
+    if (lock.isEmpty())
+        return;
+    try {
+        exec(lock);
+    } catch (...) {
+        rollback();
+        throw;
     }
 }
 

@@ -11,6 +11,8 @@
 // is a PostgreSQL host or host:port. Every value enters a statement as a
 // bound parameter; identifiers are written in double quotes, which both
 // engines accept.
+class Dialect;
+
 class Db {
 public:
     enum class Engine { Sqlite, Postgres };
@@ -31,7 +33,8 @@ public:
     Db(const Db &) = delete;
     Db &operator=(const Db &) = delete;
 
-    Engine engine() const { return m_engine; }
+    Engine engine() const { return m_engine; }   // tests only: code asks dialect()
+    const Dialect &dialect() const;
     QString databaseName() const { return m_database; }
     // Open until close(): a connection the server dropped is still open here,
     // it is reopened by the next statement.

@@ -1,4 +1,5 @@
 #include "platform/Schema.h"
+#include "platform/Dialect.h"
 #include "platform/Db.h"
 #include "platform/QrtError.h"
 #include "platform/Variant.h"
@@ -8,10 +9,10 @@
 namespace Schema {
 
 namespace {
-QString createSql(const Table &t, bool postgres, const QString &name) {
+QString createSql(const Table &t, const Dialect &dialect, const QString &name) {
     QStringList parts;
     for (const Column &c : t.columns) {
-        QString d = Db::quoted(c.name) + QLatin1Char(' ') + ddlType(c, postgres);
+        QString d = Db::quoted(c.name) + QLatin1Char(' ') + ddlType(c, dialect);
         if (c.notNull)
             d += QStringLiteral(" NOT NULL");
         parts << d;
@@ -38,13 +39,6 @@ QString trimmedNo(const QString &no) {
 
 QString trimmedNoExpr(const QString &column) { return QStringLiteral("TRIM(%1)").arg(Db::quoted(column)); }
 
-// Both engines take an index on an expression in this form (the inner
-// parentheses are PostgreSQL's; SQLite accepts them) and use it for a
-// condition on the same expression.
-QString trimmedNoIndexSql(const QString &table, const QString &column, const QString &index) {
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 ((%3))")
-        .arg(Db::quoted(index), Db::quoted(table), trimmedNoExpr(column));
-}
 
 void createKojiNoIndexes(Db &db, const Table &t) {
     const QString column = kojiNoColumn(t.name);
@@ -53,7 +47,7 @@ void createKojiNoIndexes(Db &db, const Table &t) {
     const QString index = QStringLiteral("IX_") + t.name + QStringLiteral("_TRIM");
     try {
         if (db.tableExists(t.name) && !db.indexExists(index))
-            db.exec(trimmedNoIndexSql(t.name, column, index));
+            db.exec(db.dialect().expressionIndexSql(index, t.name, trimmedNoExpr(column)));
     } catch (const QrtError &) {
         // only speed depends on the index; the next upkeep tries again
     }
@@ -80,22 +74,20 @@ void ensureKojiNoIndexes(Db &db) {
             createKojiNoIndexes(db, t);
 }
 
-QString ddlType(const Column &c, bool postgres) {
+QString ddlType(const Column &c, const Dialect &dialect) {
     switch (c.type) {
     case Type::Text:
-        if (postgres)
-            return c.width > 0 ? QStringLiteral("varchar(%1)").arg(c.width) : QStringLiteral("text");
-        return QStringLiteral("TEXT");
+        return dialect.textType(c.width);
     case Type::Integer:
-        return postgres ? QStringLiteral("integer") : QStringLiteral("INTEGER");
+        return dialect.integerType();
     case Type::Double:
-        return postgres ? QStringLiteral("double precision") : QStringLiteral("REAL");
+        return dialect.doubleType();
     case Type::Money:
-        return postgres ? QStringLiteral("numeric(19,4)") : QStringLiteral("NUMERIC");
+        return dialect.moneyType();
     case Type::DateTime:
-        return postgres ? QStringLiteral("timestamp") : QStringLiteral("TEXT");
+        return dialect.dateTimeType();
     }
-    return QStringLiteral("TEXT");
+    return dialect.textType(0);
 }
 
 const Table &table(const QString &name) {
@@ -150,11 +142,10 @@ void insert(Db &db, const QString &tableName, const QVariantMap &values) {
 }
 
 void createMissing(Db &db, Database which) {
-    const bool pg = db.engine() == Db::Engine::Postgres;
     for (const Table &t : tables()) {
         if (t.database != which || db.tableExists(t.name))
             continue;
-        db.exec(createSql(t, pg, t.name));
+        db.exec(createSql(t, db.dialect(), t.name));
     }
     for (const Seed &s : seeds()) {
         const Table &t = table(s.table);
@@ -177,24 +168,9 @@ void createMissing(Db &db, Database which) {
 
 QStringList actualPrimaryKey(Db &db, const QString &tableName) {
     QStringList keys;
-    if (db.engine() == Db::Engine::Sqlite) {
-        QMap<int, QString> byPos;
-        Db::Rows r = db.query(QStringLiteral("SELECT name, pk FROM pragma_table_info(?)"), {tableName});
-        while (r.next())
-            if (r.value(1).toInt() > 0)
-                byPos.insert(r.value(1).toInt(), r.value(0).toString());
-        keys = byPos.values();
-    } else {
-        Db::Rows r = db.query(QStringLiteral(
-            "SELECT a.attname FROM pg_index i "
-            "JOIN pg_class c ON c.oid = i.indrelid "
-            "JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = current_schema() "
-            "CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) "
-            "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum "
-            "WHERE c.relname = ? AND i.indisprimary ORDER BY k.ord"), {tableName});
-        while (r.next())
-            keys << r.value(0).toString();
-    }
+    Db::Rows r = db.query(db.dialect().primaryKeySql(), {tableName});
+    while (r.next())
+        keys << r.value(0).toString();
     return keys;
 }
 
@@ -205,13 +181,11 @@ bool ensurePrimaryKey(Db &db, const QString &tableName) {
     const QString pk = t.primaryKeyName.isEmpty() ? QStringLiteral("PK_") + t.name : t.primaryKeyName;
     try {
         Transaction tx(db, t.name);
-        if (db.engine() == Db::Engine::Postgres) {
-            const QVariant old = db.scalar(QStringLiteral(
-                "SELECT con.conname FROM pg_constraint con JOIN pg_class c ON c.oid = con.conrelid "
-                "JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = current_schema() "
-                "WHERE c.relname = ? AND con.contype = 'p'"), {t.name});
+        const Dialect &dialect = db.dialect();
+        if (!dialect.primaryKeyConstraintSql().isEmpty()) {
+            const QVariant old = db.scalar(dialect.primaryKeyConstraintSql(), {t.name});
             if (old.isValid())
-                db.exec(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(Db::quoted(t.name), Db::quoted(old.toString())));
+                db.exec(dialect.dropConstraintSql(t.name, old.toString()));
             if (!t.primaryKey.isEmpty()) {
                 QStringList keys;
                 for (const QString &k : t.primaryKey)
@@ -220,9 +194,9 @@ bool ensurePrimaryKey(Db &db, const QString &tableName) {
                             .arg(Db::quoted(t.name), Db::quoted(pk), keys.join(QLatin1Char(','))));
             }
         } else {
-            // SQLite cannot alter a key: rebuild the table under the defined key.
+            // an engine that cannot alter a key: rebuild the table under the defined key
             const QString tmp = t.name + QStringLiteral("__rekey");
-            db.exec(createSql(t, false, tmp));
+            db.exec(createSql(t, dialect, tmp));
             QStringList cols;
             for (const Column &c : t.columns)
                 cols << Db::quoted(c.name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 class Db;
+class Dialect;
 
 // Every table of the two databases, defined once: DDL, cutting texts to
 // their widths, copy and archive all read these definitions.
@@ -76,8 +77,8 @@ Condition sameKojiNo(const QString &table, const QString &kojiNo);
 // as it is and the next upkeep tries again.
 void ensureKojiNoIndexes(Db &db);
 
-// Column type text for the engine (DDL).
-QString ddlType(const Column &c, bool postgres);
+// Column type text in the engine's dialect (DDL).
+QString ddlType(const Column &c, const Dialect &dialect);
 
 // Rows seeded into an empty master: one QVariantList per row, in column order.
 struct Seed {

@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+
+// Everything that differs between the two engines, in one place: the data
+// layer, the schema and the modules ask the connection's dialect for the
+// text to write, never which engine runs.
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+    virtual QString name() const = 0;   // as error texts name the engine
+
+    // Column types (DDL). A text width of 0 means no limit.
+    virtual QString textType(int width) const = 0;
+    virtual QString integerType() const = 0;
+    virtual QString doubleType() const = 0;
+    virtual QString moneyType() const = 0;      // four fixed decimals
+    virtual QString dateTimeType() const = 0;
+
+    // `column LIKE ?` without regard to case, as the old server compared.
+    virtual QString likeCaseless() const = 0;
+    // A text of digits (trimmed) as a number; anything else NULL.
+    virtual QString digitsAsNumber(const QString &expr) const = 0;
+
+    // One bound parameter (the name); a count.
+    virtual QString tableExistsSql() const = 0;
+    virtual QString indexExistsSql() const = 0;
+    // One bound parameter (the table); the key's columns in key order.
+    virtual QString primaryKeySql() const = 0;
+    // Changing a table's key: the name of its key constraint (one bound
+    // parameter, the table) and the statements that drop and add it; an
+    // engine that cannot alter a key returns "" and the table is rebuilt.
+    virtual QString primaryKeyConstraintSql() const = 0;
+    virtual QString dropConstraintSql(const QString &table, const QString &constraint) const = 0;
+
+    // A transaction that no other connection can write beside: the BEGIN
+    // statement and the statement that then locks `table` ("" for none).
+    virtual QString beginExclusiveSql() const = 0;
+    virtual QString lockTableSql(const QString &table) const = 0;
+
+    // An index on an expression; both engines take it in this form.
+    virtual QString expressionIndexSql(const QString &index, const QString &table, const QString &expr) const = 0;
+
+    static const Dialect &sqlite();
+    static const Dialect &postgres();
+};
