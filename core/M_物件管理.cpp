@@ -102,14 +102,20 @@ void renumberProject(Db &db, const QString &oldNo, const QString &newNo) {
     tx.commit();
 }
 
-void deleteProject(Db &db, const QString &no) {
+void deleteProjectRows(Db &db, const QString &no) {
     if (no.trimmed().isEmpty())
         return;
-    Transaction tx(db);
     for (const ProjectTable &t : projectTablesDeleteOrder()) {
         const Schema::Condition same = Schema::sameKojiNo(t.name, no);
         db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(t.name), same.sql), {same.value});
     }
+}
+
+void deleteProject(Db &db, const QString &no) {
+    if (no.trimmed().isEmpty())
+        return;
+    Transaction tx(db);
+    deleteProjectRows(db, no);
     tx.commit();
 }
 

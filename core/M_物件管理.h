@@ -36,6 +36,8 @@ void copyProject(Db &db, const QString &source, const QString &target);
 void renumberProject(Db &db, const QString &oldNo, const QString &newNo);
 // Deletes every row of `no` in the twelve tables.
 void deleteProject(Db &db, const QString &no);
+// The same delete inside the caller's transaction.
+void deleteProjectRows(Db &db, const QString &no);
 
 // Releases the user's exclusive locks (as a window of such a command
 // closes); a failure is shown.

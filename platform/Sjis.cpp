@@ -124,6 +124,22 @@ QString decode(const QByteArray &bytes) {
     return QString::fromUtf8(utf8);
 }
 
+bool encodable(const QString &text) {
+    bool ok = true;
+    if (!text.isEmpty())
+        convert(toSjis(), text.toUtf8(), [&ok](char *&, size_t &left, QByteArray &) { ok = false; left = 0; });
+    return ok;
+}
+
+bool decodeStrict(const QByteArray &bytes, QString *out) {
+    bool ok = true;
+    const QByteArray utf8 = bytes.isEmpty() ? QByteArray()
+        : convert(fromSjis(), bytes, [&ok](char *&, size_t &left, QByteArray &) { ok = false; left = 0; });
+    if (ok)
+        *out = QString::fromUtf8(utf8);
+    return ok;
+}
+
 int lenB(const QString &text) { return int(encode(text).size()); }
 
 QString midB(const QString &text, int start, int length) {

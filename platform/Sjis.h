@@ -8,6 +8,10 @@
 namespace Sjis {
 QByteArray encode(const QString &text);          // unmappable characters become '?'
 QString decode(const QByteArray &bytes);         // an invalid byte becomes one replacement character
+// Whether every character of the text has a CP932 code of its own (no '?').
+bool encodable(const QString &text);
+// Decodes only valid CP932: false (out untouched) at the first byte that is not.
+bool decodeStrict(const QByteArray &bytes, QString *out);
 int lenB(const QString &text);
 QString midB(const QString &text, int start, int length);  // length < 0: to the end
 QString leftB(const QString &text, int bytes);

@@ -1,0 +1,545 @@
+#include "archive/M_FDD関係.h"
+
+#include "core/M_物件管理.h"
+#include "platform/Currency.h"
+#include "platform/Db.h"
+#include "platform/MsgBox.h"
+#include "platform/QrtError.h"
+#include "platform/Schema.h"
+#include "platform/Sjis.h"
+#include "platform/Variant.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace Fdd {
+
+namespace {
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+// The schema's spelling of a column named in either character width.
+QString schemaColumn(const QString &table, const QString &name) {
+    const QString want = name.normalized(QString::NormalizationForm_KC);
+    for (const Schema::Column &c : Schema::table(table).columns)
+        if (c.name.normalized(QString::NormalizationForm_KC) == want)
+            return c.name;
+    throw QrtError(QrtError::General, QStringLiteral("%1 has no column %2").arg(table, name));
+}
+
+// Fields written as "q:name" (quoted), "b:name" (bare) or "z:name" (bare, 0 when empty).
+Layout layout(const char *tag, const char *table, int width, const QStringList &fields) {
+    Layout l{u(tag), u(table), {}, width};
+    for (const QString &f : fields) {
+        const Form form = f[0] == u'q' ? Form::Quoted : f[0] == u'b' ? Form::Bare : Form::BareZero;
+        l.fields.push_back({schemaColumn(l.table, f.mid(2)), form});
+    }
+    return l;
+}
+
+QStringList fieldList(std::initializer_list<const char *> names) {
+    QStringList l;
+    for (const char *n : names)
+        l << u(n);
+    return l;
+}
+
+const char *const Digits[] = {"１", "２", "３", "４", "５"};
+
+std::vector<Layout> buildProject() {
+    std::vector<Layout> v;
+    const int w = ProjectFields;
+    v.push_back(layout("VERIDAN内訳", "VERIDAN内訳", w,
+                       fieldList({"q:工事ＮＯ", "b:SEQ", "b:階層", "q:レコード属性", "q:名称", "b:金額1", "b:金額2",
+                                  "b:金額3"})));
+    v.push_back(layout("RC階部位材料別", "RC階部位材料別", w,
+                       fieldList({"q:工事ＮＯ", "q:部材コード", "b:NO", "b:階区分コード", "b:階コード", "b:部位コード",
+                                  "q:コンクリート強度", "q:型枠種別", "q:鉄筋タイプ", "q:材種コード", "q:鉄筋径",
+                                  "q:ガス圧接１", "q:ガス圧接２", "b:数量", "q:単位"})));
+    {
+        QStringList f = fieldList({"q:工事NO", "b:NO", "q:場所", "b:N値深度", "b:常水位", "b:渇水期", "b:満水期"});
+        const QStringList layers = QString::fromUtf8("１ ２ ３ ４ ５ ６ ７ ８ ９ １０ １１ １２ １３ １４ １５ １６ １７ "
+                                                     "１８ １９ ２０").split(u' ');
+        for (int k = 0; k < layers.size(); ++k) {
+            f << u("b:深度") + layers[k] << (k >= 18 ? u("z:N値") : u("b:N値")) + layers[k]
+              << u("q:地質") + layers[k];
+        }
+        v.push_back(layout("ﾎﾞｰﾘﾝｸﾞ柱状図", "ﾎﾞｰﾘﾝｸﾞ柱状図", w, f));
+    }
+    v.push_back(layout("見積金額", "見積金額", w,
+                       fieldList({"q:工事ＮＯ", "z:ID", "b:ＮＯ１", "q:ＮＯ２", "q:ＮＯ３", "q:データ区分", "z:単価",
+                                  "z:見積金額"})));
+    {
+        QStringList f = fieldList({"q:工事ＮＯ", "q:データ区分", "q:工事名称", "q:建設地", "q:郵便番号", "q:工事場所",
+                                   "q:区分", "q:発注", "q:設計", "q:施工", "q:工期自", "q:工期至", "q:見積日付",
+                                   "q:担当者", "q:用途名称", "q:用途", "q:構造名称", "q:構造", "z:階数Ｕ", "z:階数Ｏ",
+                                   "z:階数ＰＨ", "z:棟数", "z:住戸数", "z:敷地面積", "q:敷地状況", "z:建築面積",
+                                   "z:延容積", "z:法廷延床面積", "z:施延床面積", "z:外壁面積", "z:基礎延床面積",
+                                   "z:地下延床面積", "z:地上延床面積", "z:ＳＲＣ面積", "z:代表スパンＸ",
+                                   "z:代表スパンＹ", "z:平均階高", "q:基礎種別", "q:杭工法種別", "q:山留種別",
+                                   "q:備考１", "q:備考２"});
+        // the fifth heading (その他) is not carried, its items are
+        for (const char *g : {"地業", "外部", "内部", "設備", "その他"}) {
+            if (u(g) != u("その他"))
+                f << u("q:") + u(g);
+            for (const char *d : Digits)
+                f << u("q:") + u(g) + u(d) << u("q:") + u(g) + u(d) + u("内容");
+        }
+        f << u("q:N値");
+        for (const char *part : {"全", "基礎", "地下", "地上"})
+            for (const char *ratio : {"コン床", "型枠床", "鉄筋床", "型枠コン", "鉄筋コン"})
+                f << u("z:") + u(part) + u(ratio);
+        v.push_back(layout("工事概要", "工事概要", w, f));
+    }
+    v.push_back(layout("鉄骨階別部位別", "鉄骨階別部位別", w,
+                       fieldList({"q:工事ＮＯ", "q:部材コード", "b:NO", "b:階コード", "b:節", "b:部位コード", "q:名称",
+                                  "q:規格１", "q:規格２", "z:数量", "z:重量"})));
+    const QStringList codeList = fieldList({"q:工事NO", "q:コード", "q:名称"});
+    v.push_back(layout("物件用ｺﾝｸﾘｰﾄ強度", "物件用ｺﾝｸﾘｰﾄ強度", w, codeList));
+    v.push_back(layout("物件用階", "物件用階", w,
+                       fieldList({"q:工事NO", "b:階コード", "q:階名称", "z:階高", "z:延床面積", "q:コメント"})));
+    v.push_back(layout("物件用型枠種別", "物件用型枠種別", w, codeList));
+    v.push_back(layout("物件用鉄筋材種", "物件用鉄筋材種", w, codeList));
+    v.push_back(layout("物件用鉄骨部位", "物件用鉄骨部位", w, fieldList({"q:工事NO", "b:コード", "q:名称"})));
+    // 内部個所 and 外部個所 are written twice each
+    v.push_back(layout("仕上部位別資料", "仕上部位別資料", w,
+                       fieldList({"q:工事NO", "z:キー", "z:内外区分", "q:部位ｺｰﾄﾞ", "q:部位名称", "z:仕上数量",
+                                  "z:延床当り", "z:部位当り", "q:建築面積m2", "q:建築面積坪", "q:延床面積m2",
+                                  "q:延床面積坪", "q:延容積", "q:外壁面積", "q:用途名", "q:構造名", "q:階構成地下",
+                                  "q:階構成一般", "q:階構成ＰＨ", "q:戸数", "q:部屋数", "z:内部数量", "z:内部個所",
+                                  "z:内部個所", "z:内部塗装数量", "z:内部ｶﾞﾗｽ数量", "z:内部ﾓﾙﾀﾙ数量",
+                                  "z:内部ｺｰｷﾝｸﾞ数量", "z:外部数量", "z:外部個所", "z:外部個所", "z:外部面積当り",
+                                  "z:外部塗装数量", "z:外部ｶﾞﾗｽ数量", "z:外部ﾓﾙﾀﾙ数量", "z:外部ｺｰｷﾝｸﾞ数量"})));
+    return v;
+}
+
+std::vector<Layout> buildMasters() {
+    std::vector<Layout> v;
+    const int w = MasterFields;
+    const QStringList codeName = fieldList({"q:番号", "q:名称"});
+    static const char *const tables[][2] = {
+        {"建築地ﾏｽﾀ", "建設地ﾏｽﾀ"}, {"発注者区分ﾏｽﾀ", "発注者区分ﾏｽﾀ"}, {"発注者ﾏｽﾀ", "発注者ﾏｽﾀ"},
+        {"設計者ﾏｽﾀ", "設計者ﾏｽﾀ"}, {"施工者ﾏｽﾀ", "施工者ﾏｽﾀ"}, {"担当者ﾏｽﾀ", "担当者ﾏｽﾀ"},
+        {"用途ﾏｽﾀ", "用途ﾏｽﾀ"}, {"構造ﾏｽﾀ", "構造ﾏｽﾀ"}, {"敷地ﾏｽﾀ", "敷地ﾏｽﾀ"},
+        {"基礎種別ﾏｽﾀ", "基礎種別ﾏｽﾀ"}, {"杭工法種別ﾏｽﾀ", "杭工法種別ﾏｽﾀ"}, {"山留種別ﾏｽﾀ", "山留種別ﾏｽﾀ"},
+        {"土質ﾏｽﾀ", "土質ﾏｽﾀ"}};
+    for (const auto &t : tables)
+        v.push_back(layout(t[0], t[1], w, codeName));
+    v.push_back(layout("工事金額名称ﾏｽﾀ", "工事金額名称ﾏｽﾀ", w,
+                       fieldList({"q:番号", "q:合計区分", "q:名称", "q:親ID", "q:ID"})));
+    QStringList f = fieldList({"q:キー", "q:地業工事", "q:外部仕上", "q:内部仕上", "q:設備", "q:その他"});
+    for (const char *g : {"地業", "外部", "内部", "設備", "その他"})
+        for (const char *d : Digits)
+            f << u("q:") + u(g) + u(d) << u("q:") + u(g) + u(d) + u("内容");
+    v.push_back(layout("工事概要ﾒﾝﾃﾏｽﾀ", "工事概要ﾒﾝﾃﾏｽﾀ", w, f));
+    return v;
+}
+
+// The plain decimal form of a number: no exponent, no grouping, the
+// fraction only where there is one.
+QString numberText(const Schema::Column &c, const QVariant &v) {
+    switch (c.type) {
+    case Schema::Type::Integer: {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        return QString::number(ok ? n : qlonglong(std::llround(v.toDouble())));
+    }
+    case Schema::Type::Money:
+        if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
+            return Currency::fromString(v.toString().trimmed()).toString();
+        return Currency::fromDouble(v.toDouble()).toString();
+    default: {
+        const double d = v.toDouble();
+        char buf[512];
+        const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+        return QString::fromLatin1(buf, r.ptr - buf);
+    }
+    }
+}
+
+const Schema::Column &columnOf(const Layout &l, const QString &name) { return Schema::column(l.table, name); }
+
+// Why a text cannot be written, or empty.
+QString unwritable(const QString &s) {
+    if (s.contains(u'"'))
+        return u("「\"」を含んでいます");
+    if (s.contains(u'\r') || s.contains(u'\n'))
+        return u("改行を含んでいます");
+    if (!Sjis::encodable(s))
+        return u("Shift-JIS で表せない文字を含んでいます");
+    return {};
+}
+
+struct BadValue {
+    QString column;
+    QString reason;
+};
+
+QString line(const Layout &l, const QVariantMap &row, bool quoteAll) {
+    QString out = QLatin1Char('"') + l.tag + QLatin1Char('"');
+    for (const Field &f : l.fields) {
+        const QVariant v = row.value(f.column);
+        const Schema::Column &c = columnOf(l, f.column);
+        QString text;
+        if (v.isValid() && !v.isNull())
+            text = c.type == Schema::Type::Text ? v.toString() : numberText(c, v);
+        const QString why = unwritable(text);
+        if (!why.isEmpty())
+            throw BadValue{f.column, why};
+        out += QLatin1Char(',');
+        if (quoteAll || f.form == Form::Quoted)
+            out += QLatin1Char('"') + text + QLatin1Char('"');
+        else
+            out += text;
+    }
+    for (int n = 1 + int(l.fields.size()); n < l.width; ++n)
+        out += QStringLiteral(",\"\"");
+    return out;
+}
+
+QString lineOrThrow(const Layout &l, const QVariantMap &row, bool quoteAll, int rowNo) {
+    try {
+        return line(l, row, quoteAll);
+    } catch (const BadValue &b) {
+        throw QrtError(QrtError::TypeMismatch,
+                       QStringLiteral("%1 の %2 行目の %3 は保存できません (%4)。")
+                           .arg(l.table).arg(rowNo).arg(b.column, b.reason));
+    }
+}
+
+QVariantMap rowMap(const Db::Rows &r) {
+    QVariantMap m;
+    for (int i = 0; i < r.fieldCount(); ++i)
+        m.insert(r.fieldName(i), r.value(i));
+    return m;
+}
+
+template <typename Select>
+QByteArray dump(Db &db, const std::vector<std::pair<int, const Layout *>> &kinds, bool quoteAll,
+                Select select, const Progress &progress) {
+    QByteArray out;
+    int step = 0;
+    for (const auto &[kind, l] : kinds) {
+        ++step;
+        std::vector<QVariantMap> rows;
+        Db::Rows r = select(db, kind, *l);
+        while (r.next())
+            rows.push_back(rowMap(r));
+        if (progress)
+            progress(step, 0, int(rows.size()));
+        int n = 0;
+        for (const QVariantMap &row : rows) {
+            out += Sjis::encode(lineOrThrow(*l, row, quoteAll, ++n));
+            out += "\r\n";
+            if (progress)
+                progress(step, n, int(rows.size()));
+        }
+    }
+    return out;
+}
+
+// The order in which a master's rows are numbered, the same on both sides.
+QString masterOrder(const Layout &l) {
+    return l.table == u("工事概要ﾒﾝﾃﾏｽﾀ") ? u("キー") : u("番号");
+}
+
+// ---- reading ----
+
+[[noreturn]] void badLine(const QString &file, int line, const QString &why) {
+    throw QrtError(QrtError::TypeMismatch, QStringLiteral("%1 の %2 行目: %3").arg(file).arg(line).arg(why));
+}
+
+struct RawField {
+    QString text;
+    bool quoted = false;
+};
+
+// Splits the text into lines ended by CR LF, each valid CP932.
+std::vector<QString> textLines(const QByteArray &bytes, const QString &file) {
+    std::vector<QString> lines;
+    qsizetype pos = 0;
+    int no = 0;
+    while (pos < bytes.size()) {
+        ++no;
+        const qsizetype end = bytes.indexOf("\r\n", pos);
+        const QByteArray raw = bytes.mid(pos, end < 0 ? -1 : end - pos);
+        if (end < 0)
+            badLine(file, no, u("行が CR LF で終わっていません (ファイルが途中で切れています)。"));
+        if (raw.contains('\r') || raw.contains('\n'))
+            badLine(file, no, u("行の途中に改行文字があります。"));
+        QString text;
+        if (!Sjis::decodeStrict(raw, &text))
+            badLine(file, no, u("Shift-JIS として読めないバイトがあります。"));
+        lines.push_back(text);
+        pos = end + 2;
+    }
+    return lines;
+}
+
+std::vector<RawField> splitFields(const QString &s, const QString &file, int no) {
+    std::vector<RawField> out;
+    qsizetype i = 0;
+    for (;;) {
+        RawField f;
+        if (i < s.size() && s[i] == u'"') {
+            const qsizetype close = s.indexOf(u'"', i + 1);
+            if (close < 0)
+                badLine(file, no, u("引用符が閉じていません。"));
+            f.text = s.mid(i + 1, close - i - 1);
+            f.quoted = true;
+            i = close + 1;
+            if (i < s.size() && s[i] != u',')
+                badLine(file, no, QStringLiteral("%1 番目の項目の引用符の後にカンマがありません。").arg(out.size() + 1));
+        } else {
+            const qsizetype comma = s.indexOf(u',', i);
+            f.text = s.mid(i, comma < 0 ? -1 : comma - i);
+            if (f.text.contains(u'"'))
+                badLine(file, no, QStringLiteral("%1 番目の項目に引用符があります。").arg(out.size() + 1));
+            i = comma < 0 ? s.size() : comma;
+        }
+        out.push_back(f);
+        if (i >= s.size())
+            break;
+        ++i;   // the comma
+    }
+    return out;
+}
+
+// The value to bind for a field, or a reason in `why`.
+QVariant fieldValue(const Schema::Column &c, const QString &text, Form form, QString &why) {
+    static const QRegularExpression integer(QStringLiteral("^-?[0-9]+$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    if (c.type == Schema::Type::Text) {
+        if (c.width > 0 && text.size() > c.width)
+            why = QStringLiteral("%1 が %2 文字を超えています。").arg(c.name).arg(c.width);
+        return text;
+    }
+    if (text.isEmpty())
+        return form == Form::BareZero ? QVariant(0) : vNull();
+    if (c.type == Schema::Type::Integer) {
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        if (!integer.match(text).hasMatch() || !ok || n < std::numeric_limits<qint32>::min() ||
+            n > std::numeric_limits<qint32>::max()) {
+            why = QStringLiteral("%1 が整数ではありません (%2)。").arg(c.name, text);
+            return {};
+        }
+        return n;
+    }
+    if (!decimal.match(text).hasMatch()) {
+        why = QStringLiteral("%1 が数値ではありません (%2)。").arg(c.name, text);
+        return {};
+    }
+    if (c.type == Schema::Type::Money) {
+        try {
+            return Currency::fromString(text).toDouble();
+        } catch (const QrtError &) {
+            why = QStringLiteral("%1 が範囲を超えています (%2)。").arg(c.name, text);
+            return {};
+        }
+    }
+    return text.toDouble();
+}
+
+int kindOfTag(const std::vector<Layout> &layouts, const QString &tag) {
+    for (size_t k = 0; k < layouts.size(); ++k)
+        if (layouts[k].tag == tag)
+            return int(k);
+    return -1;
+}
+
+// Checks one record's fields against its layout into rec.values.
+void fillRecord(Record &rec, const Layout &l, const std::vector<RawField> &fields, bool quoteAll,
+                const QString &file) {
+    for (size_t i = 0; i < l.fields.size(); ++i) {
+        const Field &f = l.fields[i];
+        const RawField &raw = fields[i + 1];
+        const bool wantQuoted = quoteAll || f.form == Form::Quoted;
+        if (raw.quoted != wantQuoted)
+            badLine(file, rec.line, QStringLiteral("%1 番目の項目 (%2) は%3です。")
+                                        .arg(i + 2).arg(f.column, wantQuoted ? u("引用符付き") : u("引用符なし")));
+        QString why;
+        const QVariant v = fieldValue(Schema::column(l.table, f.column), raw.text, f.form, why);
+        if (!why.isEmpty())
+            badLine(file, rec.line, why);
+        rec.values.insert(f.column, v);
+    }
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw QrtError(53, QStringLiteral("%1 を開けません: %2").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+}  // namespace
+
+const std::vector<Layout> &projectLayouts() {
+    static const std::vector<Layout> v = buildProject();
+    return v;
+}
+
+const std::vector<Layout> &masterLayouts() {
+    static const std::vector<Layout> v = buildMasters();
+    return v;
+}
+
+QString CSV_Line(int tableNo, const QVariantMap &row) {
+    if (tableNo < 1 || tableNo > int(projectLayouts().size()))
+        return {};
+    return lineOrThrow(projectLayouts()[tableNo - 1], row, false, 1);
+}
+
+QString CSV_MST_Line(int kind, const QVariantMap &row) {
+    if (kind < 0 || kind >= int(masterLayouts().size()))
+        return {};
+    return lineOrThrow(masterLayouts()[kind], row, true, 1);
+}
+
+QByteArray Koji_Dump(Db &db, const QString &kojiNo, const Progress &progress) {
+    std::vector<std::pair<int, const Layout *>> kinds;
+    for (size_t k = 0; k < projectLayouts().size(); ++k)
+        kinds.push_back({int(k), &projectLayouts()[k]});
+    return dump(db, kinds, false,
+                [&kojiNo](Db &d, int, const Layout &l) {
+                    const Schema::Condition same = Schema::sameKojiNo(l.table, kojiNo);
+                    return d.query(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(Db::quoted(l.table), same.sql),
+                                   {same.value});
+                },
+                progress);
+}
+
+QByteArray Mst_Dump(Db &db, const std::vector<int> &kinds, const Progress &progress) {
+    std::vector<std::pair<int, const Layout *>> chosen;
+    for (size_t k = 0; k < masterLayouts().size(); ++k)
+        if (std::find(kinds.begin(), kinds.end(), int(k)) != kinds.end())
+            chosen.push_back({int(k), &masterLayouts()[k]});
+    return dump(db, chosen, true,
+                [](Db &d, int, const Layout &l) {
+                    return d.query(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                                       .arg(Db::quoted(l.table), Db::quoted(masterOrder(l))));
+                },
+                progress);
+}
+
+ProjectFile readProject(const QByteArray &bytes) {
+    ProjectFile out;
+    const std::vector<QString> lines = textLines(bytes, ProjectText);
+    const std::vector<Layout> &layouts = projectLayouts();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Record rec;
+        rec.line = int(i) + 1;
+        const std::vector<RawField> fields = splitFields(lines[i], ProjectText, rec.line);
+        if (int(fields.size()) != ProjectFields)
+            badLine(ProjectText, rec.line,
+                    QStringLiteral("項目の数が %1 ではありません (%2 項目)。").arg(ProjectFields).arg(fields.size()));
+        rec.kind = fields[0].quoted ? kindOfTag(layouts, fields[0].text) : -1;
+        if (rec.kind < 0)
+            badLine(ProjectText, rec.line, QStringLiteral("未知のデータ種別です (%1)。").arg(fields[0].text));
+        const QString no = fields[1].text;
+        if (no.trimmed().isEmpty())
+            badLine(ProjectText, rec.line, u("工事NOが空です。"));
+        if (out.records.empty())
+            out.kojiNo = no.trimmed();
+        else if (no.trimmed() != out.kojiNo)
+            badLine(ProjectText, rec.line,
+                    QStringLiteral("工事NO %1 は最初の行の工事NO %2 と異なります。").arg(no.trimmed(), out.kojiNo));
+        fillRecord(rec, layouts[size_t(rec.kind)], fields, false, ProjectText);
+        out.records.push_back(std::move(rec));
+    }
+    return out;
+}
+
+std::vector<Record> readMasters(const QByteArray &bytes) {
+    std::vector<Record> out;
+    const std::vector<QString> lines = textLines(bytes, MasterText);
+    const std::vector<Layout> &layouts = masterLayouts();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Record rec;
+        rec.line = int(i) + 1;
+        const std::vector<RawField> fields = splitFields(lines[i], MasterText, rec.line);
+        if (int(fields.size()) != MasterFields)
+            badLine(MasterText, rec.line,
+                    QStringLiteral("項目の数が %1 ではありません (%2 項目)。").arg(MasterFields).arg(fields.size()));
+        rec.kind = kindOfTag(layouts, fields[0].text);
+        if (rec.kind < 0)
+            continue;   // a record of another kind is passed over
+        fillRecord(rec, layouts[size_t(rec.kind)], fields, true, MasterText);
+        if (rec.kind == 14)
+            for (const char *h : {"地業工事", "外部仕上", "内部仕上", "設備", "その他"})
+                rec.values[u(h)] = rec.values.value(u(h)).toString().trimmed();
+        out.push_back(std::move(rec));
+    }
+    return out;
+}
+
+bool CSV_IN(Db &db, const QString &path) {
+    const ProjectFile f = readProject(readFile(path));
+    if (!f.records.empty()) {
+        const QString reserved = Chk_ReservedKojiNo(f.kojiNo);
+        if (!reserved.isEmpty())
+            throw QrtError(QrtError::TypeMismatch, reserved);
+        QString stored;
+        const bool exists = kojiNoExists(db, f.kojiNo, &stored);
+        if (exists && MsgBox::show(u("工事NO") + stored + u("は存在します。上書きしますか？"), MsgBox::Icon::Information,
+                                   MsgBox::Buttons::OkCancel, QString(), MsgBox::Ok) != MsgBox::Ok)
+            return false;
+        Transaction tx(db);
+        if (exists)
+            deleteProjectRows(db, f.kojiNo);
+        for (const Record &r : f.records) {
+            try {
+                Schema::insert(db, projectLayouts()[size_t(r.kind)].table, r.values);
+            } catch (const QrtError &e) {
+                badLine(ProjectText, r.line, e.description());
+            }
+        }
+        tx.commit();
+    }
+    MsgBox::show(EndMessage);
+    return true;
+}
+
+bool CSV_MST_IN(Db &db, const QString &path) {
+    const std::vector<Record> records = readMasters(readFile(path));
+    if (MsgBox::show(u("指定されたﾌｧｲﾙに存在するﾏｽﾀｰを上書きします"), MsgBox::Icon::Information,
+                     MsgBox::Buttons::OkCancel, QString(), MsgBox::Ok) != MsgBox::Ok)
+        return false;
+    const std::vector<Layout> &layouts = masterLayouts();
+    Transaction tx(db);
+    for (size_t k = 0; k < layouts.size(); ++k) {
+        const Layout &l = layouts[k];
+        std::vector<const Record *> mine;
+        for (const Record &r : records)
+            if (r.kind == int(k))
+                mine.push_back(&r);
+        if (mine.empty())
+            continue;
+        // the n-th record overwrites the n-th row; rows beyond the records stay
+        std::vector<QVariantMap> kept;
+        Db::Rows rows = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                                     .arg(Db::quoted(l.table), Db::quoted(masterOrder(l))));
+        for (size_t n = 0; rows.next(); ++n)
+            if (n >= mine.size())
+                kept.push_back(rowMap(rows));
+        db.exec(QStringLiteral("DELETE FROM %1").arg(Db::quoted(l.table)));
+        for (const Record *r : mine) {
+            try {
+                Schema::insert(db, l.table, r->values);
+            } catch (const QrtError &e) {
+                badLine(MasterText, r->line, e.description());
+            }
+        }
+        for (const QVariantMap &row : kept)
+            Schema::insert(db, l.table, row);
+    }
+    tx.commit();
+    MsgBox::show(EndMessage);
+    return true;
+}
+
+}  // namespace Fdd

@@ -1,0 +1,82 @@
+#pragma once
+// The two archive texts: the project text "DEDAVAZ.CSV" (one line a row of
+// the twelve project tables, 118 fields a line) and the master text
+// "DEDAVAZ_MST.CSV" (one line a row of the chosen masters, 57 fields).
+// Each record kind is one field layout; the writer and the reader both
+// follow it. Texts travel between double quotes with no escape, so a text
+// holding a double quote or a line break cannot be written and is refused.
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <vector>
+
+class Db;
+
+namespace Fdd {
+
+inline const QString ProjectText = QStringLiteral("DEDAVAZ.CSV");
+inline const QString MasterText = QStringLiteral("DEDAVAZ_MST.CSV");
+inline const QString EndMessage = QStringLiteral("ＦＤＤ読み込みが終了しました。");
+constexpr int ProjectFields = 118;
+constexpr int MasterFields = 57;
+
+enum class Form {
+    Quoted,     // "text" (a number column in quotes for some kinds)
+    Bare,       // a number without quotes; empty reads back as Null
+    BareZero,   // a number without quotes; empty reads back as 0
+};
+
+struct Field {
+    QString column;   // the column as the schema spells it
+    Form form;
+};
+
+struct Layout {
+    QString tag;                 // field 1
+    QString table;
+    std::vector<Field> fields;   // field 2 onwards (a column may repeat)
+    int width = 0;               // fields a line, padding included
+};
+
+// Index 0 is table number 1 (the dump's order); kinds 0 to 14 of the masters.
+const std::vector<Layout> &projectLayouts();
+const std::vector<Layout> &masterLayouts();
+
+// One line (without its end) for a row given by column name. Throws
+// QrtError naming the column for a text that the format cannot carry.
+QString CSV_Line(int tableNo, const QVariantMap &row);
+QString CSV_MST_Line(int kind, const QVariantMap &row);
+
+// Step shown while a dump runs: the table (1-based) and rows done of rows.
+using Progress = std::function<void(int table, int done, int rows)>;
+
+// The whole text in CP932 with CR LF. Throws QrtError naming the table,
+// the row and the column when a text cannot be written.
+QByteArray Koji_Dump(Db &db, const QString &kojiNo, const Progress &progress = {});
+QByteArray Mst_Dump(Db &db, const std::vector<int> &kinds, const Progress &progress = {});
+
+struct Record {
+    int kind = 0;        // index into the layouts
+    int line = 0;        // 1-based
+    QVariantMap values;  // column → value ready to bind
+};
+
+// Checks the whole text (line ends, CP932, field counts, tags, numbers,
+// widths, one construction number) and returns its records; throws
+// QrtError naming the line at the first fault.
+struct ProjectFile {
+    QString kojiNo;
+    std::vector<Record> records;
+};
+ProjectFile readProject(const QByteArray &bytes);
+std::vector<Record> readMasters(const QByteArray &bytes);
+
+// Loads a checked text: asks the overwrite question, then replaces the
+// project (or writes the masters) in one transaction and shows the end
+// message. Returns false when the user cancelled. Throws QrtError for a
+// faulty file or a refused write; the database is then unchanged.
+bool CSV_IN(Db &db, const QString &path);
+bool CSV_MST_IN(Db &db, const QString &path);
+
+}  // namespace Fdd
