@@ -1,0 +1,195 @@
+#include "platform/Jet.h"
+#include "platform/QrtError.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QString fixture(const QString &name) {
+    return QDir(QStringLiteral(QRTYV_SHARED_FIXTURES "/jet")).filePath(name);
+}
+
+template <typename F>
+long errorOf(F f) {
+    try {
+        f();
+    } catch (const QrtError &e) {
+        return e.number();
+    }
+    return -1;
+}
+}
+
+class TestJet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void nameKey_data();
+    void nameKey();
+    void tablesAndColumns();
+    void rowsKeepTypesNullsAndBlanks();
+    void numbersExact();
+    void widthInsensitiveLookup();
+    void emptyTables();
+    void badFiles_data();
+    void badFiles();
+};
+
+void TestJet::init() {
+    if (!QFileInfo::exists(fixture(QStringLiteral("rc_sample.R22"))))
+        QSKIP("the Jet fixtures (../shared/fixtures/jet beside the source tree) are absent");
+}
+
+void TestJet::nameKey_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("full-width letters") << "工事ＮＯ" << "工事NO" << true;
+    QTest::newRow("half-width kana, voiced") << "ﾎﾞｰﾘﾝｸﾞ柱状図" << "ボーリング柱状図" << true;
+    QTest::newRow("half-width kana") << "部位ｺｰﾄﾞ" << "部位コード" << true;
+    QTest::newRow("case") << "Key" << "KEY" << true;
+    QTest::newRow("full-width digit") << "１１２" << "112" << true;
+    QTest::newRow("square metre stays") << "建築面積㎡" << "建築面積m2" << false;
+    QTest::newRow("circled digit stays") << "ガス圧径①" << "ガス圧径1" << false;
+    QTest::newRow("different") << "階名称" << "階高" << false;
+}
+
+void TestJet::nameKey() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(SourceDb::nameKey(a) == SourceDb::nameKey(b), same);
+}
+
+void TestJet::tablesAndColumns() {
+    JetSource src(fixture(QStringLiteral("rc_sample.R22")));
+    QCOMPARE(src.tables(), (QStringList{"物件概要１", "物件概要３コンクリート", "物件概要３型枠", "物件概要３鉄筋",
+                                        "階構成表", "階基準", "部位階別集計"}));
+    // stored order: 階構成表 is read by position
+    QCOMPARE(src.columns(QStringLiteral("階構成表")), (QStringList{"階コード", "階名称", "階区分"}));
+    QCOMPARE(src.columns(QStringLiteral("部位階別集計")).size(), 11);
+    QCOMPARE(src.columns(QStringLiteral("部位階別集計")).at(8), QStringLiteral("ガス圧径①"));
+    QCOMPARE(errorOf([&] { src.columns(QStringLiteral("無い表")); }), long(QrtError::NoTable));
+    QCOMPARE(errorOf([&] { src.rows(QStringLiteral("無い表")); }), long(QrtError::NoTable));
+    QVERIFY(!src.hasTable(QStringLiteral("MSysObjects")));
+}
+
+void TestJet::rowsKeepTypesNullsAndBlanks() {
+    JetSource src(fixture(QStringLiteral("rc_sample.R22")));
+    const QList<SourceRow> over = src.rows(QStringLiteral("物件概要１"));
+    QCOMPARE(over.size(), 1);
+    QCOMPARE(over[0].value(QStringLiteral("工事名称")).toString(),
+             QStringLiteral("  （仮称）港南三丁目オフィスビル新築工事 "));
+    QCOMPARE(over[0].value(QStringLiteral("階構成一般")), QVariant(qlonglong(7)));
+    QVERIFY(over[0].value(QStringLiteral("延容積")).isNull());
+    QCOMPARE(over[0].value(QStringLiteral("延床面積")).toDouble(), 4321.8);
+
+    const QList<SourceRow> kai = src.rows(QStringLiteral("階基準"));
+    QCOMPARE(kai.size(), 14);
+    QCOMPARE(kai[2].value(QStringLiteral("面積")).toString(), QStringLiteral("  598.35 "));
+    // row 11: 階高 Null, 面積 a zero-length text; the two stay apart
+    QVERIFY(kai[10].value(QStringLiteral("階高")).isNull());
+    const QVariant blank = kai[10].value(QStringLiteral("面積"));
+    QVERIFY(!blank.isNull());
+    QCOMPARE(blank.toString(), QString());
+    QCOMPARE(kai[11].value(QStringLiteral("階垂直")).toString(), QStringLiteral("  "));
+    QCOMPARE(kai[13].value(QStringLiteral("階垂直")).toString(), QStringLiteral("9"));
+
+    const QList<SourceRow> tetsu = src.rows(QStringLiteral("物件概要３鉄筋"));
+    QCOMPARE(tetsu.size(), 4);
+    QVERIFY(tetsu[3].value(QStringLiteral("変更名称")).isNull());
+
+    // stored order and the position reading
+    const QList<SourceRow> floors = src.rows(QStringLiteral("階構成表"));
+    QCOMPARE(floors.size(), 11);
+    QCOMPARE(floors[4].value(0), QVariant(qlonglong(5)));
+    QCOMPARE(floors[4].value(1).toString(), QStringLiteral("3 "));
+    QCOMPARE(floors[10].value(1).toString(), QStringLiteral("R"));
+    QCOMPARE(floors[0].columnName(1), QStringLiteral("階名称"));
+    QCOMPARE(floors[0].map().value(QStringLiteral("階名称")).toString(), QStringLiteral("F"));
+
+    const QList<SourceRow> q = src.rows(QStringLiteral("部位階別集計"));
+    QCOMPARE(q.size(), 30);
+    QVERIFY(q[17].value(QStringLiteral("鉄筋タイプ")).isNull());
+    QVERIFY(q[18].value(QStringLiteral("部位コード")).isNull());
+    QVERIFY(q[23].value(QStringLiteral("数量")).isNull());
+    QVERIFY(q[26].value(QStringLiteral("部材コード")).isNull());
+    QCOMPARE(q[16].value(QStringLiteral("鉄筋径")).toString(), QStringLiteral(" 22"));
+    QCOMPARE(q[20].value(QStringLiteral("ガス圧径①")).toString(), QStringLiteral("25"));
+    QCOMPARE(q[20].value(QStringLiteral("ガス圧径②")).toString(), QStringLiteral("22"));
+    QCOMPARE(q[29].value(QStringLiteral("数量")).toDouble(), 0.42);
+}
+
+void TestJet::numbersExact() {
+    // Currency, negative amounts and Nulls of the breakdown file
+    JetSource src(fixture(QStringLiteral("veridan_sample.ud2")));
+    const QList<SourceRow> rows = src.rows(QStringLiteral("内訳明細"));
+    QCOMPARE(rows.size(), 33);
+    QCOMPARE(rows[0].value(QStringLiteral("金額1")).toDouble(), 412500000.0);
+    QCOMPARE(rows[27].value(QStringLiteral("金額1")).toDouble(), -5000000.0);
+    QVERIFY(rows[7].value(QStringLiteral("金額1")).isNull());
+    QVERIFY(rows[6].value(QStringLiteral("レコード属性")).isNull());
+    QCOMPARE(rows[5].value(QStringLiteral("名称下")).toString(), QStringLiteral("消費税 10%"));
+}
+
+void TestJet::widthInsensitiveLookup() {
+    JetSource src(fixture(QStringLiteral("fin_sample.FD2")));
+    bool found = false;
+    for (const QString &t : src.tables()) {
+        for (const QString &c : src.columns(t)) {
+            const QString folded = SourceDb::nameKey(c);
+            if (folded == c)
+                continue;
+            // a column spelled in full width or half-width kana is found by its other spelling
+            QString other;
+            for (QChar ch : c)
+                other += (ch.unicode() >= 0xFF01 && ch.unicode() <= 0xFF5E) ? QChar(ushort(ch.unicode() - 0xFEE0)) : ch;
+            other = other.normalized(QString::NormalizationForm_KC);
+            if (other == c)
+                continue;
+            QVERIFY2(src.hasColumn(t, other), qPrintable(t + "." + c + " as " + other));
+            const QList<SourceRow> rows = src.rows(t);
+            if (!rows.isEmpty())
+                QCOMPARE(rows[0].indexOf(other), rows[0].indexOf(c));
+            found = true;
+        }
+    }
+    QVERIFY2(found, "the finishing file has columns in full width or half-width kana");
+    QVERIFY(src.hasTable(src.tables().first().toLower()));
+}
+
+void TestJet::emptyTables() {
+    JetSource src(fixture(QStringLiteral("rc_empty.R22")));
+    QCOMPARE(src.tables().size(), 7);
+    for (const QString &t : src.tables()) {
+        QVERIFY(!src.columns(t).isEmpty());
+        QVERIFY(src.rows(t).isEmpty());
+    }
+}
+
+void TestJet::badFiles_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("create");
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("text") << QByteArray("工事概要,1,2\r\n") << true;
+    QTest::newRow("zeros") << QByteArray(8192, '\0') << true;
+}
+
+void TestJet::badFiles() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, create);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.R22"));
+    if (create) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QCOMPARE(errorOf([&] { JetSource src(path); src.tables(); }), long(QrtError::BadFile));
+}
+
+QTEST_GUILESS_MAIN(TestJet)
+#include "tst_jet.moc"
