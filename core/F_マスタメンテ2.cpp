@@ -1,4 +1,5 @@
 #include "core/F_マスタメンテ2.h"
+#include "core/SheetKeys.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/Commands.h"
@@ -62,11 +63,7 @@ F_マスタメンテ2::F_マスタメンテ2(QWidget *parent) : MasterSheetWindo
     connect(Mst_spread, &Spread::blockSelected, this, [this](int, int row, int, int row2) {
         Mst_spread->setSelectedBlock(-1, row, -1, row2);
     });
-    connect(Mst_spread, &Spread::keyDown, this, [this](int key, Qt::KeyboardModifiers mods, bool *handled) {
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return;
-        *handled = true;
-        const bool shift = mods & Qt::ShiftModifier;
+    onEnter(Mst_spread, [this](bool shift) {
         G().KeyState[16] = shift ? 0x80 : 0;
         const int row = Mst_spread->activeRow();
         const bool onName = Mst_spread->activeCol() >= 3;

@@ -1,4 +1,5 @@
 #include "core/F_工事概要マスタ.h"
+#include "core/SheetKeys.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/Commands.h"
@@ -109,15 +110,14 @@ bool F_工事概要マスタ::eventFilter(QObject *o, QEvent *e) {
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(o, e);
     const auto *k = static_cast<QKeyEvent *>(e);
-    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
-        return false;
-    const auto it = std::find(m_walk.begin(), m_walk.end(), o);
-    if (it == m_walk.end())
+    if (!isEnterKey(k->key()))
         return false;
     const bool shift = k->modifiers() & Qt::ShiftModifier;
+    TextBox *to = cyclicStep(m_walk, o, shift);
+    if (!to)
+        return false;
     G().KeyState[16] = shift ? 0x80 : 0;
-    const size_t i = size_t(it - m_walk.begin()), n = m_walk.size();
-    m_walk[shift ? (i + n - 1) % n : (i + 1) % n]->setFocus(Qt::OtherFocusReason);
+    to->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

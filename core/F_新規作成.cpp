@@ -1,4 +1,5 @@
 #include "core/F_新規作成.h"
+#include "core/SheetKeys.h"
 #include "core/Commands.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
@@ -95,7 +96,7 @@ void F_新規作成::run(QWidget *parent) {
 bool F_新規作成::eventFilter(QObject *o, QEvent *e) {
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (isEnterKey(k->key())) {
             if (o == textNo)
                 txtName->setFocus();
             else

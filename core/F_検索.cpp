@@ -1,4 +1,5 @@
 #include "core/F_検索.h"
+#include "core/SheetKeys.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/Commands.h"
@@ -253,7 +254,7 @@ bool F_検索::eventFilter(QObject *o, QEvent *e) {
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(o, e);
     const auto *k = static_cast<QKeyEvent *>(e);
-    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    const bool enter = isEnterKey(k->key());
     const bool shift = k->modifiers() & Qt::ShiftModifier;
     QWidget *w = static_cast<QWidget *>(o);
     // the number and name boxes walk the tab order, Down as well

@@ -4,12 +4,17 @@
 
 #include <QGuiApplication>
 
-void installEnterWalk(Spread *s, EnterWalk) {
-    QObject::connect(s, &Spread::keyDown, s, [s](int key, Qt::KeyboardModifiers mods, bool *handled) {
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+void onEnter(Spread *s, std::function<void(bool shift)> step) {
+    QObject::connect(s, &Spread::keyDown, s, [step = std::move(step)](int key, Qt::KeyboardModifiers mods, bool *handled) {
+        if (!isEnterKey(key))
             return;
         *handled = true;
-        const bool shift = mods & Qt::ShiftModifier;
+        step(mods & Qt::ShiftModifier);
+    });
+}
+
+void installEnterWalk(Spread *s, EnterWalk) {
+    onEnter(s, [s](bool shift) {
         G().KeyState[16] = shift ? 0x80 : 0;
         const int row = s->activeRow(), col = s->activeCol();
         if (shift) {

@@ -1,4 +1,5 @@
 #include "quantities/F_仕上数量.h"
+#include "core/SheetKeys.h"
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
 #include "core/SheetEditMenu.h"
@@ -449,7 +450,7 @@ void F_仕上数量::keyDown(int grid, int key, Qt::KeyboardModifiers mods, bool
     Spread *s = ss[size_t(grid)];
     const int col = s->activeCol(), row = s->activeRow();
     const bool part = grid < 2;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (isEnterKey(key)) {
         *handled = true;
         const bool shift = mods & Qt::ShiftModifier;
         G().KeyState[16] = shift ? 0x80 : 0;

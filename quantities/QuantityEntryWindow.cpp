@@ -1,4 +1,5 @@
 #include "quantities/QuantityEntryWindow.h"
+#include "core/SheetKeys.h"
 #include "core/AppState.h"
 #include "core/FormParts.h"
 #include "platform/WaitCursor.h"
@@ -65,12 +66,7 @@ QuantityEntryWindow::QuantityEntryWindow(Design design, QWidget *parent) : QDial
         tabs->addTab(s, def.caption);
         m_sheets.push_back(s);
         const int last = def.lastWalkCol;
-        connect(s, &Spread::keyDown, this, [this, s, last](int key, Qt::KeyboardModifiers mods, bool *handled) {
-            if (key != Qt::Key_Return && key != Qt::Key_Enter)
-                return;
-            *handled = true;
-            enterWalk(s, last, mods & Qt::ShiftModifier);
-        });
+        onEnter(s, [this, s, last](bool shift) { enterWalk(s, last, shift); });
     }
     connect(tabs, &QTabWidget::currentChanged, this, [this](int i) {
         if (i < 0)

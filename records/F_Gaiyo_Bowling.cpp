@@ -1,4 +1,5 @@
 #include "records/F_Gaiyo_Bowling.h"
+#include "core/SheetKeys.h"
 #include "core/AppState.h"
 #include "core/PrintReport.h"
 #include "core/M_DB_Open.h"
@@ -180,21 +181,17 @@ void F_Gaiyo_Bowling::build() {
     for (int r = 2; r <= BRows; ++r)
         heading(b, 1, r, QString::number(r - 1), Qt::AlignCenter);
 
-    connect(a, &Spread::keyDown, this, [this](int key, Qt::KeyboardModifiers mods, bool *handled) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            *handled = true;
-            enterWalkA(mods & Qt::ShiftModifier);
-        } else if (key == Qt::Key_Delete && !Spread_A->isEditing() && Spread_A->activeRow() > 1 &&
+    onEnter(a, [this](bool shift) { enterWalkA(shift); });
+    onEnter(b, [this](bool shift) { enterWalkB(shift); });
+    connect(a, &Spread::keyDown, this, [this](int key, Qt::KeyboardModifiers, bool *handled) {
+        if (key == Qt::Key_Delete && !Spread_A->isEditing() && Spread_A->activeRow() > 1 &&
                    Spread_A->activeCol() > 1) {
             *handled = true;
             clearCmd();
         }
     });
-    connect(b, &Spread::keyDown, this, [this](int key, Qt::KeyboardModifiers mods, bool *handled) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            *handled = true;
-            enterWalkB(mods & Qt::ShiftModifier);
-        } else if (key == Qt::Key_Delete && !Spread_B->isEditing() && Spread_B->activeRow() > 1 &&
+    connect(b, &Spread::keyDown, this, [this](int key, Qt::KeyboardModifiers, bool *handled) {
+        if (key == Qt::Key_Delete && !Spread_B->isEditing() && Spread_B->activeRow() > 1 &&
                    Spread_B->activeCol() > 1) {
             *handled = true;
             clearCmd();

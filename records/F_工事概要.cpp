@@ -1,4 +1,5 @@
 #include "records/F_工事概要.h"
+#include "core/SheetKeys.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/M_マスタメンテ.h"
@@ -466,11 +467,7 @@ QWidget *F_工事概要::nextInput(QWidget *from, bool shift) const {
     for (int n = 0; n < 25; n += 5)
         if (shift && from == L_201[size_t(n)])
             return n == 0 ? static_cast<QWidget *>(T_030[2]) : T_201[size_t(n - 1)];
-    const auto it = std::find(m_order.begin(), m_order.end(), from);
-    if (it == m_order.end())
-        return nullptr;
-    const size_t i = size_t(it - m_order.begin()), n = m_order.size();
-    return m_order[shift ? (i + n - 1) % n : (i + 1) % n];
+    return cyclicStep(m_order, from, shift);
 }
 
 void F_工事概要::dateLeft(QWidget *box) {
@@ -486,7 +483,7 @@ bool F_工事概要::eventFilter(QObject *o, QEvent *e) {
     auto *w = qobject_cast<QWidget *>(o);
     if (w && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool enter = isEnterKey(k->key());
         const bool down = k->key() == Qt::Key_Down && !qobject_cast<QComboBox *>(w);
         if (enter || down) {
             const bool shift = enter && k->modifiers() == Qt::ShiftModifier;

@@ -1,4 +1,5 @@
 #include "records/F_見積金額.h"
+#include "core/SheetKeys.h"
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
 #include "core/SheetEditMenu.h"
@@ -217,18 +218,8 @@ void F_見積金額::build() {
     ss->horizontalHeader()->hide();
     ss->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    connect(a, &Spread::keyDown, this, [this](int key, Qt::KeyboardModifiers mods, bool *handled) {
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return;
-        *handled = true;
-        enterWalkA(mods & Qt::ShiftModifier);
-    });
-    connect(ss, &Spread::keyDown, this, [this](int key, Qt::KeyboardModifiers mods, bool *handled) {
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return;
-        *handled = true;
-        enterWalkSs(mods & Qt::ShiftModifier);
-    });
+    onEnter(a, [this](bool shift) { enterWalkA(shift); });
+    onEnter(ss, [this](bool shift) { enterWalkSs(shift); });
     // every move to another cell and every edited amount recalculates
     connect(a, &Spread::leaveCell, this, [this](int, int, int, int) { recalc(); });
     connect(a, &Spread::changed, this, [this](int col, int) {

@@ -1,4 +1,5 @@
 #include "records/F_階構成.h"
+#include "core/SheetKeys.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/SheetEditMenu.h"
@@ -111,12 +112,7 @@ F_階構成::F_階構成(F_工事概要 *overview, QWidget *parent) : QDialog(pa
     v->addLayout(h);
     connect(Command1, &QPushButton::clicked, this, &F_階構成::Set_KaiMenseki);
     connect(Command5, &QPushButton::clicked, this, &F_階構成::closeClicked);
-    connect(Spread_KAIKOSEI, &Spread::keyDown, this, [this](int key, Qt::KeyboardModifiers mods, bool *handled) {
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return;
-        *handled = true;
-        enterWalk(mods & Qt::ShiftModifier);
-    });
+    onEnter(Spread_KAIKOSEI, [this](bool shift) { enterWalk(shift); });
 
     try {
         Kai_Load();
