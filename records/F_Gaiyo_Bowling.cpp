@@ -1,6 +1,7 @@
 #include "records/F_Gaiyo_Bowling.h"
 #include "core/SheetKeys.h"
 #include "core/AppState.h"
+#include "core/FormParts.h"
 #include "core/PrintReport.h"
 #include "core/M_DB_Open.h"
 #include "core/SheetEditMenu.h"
@@ -63,14 +64,13 @@ F_Gaiyo_Bowling::F_Gaiyo_Bowling(QWidget *parent) : RecordSheet(QStringLiteral("
     setWindowTitle(QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"));
     setStyleSheet(QStringLiteral("F_Gaiyo_Bowling { background-color: #FFFFC0 }"));
     build();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor busy;
     try {
         load();
     } catch (const QrtError &e) {
         MsgBox::error(e);
         m_loadedOk = false;
     }
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void F_Gaiyo_Bowling::build() {
@@ -112,17 +112,7 @@ void F_Gaiyo_Bowling::build() {
     Command4 = navButton("Command4");
     Command7 = navButton("Command7");
     Command5 = navButton("Command5");
-    T_001 = new TextBox(this, 12);
-    T_001->setObjectName(QStringLiteral("T_001"));
-    T_002 = new TextBox(this);
-    T_002->setObjectName(QStringLiteral("T_002"));
-    for (TextBox *t : {T_001, T_002}) {
-        t->setReadOnly(true);
-        t->setFocusPolicy(Qt::NoFocus);
-    }
-    T_001->setMaximumWidth(120);
-    top->addWidget(T_001);
-    top->addWidget(T_002, 1);
+    addProjectBoxes(this, top, &T_001, &T_002);
     Command2 = stripButton(this, "Command2", QStringLiteral("印刷"), "#FFC0C0");
     connect(Command2, &QPushButton::clicked, this, &F_Gaiyo_Bowling::print);
     top->addWidget(Command2);
@@ -207,7 +197,6 @@ void F_Gaiyo_Bowling::build() {
 QString F_Gaiyo_Bowling::kojiNo() const { return T_001->text(); }
 
 void F_Gaiyo_Bowling::load() {
-    AppState &g = G();
     resize(1017, 733);
     centerOnScreen(this);
     Spread *b = Spread_B;
@@ -233,14 +222,7 @@ void F_Gaiyo_Bowling::load() {
         }
     }
     b->setRedraw(true);
-    if (g.Open_State == OpenState::NewProject) {
-        T_001->setValue(g.New_KojiNO);
-        T_002->setValue(g.New_KojiMeisyo);
-    } else {
-        g.Open_State = OpenState::Existing;
-        T_001->setValue(g.Cur_KojiNO);
-        T_002->setValue(g.Cur_KojiMeisyo);
-    }
+    showProjectOfState(T_001, T_002);
     showBorings(Boring_Read(dbData(), kojiNo()));
     Spread_A->setActiveCell(2, 2);
     Spread_B->setActiveCell(2, 2);

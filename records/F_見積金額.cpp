@@ -1,6 +1,7 @@
 #include "records/F_見積金額.h"
 #include "core/SheetKeys.h"
 #include "core/AppState.h"
+#include "core/FormParts.h"
 #include "core/M_DB_Open.h"
 #include "core/SheetEditMenu.h"
 #include "platform/InputBoxes.h"
@@ -79,14 +80,13 @@ F_見積金額::F_見積金額(QWidget *parent) : RecordSheet(QStringLiteral("F_
     Q_UNUSED(registered);
     setWindowTitle(QStringLiteral("工事金額"));
     build();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor busy;
     try {
         load();
     } catch (const QrtError &e) {
         MsgBox::error(e);
         m_loadedOk = false;
     }
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void F_見積金額::build() {
@@ -153,17 +153,7 @@ void F_見積金額::build() {
     Command1 = navButton("Command1");
     Command4 = navButton("Command4");
     Command2 = navButton("Command2");
-    T_001 = new TextBox(this, 12);
-    T_001->setObjectName(QStringLiteral("T_001"));
-    T_001->setReadOnly(true);
-    T_001->setFocusPolicy(Qt::NoFocus);
-    T_001->setMaximumWidth(120);
-    T_002 = new TextBox(this);
-    T_002->setObjectName(QStringLiteral("T_002"));
-    T_002->setReadOnly(true);
-    T_002->setFocusPolicy(Qt::NoFocus);
-    top->addWidget(T_001);
-    top->addWidget(T_002, 1);
+    addProjectBoxes(this, top, &T_001, &T_002);
     for (int k = 0; k < 3; ++k) {
         Chk_Cur[size_t(k)] = stripButton(this, "Chk_Cur", QStringLiteral("金額%1").arg(QChar(0xFF11 + k)));
         Chk_Cur[size_t(k)]->setObjectName(QStringLiteral("Chk_Cur_%1").arg(k));
@@ -235,7 +225,6 @@ void F_見積金額::build() {
 QString F_見積金額::kojiNo() const { return T_001->text(); }
 
 void F_見積金額::load() {
-    AppState &g = G();
     resize(1017, 733);
     centerOnScreen(this);
     const std::vector<AmountRow> tree = Amount_Tree(dbMaster());
@@ -248,14 +237,7 @@ void F_見積金額::load() {
         a->setText(ColId, r, t.id);
     }
     a->setRedraw(true);
-    if (g.Open_State == OpenState::NewProject) {
-        T_001->setValue(g.New_KojiNO);
-        T_002->setValue(g.New_KojiMeisyo);
-    } else {
-        g.Open_State = OpenState::Existing;
-        T_001->setValue(g.Cur_KojiNO);
-        T_002->setValue(g.Cur_KojiMeisyo);
-    }
+    showProjectOfState(T_001, T_002);
     Data_Read();
     Set_UNDATA();
     showAmount(0);

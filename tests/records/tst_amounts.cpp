@@ -222,8 +222,18 @@ private slots:
         QVERIFY(ss->isColumnHidden(1) && !ss->isColumnHidden(4) && ss->isColumnHidden(7));
         QVERIFY(w->Chk_Cur[1]->isChecked() && !w->Chk_Cur[0]->isChecked());
 
-        // clearing the breakdown is refused, and it stays as it was
+        // Enter walks the item name and the amount group shown
         ss->setFocus();
+        ss->setActiveCell(1, 3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(ss->activeCol(), 5);
+        ss->setActiveCell(7, 3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE((QList<int>{ss->activeCol(), ss->activeRow()}), (QList<int>{1, 4}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE((QList<int>{ss->activeCol(), ss->activeRow()}), (QList<int>{7, 3}));
+
+        // clearing the breakdown is refused, and it stays as it was
         ss->setActiveCell(5, 3);
         w->editMenu->action(QStringLiteral("mnu_edit_Clear"))->trigger();
         QCOMPARE(env.lastText(), QStringLiteral("VERIDAN連動データはクリアできません"));
