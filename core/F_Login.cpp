@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "platform/Placement.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -119,7 +120,10 @@ F_Login::F_Login(QWidget *parent) : QDialog(parent) {
 bool F_Login::eventFilter(QObject *o, QEvent *e) {
     if (o == T_Server_Name && e->type() == QEvent::FocusOut) {
         const auto *fe = static_cast<QFocusEvent *>(e);
-        if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason)
+        // the box's own drop-down list takes the focus without leaving the box
+        const QWidget *to = QApplication::focusWidget();
+        const bool ownList = to && to->window() == T_Server_Name->view()->window();
+        if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason && !ownList)
             serverLeave();
     } else if (o == T_Login_PWD) {
         if (e->type() == QEvent::FocusIn)

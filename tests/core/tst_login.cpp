@@ -13,6 +13,7 @@
 #include "platform/Schema.h"
 #include "platform/Settings.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -208,14 +209,16 @@ private slots:
     void leavingServerBoxConnects_data() {
         QTest::addColumn<bool>("byTab");
         QTest::addColumn<bool>("firstStart");
-        QTest::newRow("first start, Tab") << true << true;
-        QTest::newRow("first start, click") << false << true;
-        QTest::newRow("next start, Tab") << true << false;
-        QTest::newRow("next start, click") << false << false;
+        QTest::addColumn<bool>("fromList");
+        QTest::newRow("first start, typed, Tab") << true << true << false;
+        QTest::newRow("first start, chosen from the list, click") << false << true << true;
+        QTest::newRow("next start, Tab") << true << false << false;
+        QTest::newRow("next start, click") << false << false << false;
     }
     void leavingServerBoxConnects() {
         QFETCH(bool, byTab);
         QFETCH(bool, firstStart);
+        QFETCH(bool, fromList);
         TestEnv env;
         if (!firstStart) {
             env.connect();
@@ -227,8 +230,19 @@ private slots:
         }
         F_Login login;
         showActive(login);
-        if (firstStart)
+        if (fromList) {
+            // opening the list does not leave the box
+            login.T_Server_Name->showPopup();
+            QVERIFY(login.T_Server_Name->view()->isVisible());
+            QVERIFY(!QFile::exists(dbFile(Db::MasterName)));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(!login.T_Server_Name->view()->isVisible());
+            QVERIFY(!QFile::exists(dbFile(Db::MasterName)));
+            QVERIFY(!login.cmdFirstUser->isVisibleTo(&login));
+        } else if (firstStart) {
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("(local)"));
+        }
         QCOMPARE(login.T_Server_Name->currentText(), QStringLiteral("(local)"));
         if (byTab)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
