@@ -166,8 +166,14 @@ void F_仕上数量::build() {
                 s->setLocked(c, r, true);
                 s->setBackColor(c, r, QColor(0xC0, 0xC0, 0xC0));
             }
-        s->setFixedHeight(gridHeight(s, FittingRows));
+        // every row and column in view: the fittings grids never scroll
         s->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        s->setFixedHeight(gridHeight(s, FittingRows));
+        int width = 2 * s->frameWidth() + s->verticalHeader()->sizeHint().width() + 2;
+        for (int c = 0; c < s->maxCols(); ++c)
+            width += s->columnWidth(c);
+        s->setFixedWidth(width);
     }
     // the part grids show every column side by side
     for (int i = 0; i < 2; ++i) {
