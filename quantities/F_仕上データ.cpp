@@ -7,7 +7,6 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
-#include "platform/WaitCursor.h"
 #include "quantities/F_外部仕上.h"
 #include "quantities/M_仕上数量.h"
 

@@ -1,13 +1,14 @@
 #include "quantities/F_仕上数量.h"
 #include "core/SheetKeys.h"
 #include "core/AppState.h"
+#include "core/FormParts.h"
 #include "core/M_DB_Open.h"
 #include "core/SheetEditMenu.h"
+#include "platform/InputBoxes.h"
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
-#include "platform/WaitCursor.h"
 #include "quantities/F_仕上データ.h"
 
 #include <QAction>
@@ -123,13 +124,8 @@ void F_仕上数量::build() {
     siageData->setVisible(false);
     connect(siageData, &QAction::triggered, this, &F_仕上数量::showSiageData);
 
-    T_001 = captionBox(this, "T_001", QString());
-    T_002 = captionBox(this, "T_002", QString());
-    T_001->setMaximumWidth(110);
-    T_002->setMinimumWidth(240);
     top->addSpacing(12);
-    top->addWidget(T_001);
-    top->addWidget(T_002, 1);
+    addProjectBoxes(this, top, &T_001, &T_002);
     Command3 = new QPushButton(QStringLiteral("仕上データ"), this);
     Command3->setObjectName(QStringLiteral("Command3"));
     Command3->setAutoDefault(false);
@@ -263,17 +259,7 @@ QString F_仕上数量::kojiNo() const { return T_001->text(); }
 
 void F_仕上数量::load() {
     WaitCursor wait;
-    AppState &g = G();
-    if (g.Open_State == OpenState::NewProject) {
-        T_001->setText(g.New_KojiNO);
-        T_002->setText(g.New_KojiMeisyo);
-    } else {
-        g.Open_State = OpenState::Existing;
-        T_001->setText(g.Cur_KojiNO);
-        T_002->setText(g.Cur_KojiMeisyo);
-    }
-    T_001->setCursorPosition(0);
-    T_002->setCursorPosition(0);
+    showProjectOfState(T_001, T_002);
     Set_ss();
     // each part grid has exactly its loaded rows; 行追加 and the inserts add more
     for (int i = 0; i < 2; ++i)

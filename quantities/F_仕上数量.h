@@ -7,6 +7,7 @@ class QLineEdit;
 class QPushButton;
 class SheetEditMenu;
 class Spread;
+class TextBox;
 
 // The finishing-quantity sheet of a project: the internal and external
 // finishing parts (code, name, quantity, two ratios) and the internal and
@@ -30,7 +31,8 @@ public:
     // 行追加: ten more rows on the part grid that has the focus.
     void addRows();
 
-    QLineEdit *Text1, *Text2, *Text3, *Text4, *Text5, *T_001, *T_002;
+    QLineEdit *Text1, *Text2, *Text3, *Text4, *Text5;
+    TextBox *T_001 = nullptr, *T_002 = nullptr;
     QPushButton *Command1, *Command2, *Command3, *Command4, *Command5;
     std::array<Spread *, 4> ss{};   // ss(1) … ss(4)
     SheetEditMenu *editMenu = nullptr;

@@ -7,7 +7,6 @@
 #include "platform/Placement.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
-#include "platform/WaitCursor.h"
 #include "platform/Variant.h"
 #include "quantities/F_仕上データ.h"
 #include "quantities/M_仕上数量.h"

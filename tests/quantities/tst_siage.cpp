@@ -5,6 +5,7 @@
 #include "core/M_排他処理.h"
 #include "core/SheetEditMenu.h"
 #include "platform/Db.h"
+#include "platform/InputBoxes.h"
 #include "platform/Modal.h"
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
@@ -312,9 +313,17 @@ private slots:
 
     // ---- save --------------------------------------------------------------------------
 
+    void saveThenRead_data() {
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("sqlite") << false;
+        QTest::newRow("postgres") << true;
+    }
     void saveThenRead() {
+        QFETCH(bool, postgres);
+        if (postgres && TestEnv::pgServer().isEmpty())
+            QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
-        env.connect();
+        env.connect(postgres);
         overview(QStringLiteral("K1"), 6000, 2000);
         // imported building data on an existing header row stays
         Schema::insert(data(), QStringLiteral("仕上部位別資料"),
