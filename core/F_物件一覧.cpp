@@ -420,6 +420,24 @@ QString F_物件一覧::currentKojiNo() const {
     return row > 0 ? Spread_A->text(2, row) : QString();
 }
 
+QStringList F_物件一覧::comparedKojiNos(int *excluded) const {
+    QStringList out;
+    int ticked = 0;
+    const int rows = Spread_A->dataRowCount();
+    for (int r = 1; r <= rows; ++r) {
+        const QString no = Spread_A->text(2, r).trimmed();
+        if (no.isEmpty())
+            break;
+        if (Spread_A->isChecked(1, r))
+            ++ticked;
+        else
+            out << no;
+    }
+    if (excluded)
+        *excluded = ticked;
+    return out;
+}
+
 QString F_物件一覧::currentKojiMeisyo() const {
     const int row = Spread_A->activeRow();
     return row > 0 ? Spread_A->text(3, row) : QString();

@@ -39,6 +39,7 @@ public:
     int currentRow() const override;
     QString currentKojiNo() const override;
     QString currentKojiMeisyo() const override;
+    QStringList comparedKojiNos(int *excluded) const override;
     void refresh() override;
     void showRows(const std::vector<QStringList> &rows) override;
 

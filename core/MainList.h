@@ -16,6 +16,11 @@ public:
     virtual int currentRow() const = 0;
     virtual QString currentKojiNo() const = 0;
     virtual QString currentKojiMeisyo() const = 0;
+    // The projects a comparison takes, in list order: the numbers of the
+    // rows whose 除外 box is clear, up to the first row without a number;
+    // `excluded` gets the number of ticked rows. Read before any sort, so a
+    // tick always leaves out its own project.
+    virtual QStringList comparedKojiNos(int *excluded) const = 0;
     // Reads every project again (Data_Display). Throws QrtError.
     virtual void refresh() = 0;
     // Shows these rows (the list's columns from 工事NO on) from row 1: the

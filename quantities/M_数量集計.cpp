@@ -236,39 +236,16 @@ SteelTable steelTable(Db &data, const QString &kojiNo, const QString &keyColumn,
 }
 
 RcClassTable classTable(Db &data, const QString &kojiNo, const GaiyoFigures &g, const ClassVolumes &vol) {
-    RcClassTable t;
-    for (int i = 0; i < 4; ++i)
-        t.rows[size_t(i)].name = QString::fromUtf8(ClassNames[i]);
-    Currency total[5];
+    std::vector<RcSum> sums;
     Db::Rows r = projectRows(data, "RC階部位材料別", QStringLiteral(R"("階区分コード", "部材コード", SUM("数量"))"),
                              QStringLiteral(R"( GROUP BY "階区分コード", "部材コード")"), kojiNo);
     while (r.next()) {
-        const int material = r.value(1).toInt();
-        if (r.value(1).isNull() || material < 1 || material > 4)
+        if (r.value(1).isNull())
             continue;
-        const Num sum = num(r.value(2));
-        const int cls = r.value(0).isNull() ? 0 : r.value(0).toInt();
-        if (cls >= 1 && cls <= 3)
-            *materialCell(t.rows[size_t(cls - 1)], material) = sum;
-        total[material] = total[material] + fixed(z(sum));
+        sums.push_back({r.value(0).isNull() ? 0 : r.value(0).toInt(), r.value(1).toInt(), num(r.value(2))});
     }
-    RcFigures &all = t.rows[RcClassTable::Total];
-    all.C = total[1].toDouble();
-    all.K = total[2].toDouble();
-    all.T = total[3].toDouble();
-    all.N = z(t.rows[0].N) + z(t.rows[1].N) + z(t.rows[2].N);
-
-    t.rows[0].S = g.kiso;
-    t.rows[1].S = g.chika;
-    t.rows[2].S = g.chijo;
-    all.S = g.hotei;
-    t.rows[0].V = vol.foundation;
-    t.rows[1].V = vol.basement.toDouble();
-    t.rows[2].V = vol.above.toDouble();
-    all.V = g.yoseki;
-    for (RcFigures &row : t.rows)
-        rcRatios(row, all, false);
-    return t;
+    return Rc_ClassTable(sums, {g.kiso, g.chika, g.chijo, g.hotei, g.yoseki, vol.foundation, vol.basement.toDouble(),
+                                vol.above.toDouble()});
 }
 
 std::vector<RcFigures> floorTable(Db &data, Db &master, const QString &kojiNo, const GaiyoFigures &g,
@@ -346,6 +323,37 @@ void partRatios(RcPartTable &t, const Num &S, const Num &V) {
 }  // namespace
 
 // ---------------------------------------------------------------- RC
+
+RcClassTable Rc_ClassTable(const std::vector<RcSum> &sums, const RcDivisors &d) {
+    RcClassTable t;
+    for (int i = 0; i < 4; ++i)
+        t.rows[size_t(i)].name = QString::fromUtf8(ClassNames[i]);
+    Currency total[5];
+    for (const RcSum &s : sums) {
+        if (s.material < 1 || s.material > 4)
+            continue;
+        if (s.cls >= 1 && s.cls <= 3)
+            *materialCell(t.rows[size_t(s.cls - 1)], s.material) = s.sum;
+        total[s.material] = total[s.material] + fixed(z(s.sum));
+    }
+    RcFigures &all = t.rows[RcClassTable::Total];
+    all.C = total[1].toDouble();
+    all.K = total[2].toDouble();
+    all.T = total[3].toDouble();
+    all.N = z(t.rows[0].N) + z(t.rows[1].N) + z(t.rows[2].N);
+
+    t.rows[0].S = d.kiso;
+    t.rows[1].S = d.chika;
+    t.rows[2].S = d.chijo;
+    all.S = d.hotei;
+    t.rows[0].V = d.vFoundation;
+    t.rows[1].V = d.vBasement;
+    t.rows[2].V = d.vAbove;
+    all.V = d.yoseki;
+    for (RcFigures &row : t.rows)
+        rcRatios(row, all, false);
+    return t;
+}
 
 RcClassTable Sum_RC_ByKaiKubun(Db &data, const QString &kojiNo) {
     return classTable(data, kojiNo, readGaiyo(data, kojiNo), classVolumes(readFloors(data, kojiNo, true)));

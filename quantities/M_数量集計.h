@@ -83,6 +83,19 @@ struct KutaiSummary {
 };
 KutaiSummary Kutai_Summary(Db &data, Db &master, const QString &kojiNo);
 
+// The class table from sums already read (one per floor class and
+// material; classes outside 1 to 3 count only in 合計) and its divisors:
+// the floor areas by class and of the building, the volumes.
+struct RcSum {
+    int cls = 0, material = 0;
+    Num sum;
+};
+struct RcDivisors {
+    Num kiso, chika, chijo, hotei, yoseki;
+    Num vFoundation, vBasement, vAbove;
+};
+RcClassTable Rc_ClassTable(const std::vector<RcSum> &sums, const RcDivisors &d);
+
 // The parts of the summary, each on its own.
 RcClassTable Sum_RC_ByKaiKubun(Db &data, const QString &kojiNo);
 std::vector<RcFigures> Sum_RC_ByFloor(Db &data, Db &master, const QString &kojiNo, const RcClassTable &classes);

@@ -177,8 +177,14 @@ const std::vector<Member> &family() {
 
 void registerSheet(const QString &name, Factory make) { factories().insert(name, std::move(make)); }
 
+QHash<QString, long> &sheetLocks() {
+    static QHash<QString, long> l;
+    return l;
+}
+
 bool registerSheet(const QString &name, Factory make, Haita::Kind lock, const QStringList &triggers) {
     registerSheet(name, std::move(make));
+    sheetLocks().insert(name, lock);
     return Commands::add({triggers, Right::None, Haita::None,
                           [name, lock](MainList &list) { openFromMainList(list, name, lock); }});
 }
@@ -221,6 +227,16 @@ void raiseVisit() {
 }
 
 void openFromList(const QString &name, long kind, const QString &kojiNo, const QString &kojiMeisyo) {
+    openSheet(name, kind, kojiNo, kojiMeisyo, OpenFrom::MainList);
+}
+
+void openFromComparison(const QString &name, const QString &kojiNo, const QString &kojiMeisyo, int openFrom) {
+    // the same project lock as from the main list: a comparison is no way
+    // round another user's edit
+    openSheet(name, sheetLocks().value(name, Haita::None), kojiNo, kojiMeisyo, openFrom);
+}
+
+void openSheet(const QString &name, long kind, const QString &kojiNo, const QString &kojiMeisyo, int openFrom) {
     if (visitInProgress()) {
         // one visit at a time: a new project's overview (modeless) is still up
         raiseVisit();
@@ -232,7 +248,7 @@ void openFromList(const QString &name, long kind, const QString &kojiNo, const Q
     g.Cur_KojiNO = kojiNo;
     g.Cur_KojiMeisyo = kojiMeisyo;
     g.Edit_Mode = EditMode::Edit;
-    g.Open_From = OpenFrom::MainList;
+    g.Open_From = std::uint8_t(openFrom);
     try {
         Set_Haita(kind, kojiNo, QString());
     } catch (const QrtError &e) {

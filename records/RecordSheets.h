@@ -144,6 +144,11 @@ void raiseVisit();
 // While a visit is going on (a new project's overview is up) it only
 // brings that sheet to the front.
 void openFromList(const QString &name, long kind, const QString &kojiNo, const QString &kojiMeisyo);
+// Opening from a comparison window: the same, with Open_From `openFrom`
+// (2, 3 or 4) so that the sheets' 戻る shows that window again; the lock is
+// the one the sheet takes from the main list.
+void openFromComparison(const QString &name, const QString &kojiNo, const QString &kojiMeisyo, int openFrom);
+void openSheet(const QString &name, long kind, const QString &kojiNo, const QString &kojiMeisyo, int openFrom);
 // The same for a row of the main list (column 2 the number, 3 the name):
 // nothing for row 0 or less or a row without a number.
 void openFromRow(const Spread &list, int row, const QString &name, long kind);

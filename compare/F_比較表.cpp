@@ -1,0 +1,303 @@
+#include "compare/F_比較表.h"
+#include "core/AppState.h"
+#include "core/Commands.h"
+#include "core/MainList.h"
+#include "platform/MsgBox.h"
+#include "platform/QrtError.h"
+#include "platform/Spread.h"
+#include "platform/Variant.h"
+#include "platform/WaitCursor.h"
+#include "records/RecordSheets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+struct KindDef {
+    const char *form, *caption, *title;
+    int openFrom;   // an OpenFrom
+    // buttons: 戻る, ﾎﾞｰﾘﾝｸﾞ, 工事金額, 躯体数量, 概要, 印刷, 仕上数量, CSV出力, template
+    const char *buttons[9];
+    const char *templ;
+    const char *backMenu, *printItem, *csvItem;
+};
+const KindDef Kinds[3] = {
+    {"F_RC数量比較", "RC数量比較", " 躯体数量比較１", OpenFrom::RcComparison,
+     {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6", "Command7", "Command8", nullptr}, nullptr,
+     "menu_back", "Print_kutaiHikaku1", "csv_kutaiHikaku1"},
+    {"F_躯体数量比較", "躯体数量比較", "　躯体数量比較２", OpenFrom::StructureComparison,
+     {"Command1", "Command3", "Command6", "Command4", "Command5", "Command7", "Command8", "Command9", "Command2"}, "躯体歩掛",
+     "menu_back", "Print_KutaiHikaku2", "csv_KutaiHikaku2"},
+    {"F_見積金額比較", "見積金額比較表", "　工事金額比較", OpenFrom::AmountComparison,
+     {"Command1", "Command3", "Command6", "Command4", "Command5", "Command7", "Command8", "Command9", "Command2"}, "単位単価",
+     "munu_back", "Print_MitumorikinHikaku", "csv_MitumorikinHikaku"},
+};
+
+const QColor Navy(0, 0, 128), Cyan(201, 255, 255), Cyan2(191, 255, 255), Yellow(255, 255, 192), AvgYellow(255, 255, 128);
+
+F_比較表 *&opened(int kind) {
+    static F_比較表 *w[3] = {};
+    return w[kind - 1];
+}
+
+const bool registered = [] {
+    Commands::add({{"Command4", "Hikaku_hyo_1"}, Right::None, Haita::None, [](MainList &l) { F_比較表::open(l, 1); }});
+    Commands::add({{"Command6", "Hikaku_hyo_2"}, Right::None, Haita::None, [](MainList &l) { F_比較表::open(l, 2); }});
+    Commands::add({{"Command5", "Hikaku_hyo_3"}, Right::None, Haita::None, [](MainList &l) { F_比較表::open(l, 3); }});
+    return true;
+}();
+
+}  // namespace
+
+void F_比較表::open(MainList &list, int kind) {
+    AppState &g = G();
+    int excluded = 0;
+    QStringList compared = list.comparedKojiNos(&excluded);
+    if (excluded > 0)
+        g.Search_Flag = 1;
+    // the comparisons run in construction-number order
+    std::sort(compared.begin(), compared.end());
+    g.Hikaku_Kind = std::uint8_t(kind);
+    Comparison c;
+    F_比較表 *w = nullptr;
+    try {
+        WaitCursor wait;
+        c = Hikaku_Display(*g.DbData, *g.DbMaster, kind, compared, vText(g.Last_KojiNO).trimmed());
+        Hikaku_Heikin(c);
+        w = new F_比較表(kind, std::move(c));
+    } catch (const QrtError &e) {
+        // nothing half-filled is shown: the list stays
+        MsgBox::error(e);
+        return;
+    }
+    g.Open_From = OpenFrom::BehindComparison;
+    w->QMainWindow::show();
+    w->activateWindow();
+    list.window()->hide();
+}
+
+F_比較表 *F_比較表::current(int kind) { return kind >= 1 && kind <= 3 ? opened(kind) : nullptr; }
+
+F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c)) {
+    const KindDef &d = Kinds[kind - 1];
+    if (F_比較表 *old = opened(kind))
+        old->deleteLater();
+    opened(kind) = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(u(d.form));
+    setWindowTitle(u(d.caption));
+    auto *central = new QWidget(this);
+    auto *v = new QVBoxLayout(central);
+    auto *top = new QHBoxLayout;
+    auto *title = new QLineEdit(u(d.title), central);
+    title->setObjectName(QStringLiteral("Text1"));
+    title->setReadOnly(true);
+    title->setMaximumWidth(260);
+    top->addWidget(title);
+    if (kind == 1) {
+        const AppState &g = G();
+        top->addWidget(new QLabel(u("用途 ："), central));
+        top->addWidget(new QLabel(g.Search_Youto, central));
+        top->addWidget(new QLabel(u("構造 ："), central));
+        top->addWidget(new QLabel(g.Search_Kozo, central));
+    }
+    top->addStretch();
+    v->addLayout(top);
+
+    m_a = new Spread(central);
+    m_a->setObjectName(QStringLiteral("Spread_A"));
+    v->addWidget(m_a, kind == 3 ? 0 : 1);
+    show(m_a, m_c.a);
+    if (kind == 3) {
+        m_a->setFixedHeight(m_a->rowHeight(0) * 8 + m_a->horizontalHeader()->height() + 4);
+        m_b = new Spread(central);
+        m_b->setObjectName(QStringLiteral("Spread_B"));
+        v->addWidget(m_b, 1);
+        show(m_b, m_c.b);
+        // a project's header column and its amount pair scroll together
+        m_a->horizontalScrollBar()->setEnabled(false);
+        connect(m_b->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+            QScrollBar *bar = m_b->horizontalScrollBar();
+            if (value % 2 == 1 && value < bar->maximum()) {
+                bar->setValue(value + 1);
+                return;
+            }
+            m_a->horizontalScrollBar()->setValue(value / 2);
+        });
+    }
+
+    auto *buttons = new QHBoxLayout;
+    static const char *const captions[9] = {"戻　る", "ﾎﾞｰﾘﾝｸﾞ", "工事金額", "躯体数量", "概要", "印刷", "仕上数量", "CSV出力", ""};
+    QPushButton *made[9] = {};
+    for (int i = 0; i < 9; ++i) {
+        if (!d.buttons[i])
+            continue;
+        made[i] = new QPushButton(i == 8 ? u(d.templ) : u(captions[i]), central);
+        made[i]->setObjectName(u(d.buttons[i]));
+        buttons->addWidget(made[i]);
+    }
+    buttons->addStretch();
+    v->addLayout(buttons);
+    setCentralWidget(central);
+
+    connect(made[0], &QPushButton::clicked, this, &F_比較表::back);
+    connect(made[1], &QPushButton::clicked, this, [this] { openRecord(QStringLiteral("F_Gaiyo_Bowling")); });
+    connect(made[2], &QPushButton::clicked, this, [this] { openRecord(u("F_見積金額")); });
+    connect(made[3], &QPushButton::clicked, this, [this] { openRecord(u("F_躯体数量")); });
+    connect(made[6], &QPushButton::clicked, this, [this] { openRecord(u("F_仕上数量")); });
+    // not built yet: the reports, the CSV export and the estimate templates
+    made[5]->setEnabled(false);
+    made[7]->setEnabled(false);
+    if (made[8])
+        made[8]->setEnabled(false);
+
+    QMenuBar *bar = menuBar();
+    QAction *backItem = bar->addAction(u("　戻る(&B)"));
+    backItem->setObjectName(u(d.backMenu));
+    connect(backItem, &QAction::triggered, this, &QWidget::close);
+    QMenu *ment = bar->addMenu(u("　概要ﾒﾝﾃﾅﾝｽ(&A)"));
+    ment->setObjectName(QStringLiteral("menu_ment_"));
+    const struct {
+        const char *name, *caption;
+        int button;
+    } items[] = {{"menu_ment_GAIYO", "概　要", 4}, {"menu_ment_BOWLING", "ﾎﾞｰﾘﾝｸﾞ", 1}, {"menu_ment_KUTAI", "躯体数量", 3},
+                 {"Hyouji_Siage", "仕上数量", 6}, {"menu_ment_MITUMORI", "工事金額", 2}};
+    for (const auto &it : items) {
+        QAction *a = ment->addAction(u(it.caption));
+        a->setObjectName(u(it.name));
+        QPushButton *b = made[it.button];
+        connect(a, &QAction::triggered, b, &QPushButton::click);
+    }
+    if (kind == 3) {
+        QAction *t = bar->addAction(u("　単位単価(&T)"));
+        t->setObjectName(QStringLiteral("TaniTanka"));
+        t->setEnabled(false);
+    }
+    QMenu *print = bar->addMenu(u("　印刷(&P)"));
+    print->setObjectName(QStringLiteral("Print"));
+    print->addAction(u(kind == 1 ? "躯体数量比較１" : kind == 2 ? "躯体数量比較２" : "見積金額比較"))->setObjectName(u(d.printItem));
+    print->setEnabled(false);
+    QMenu *csv = bar->addMenu(u(kind == 3 ? "　CSV出力" : "　CSV出力(&O)"));
+    csv->setObjectName(QStringLiteral("csv"));
+    csv->addAction(u(kind == 1 ? "躯体数量比較１" : kind == 2 ? "躯体数量比較２" : "見積金比較"))->setObjectName(u(d.csvItem));
+    csv->setEnabled(false);
+
+    resize(1340, 700);
+    const CmpSheet &m = m_c.a;
+    m_a->setActiveCell(m.activeCol, m.activeRow);
+    m_a->setFocus();
+}
+
+F_比較表::~F_比較表() {
+    if (opened(m_kind) == this)
+        opened(m_kind) = nullptr;
+}
+
+void F_比較表::show(Spread *s, const CmpSheet &m) {
+    s->setRedraw(false);
+    s->setMaxCols(m.cols());
+    s->setMaxRows(m.rows());
+    s->horizontalHeader()->hide();
+    s->verticalHeader()->hide();
+    for (int r = 1; r <= m.rows(); ++r)
+        for (int c = 1; c <= m.cols(); ++c) {
+            const CmpCell &cell = m.at(r, c);
+            s->setText(c, r, m.display(r, c));
+            Spread::CellType t;
+            if (cell.decimals >= 0)
+                t.align = Qt::AlignRight | Qt::AlignVCenter;
+            if (cell.centred)
+                t.align = Qt::AlignCenter;
+            s->setCellType(c, r, t);
+            s->setLocked(c, r, true);
+        }
+    // colours: captions white on navy, project keys cyan, figures yellow
+    const bool byRow = m_kind == 1 && s == m_a;
+    for (int r = 1; r <= m.rows(); ++r)
+        for (int c = 1; c <= m.cols(); ++c) {
+            const bool caption = byRow ? r <= 4 : (c == 1 || (s == m_b && r == 1));
+            QColor back = Yellow;
+            if (caption) {
+                s->setForeColor(c, r, Qt::white);
+                back = Navy;
+            } else if (m.at(r, c).average) {
+                back = AvgYellow;
+            } else if (byRow ? c == 1 : (r == 1 || (s == m_b && r == 2))) {
+                back = byRow || s == m_b ? Cyan : Cyan2;
+            }
+            s->setBackColor(c, r, back);
+        }
+    if (m_kind == 1 && s == m_a) {
+        static const double widths[21] = {0, 10.5, 15, 6, 8, 8, 5, 5.29, 4.7, 5.5, 5, 5, 5.5, 4.79, 5, 5.5, 4.79, 5, 5.5, 4.79, 5};
+        for (int c = 1; c <= m.cols(); ++c) {
+            s->setColumnWidthChars(c, c <= 20 ? widths[c] : 0);
+            if (c > 20)
+                s->setColumnHidden(c - 1, true);
+        }
+    } else if (m_kind == 2) {
+        s->setColumnWidthChars(1, 16.12);
+        for (int c = 2; c <= m.cols(); ++c)
+            s->setColumnWidthChars(c, 12);
+        for (int r = 33; r <= m.rows(); ++r)
+            s->setRowHidden(r - 1, true);
+    } else if (s == m_a) {
+        s->setColumnWidthChars(1, 20);
+        for (int c = 2; c <= m.cols(); ++c)
+            s->setColumnWidthChars(c, 12.13);
+    } else {
+        s->setColumnWidthChars(1, 20);
+        for (int c = 2; c <= m.cols(); ++c)
+            s->setColumnWidthChars(c, c % 2 == 0 ? 7 : 5);
+    }
+    s->setRedraw(true);
+}
+
+bool F_比較表::activeProject(QString *no, QString *name) const {
+    if (m_kind == 1) {
+        const int row = m_a->activeRow();
+        if (row < 5 || m_a->text(1, row).trimmed().isEmpty())
+            return false;
+        *no = m_a->text(1, row).trimmed();
+        *name = m_a->text(2, row).trimmed();
+        return true;
+    }
+    const int col = m_a->activeCol();
+    if (col <= 1 || m_a->text(col, 1).trimmed().isEmpty())
+        return false;
+    *no = m_a->text(col, 1).trimmed();
+    *name = m_a->text(col, 2).trimmed();
+    return true;
+}
+
+void F_比較表::openRecord(const QString &name) {
+    QString no, meisyo;
+    if (!activeProject(&no, &meisyo))
+        return;
+    // the comparison stays up behind the sheets, with its figures as filled
+    RecordSheets::openFromComparison(name, no, meisyo, Kinds[m_kind - 1].openFrom);
+}
+
+void F_比較表::back() {
+    if (m_kind != 1)
+        G().Last_KojiNO = m_a->text(m_a->activeCol(), 1);
+    close();
+}
+
+void F_比較表::closeEvent(QCloseEvent *e) {
+    G().Open_From = OpenFrom::MainList;
+    if (MainList *l = MainList::current())
+        l->window()->show();
+    e->accept();
+}

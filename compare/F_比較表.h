@@ -1,0 +1,43 @@
+#pragma once
+#include "compare/M_比較表表示.h"
+
+#include <QMainWindow>
+
+class MainList;
+class QPushButton;
+class Spread;
+
+// The three comparison windows (F_RC数量比較, F_躯体数量比較, F_見積金額比較):
+// modeless, filled once when opened, they open the compared projects'
+// record sheets and return to the main list.
+class F_比較表 : public QMainWindow {
+public:
+    // The main window's comparison command of `kind` (1 to 3): fills the
+    // comparison from the list, shows the window and hides the list. A fill
+    // error is shown and the list stays.
+    static void open(MainList &list, int kind);
+    // The open comparison window of `kind`, or nullptr.
+    static F_比較表 *current(int kind);
+
+    F_比較表(int kind, Comparison c);
+    ~F_比較表() override;
+    const Comparison &comparison() const { return m_c; }
+    Spread *sheetA() const { return m_a; }
+    Spread *sheetB() const { return m_b; }
+    // The record-sheet commands: the active project's sheet `name`.
+    void openRecord(const QString &name);
+    // 戻る: the active project into Last_KojiNO (kinds 2, 3), then close.
+    void back();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void show(Spread *s, const CmpSheet &m);
+    // The active project's number and name; empty when none.
+    bool activeProject(QString *no, QString *name) const;
+
+    int m_kind;
+    Comparison m_c;
+    Spread *m_a = nullptr, *m_b = nullptr;
+};
