@@ -107,7 +107,7 @@ F_Login::F_Login(QWidget *parent) : QDialog(parent) {
 
     // start
     if (Get_ServerName().isEmpty())
-        Settings::set(AppKey, QStringLiteral("Server Name"), QStringLiteral("SelectServer"), QStringLiteral("(local)"));
+        Settings::set(AppKey, Keys::ServerSection, Keys::FirstServer, Keys::LocalServer);
     T_Server_Name->addItems(serverList());
     const QString current = Get_ServerName();
     T_Server_Name->setCurrentIndex(-1);

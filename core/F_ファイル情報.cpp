@@ -84,7 +84,7 @@ QString F_ファイル情報::versionText() {
 bool F_ファイル情報::openHomePage() {
     // the address comes from the settings: never hand the shell anything
     // but a web address
-    const QUrl url(Settings::get(AppKey, QStringLiteral("Version"), QStringLiteral("HomePage")).trimmed(),
+    const QUrl url(Settings::get(AppKey, Keys::VersionSection, Keys::HomePage).trimmed(),
                    QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))

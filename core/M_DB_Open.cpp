@@ -9,22 +9,18 @@
 
 #include <QCoreApplication>
 
-namespace {
-const QString SecServer = QStringLiteral("Server Name");
-}
-
-QString Get_ServerName() { return Settings::get(AppKey, SecServer, QStringLiteral("Select Server")); }
+QString Get_ServerName() { return Settings::get(AppKey, Keys::ServerSection, Keys::SelectServer); }
 
 QString Get_SaPwd() {
-    return Protect::unprotect(Settings::get(AppKey, QStringLiteral("ServerPwd"), QStringLiteral("saPWD")));
+    return Protect::unprotect(Settings::get(AppKey, Keys::PwdSection, Keys::SaPwd));
 }
 
 void Set_SaPwd(const QString &password) {
-    Settings::set(AppKey, QStringLiteral("ServerPwd"), QStringLiteral("saPWD"), Protect::protect(password));
+    Settings::set(AppKey, Keys::PwdSection, Keys::SaPwd, Protect::protect(password));
 }
 
 QString Get_LoginUser() {
-    G().LoginUser = Settings::get(AppKey, QStringLiteral("LOGIN"), QStringLiteral("user"));
+    G().LoginUser = Settings::get(AppKey, Keys::LoginSection, Keys::LoginUser);
     return G().LoginUser;
 }
 
@@ -59,7 +55,7 @@ QString Get_OtherServerPwd(const QString &server, int kind) {
 
 void Set_OtherServer(const QString &server) {
     const QString s = server.normalized(QString::NormalizationForm_KC).toLower();
-    G().OtherServerPath = s == QStringLiteral("(local)") ? G().OtherServerDrive
+    G().OtherServerPath = s == Keys::LocalServer ? G().OtherServerDrive
                                                          : QStringLiteral("\\\\") + server + QStringLiteral("\\");
 }
 
@@ -67,20 +63,20 @@ void Set_OtherServer2(const QString &server) { Set_OtherServer(server); }
 
 QStringList serverList() {
     QStringList out;
-    for (const auto &kv : Settings::entries(AppKey, SecServer))
+    for (const auto &kv : Settings::entries(AppKey, Keys::ServerSection))
         out << kv.second;
     return out;
 }
 
 void Save_cmbServerName(const QString &chosen, const QStringList &list) {
-    Settings::removeSection(AppKey, SecServer);
-    Settings::set(AppKey, SecServer, QStringLiteral("Select Server"), chosen);
-    QString key = QStringLiteral("Server Name");
+    Settings::removeSection(AppKey, Keys::ServerSection);
+    Settings::set(AppKey, Keys::ServerSection, Keys::SelectServer, chosen);
+    QString key = Keys::ServerSection;
     for (int i = 0; i < list.size(); ++i) {
         if (list.at(i) == chosen)
             continue;
         key += QString::number(i);
-        Settings::set(AppKey, SecServer, key, list.at(i));
+        Settings::set(AppKey, Keys::ServerSection, key, list.at(i));
     }
 }
 

@@ -9,6 +9,21 @@ class QrtError;
 // Settings and the two database connections.
 inline const QString AppKey = QStringLiteral("QRT3\\YV");
 
+// Every section and key this program keeps under AppKey. A missing key reads
+// as "" (no other default), except the first start's server, "(local)".
+namespace Keys {
+inline const QString ServerSection = QStringLiteral("Server Name");   // the server list
+inline const QString SelectServer = QStringLiteral("Select Server");  // the server in use
+inline const QString FirstServer = QStringLiteral("SelectServer");    // written once at an empty first start
+inline const QString LocalServer = QStringLiteral("(local)");         // the embedded databases
+inline const QString PwdSection = QStringLiteral("ServerPwd");
+inline const QString SaPwd = QStringLiteral("saPWD");                 // stored protected
+inline const QString LoginSection = QStringLiteral("LOGIN");
+inline const QString LoginUser = QStringLiteral("user");
+inline const QString VersionSection = QStringLiteral("Version");
+inline const QString HomePage = QStringLiteral("HomePage");          // the version window's link
+}  // namespace Keys
+
 QString Get_ServerName();
 QString Get_SaPwd();
 void Set_SaPwd(const QString &password);          // stored protected

@@ -11,7 +11,7 @@
 
 #include <QCoreApplication>
 
-void SAVE_USERinfo(const QString &user) { Settings::set(AppKey, QStringLiteral("LOGIN"), QStringLiteral("user"), user); }
+void SAVE_USERinfo(const QString &user) { Settings::set(AppKey, Keys::LoginSection, Keys::LoginUser, user); }
 
 LoginOutcome Login_Steps(const QString &server, const QStringList &serverItems, const QString &user,
                          const QString &password) {
