@@ -84,12 +84,7 @@ F_仕上数量::F_仕上数量(QWidget *parent) : RecordSheet(QStringLiteral("F_
     setPalette(pal);
     setAutoFillBackground(true);
     build();
-    try {
-        load();
-    } catch (const QrtError &e) {
-        MsgBox::error(e);
-        m_loadedOk = false;
-    }
+    loadShowingError([this] { load(); });
 }
 
 void F_仕上数量::build() {

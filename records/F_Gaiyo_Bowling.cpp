@@ -65,12 +65,7 @@ F_Gaiyo_Bowling::F_Gaiyo_Bowling(QWidget *parent) : RecordSheet(QStringLiteral("
     setStyleSheet(QStringLiteral("F_Gaiyo_Bowling { background-color: #FFFFC0 }"));
     build();
     WaitCursor busy;
-    try {
-        load();
-    } catch (const QrtError &e) {
-        MsgBox::error(e);
-        m_loadedOk = false;
-    }
+    loadShowingError([this] { load(); });
 }
 
 void F_Gaiyo_Bowling::build() {

@@ -72,12 +72,7 @@ F_工事概要::F_工事概要(QWidget *parent) : RecordSheet(QStringLiteral("F_
     Q_UNUSED(registered);
     setWindowTitle(QStringLiteral("工事概要"));
     build();
-    try {
-        load();
-    } catch (const QrtError &e) {
-        MsgBox::error(e);
-        m_loadedOk = false;
-    }
+    loadShowingError([this] { load(); });
 }
 
 void F_工事概要::build() {

@@ -81,12 +81,7 @@ F_見積金額::F_見積金額(QWidget *parent) : RecordSheet(QStringLiteral("F_
     setWindowTitle(QStringLiteral("工事金額"));
     build();
     WaitCursor busy;
-    try {
-        load();
-    } catch (const QrtError &e) {
-        MsgBox::error(e);
-        m_loadedOk = false;
-    }
+    loadShowingError([this] { load(); });
 }
 
 void F_見積金額::build() {

@@ -357,3 +357,12 @@ void refreshMainList() {
 }
 
 }  // namespace RecordSheets
+
+void RecordSheet::loadShowingError(const std::function<void()> &load) {
+    try {
+        load();
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        m_loadedOk = false;
+    }
+}

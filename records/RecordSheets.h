@@ -99,6 +99,9 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void reject() override;     // Esc leaves nothing
 
+    // Runs the sheet's load; a failure is shown and marks the sheet not loaded.
+    void loadShowingError(const std::function<void()> &load);
+
     bool m_loadedOk = true;
 
 private:
