@@ -1,0 +1,557 @@
+#include "platform/Lzh.h"
+
+#include "platform/QrtError.h"
+#include "platform/Sjis.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <queue>
+
+namespace Lzh {
+
+namespace {
+
+// lh5: an 8 KiB window, matches of 3 to 256 bytes, static Huffman blocks.
+constexpr int DicBit = 13;
+constexpr int DicSize = 1 << DicBit;
+constexpr int MaxMatch = 256;
+constexpr int Threshold = 3;
+constexpr int NC = 256 + MaxMatch - Threshold + 1;   // literals and lengths
+constexpr int NP = DicBit + 1;                        // position bit counts
+constexpr int NT = 19;                                // code-length codes
+constexpr int CBit = 9, PBit = 4, TBit = 5;
+constexpr int MaxBits = 16;
+constexpr int BlockTokens = 32768;
+constexpr int MaxChain = 192;
+constexpr int NiceLength = 128;
+constexpr int MaxNameBytes = 200;
+
+class BitWriter {
+public:
+    explicit BitWriter(QByteArray &out) : m_out(out) {}
+    void put(int bits, unsigned value) {
+        if (bits == 0)
+            return;
+        m_acc = (m_acc << bits) | (value & ((1u << bits) - 1));
+        m_n += bits;
+        while (m_n >= 8) {
+            m_n -= 8;
+            m_out.append(char(m_acc >> m_n));
+        }
+        m_acc &= (1ull << m_n) - 1;
+    }
+    void flush() {
+        if (m_n > 0)
+            m_out.append(char(m_acc << (8 - m_n)));
+        m_n = 0;
+        m_acc = 0;
+    }
+
+private:
+    QByteArray &m_out;
+    std::uint64_t m_acc = 0;
+    int m_n = 0;
+};
+
+// Code lengths of at most MaxBits for the frequencies, forming a complete
+// code (every decoder checks that); all 0 when fewer than two symbols occur.
+std::vector<std::uint8_t> codeLengths(const std::vector<std::uint32_t> &freq) {
+    const int n = int(freq.size());
+    std::vector<std::uint8_t> len(size_t(n), 0);
+    std::vector<int> used;
+    for (int i = 0; i < n; ++i)
+        if (freq[size_t(i)])
+            used.push_back(i);
+    if (used.size() < 2)
+        return len;
+    // Huffman tree: leaves 0..n-1, inner nodes after them
+    std::vector<int> parent(size_t(2 * n), -1);
+    using Item = std::pair<std::uint64_t, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> q;
+    for (int s : used)
+        q.push({freq[size_t(s)], s});
+    int next = n;
+    while (q.size() > 1) {
+        const Item a = q.top();
+        q.pop();
+        const Item b = q.top();
+        q.pop();
+        parent[size_t(a.second)] = next;
+        parent[size_t(b.second)] = next;
+        q.push({a.first + b.first, next++});
+    }
+    std::array<int, 64> count{};
+    for (int s : used) {
+        int d = 0;
+        for (int p = s; parent[size_t(p)] >= 0; p = parent[size_t(p)])
+            ++d;
+        ++count[size_t(std::min(d, MaxBits))];
+    }
+    // Deeper leaves were cut to MaxBits: lengthen shorter ones until the
+    // code is complete again.
+    std::uint32_t kraft = 0;
+    for (int i = 1; i <= MaxBits; ++i)
+        kraft += std::uint32_t(count[size_t(i)]) << (MaxBits - i);
+    while (kraft > (1u << MaxBits)) {
+        --count[MaxBits];
+        for (int i = MaxBits - 1; i > 0; --i)
+            if (count[size_t(i)]) {
+                --count[size_t(i)];
+                count[size_t(i + 1)] += 2;
+                break;
+            }
+        --kraft;
+    }
+    // the most frequent symbols take the shortest codes
+    std::vector<int> order = used;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return freq[size_t(a)] > freq[size_t(b)]; });
+    size_t k = 0;
+    for (int l = 1; l <= MaxBits; ++l)
+        for (int c = 0; c < count[size_t(l)]; ++c)
+            len[size_t(order[k++])] = std::uint8_t(l);
+    return len;
+}
+
+// Canonical codes in symbol order, as the decoders rebuild them.
+std::vector<std::uint16_t> codes(const std::vector<std::uint8_t> &len) {
+    std::array<std::uint32_t, MaxBits + 2> count{}, start{};
+    for (std::uint8_t l : len)
+        ++count[l];
+    count[0] = 0;
+    for (int i = 1; i <= MaxBits; ++i)
+        start[size_t(i + 1)] = (start[size_t(i)] + count[size_t(i)]) << 1;
+    std::vector<std::uint16_t> code(len.size(), 0);
+    for (size_t i = 0; i < len.size(); ++i)
+        if (len[i])
+            code[i] = std::uint16_t(start[len[i]]++);
+    return code;
+}
+
+int onlySymbol(const std::vector<std::uint32_t> &freq) {
+    for (size_t i = 0; i < freq.size(); ++i)
+        if (freq[i])
+            return int(i);
+    return 0;
+}
+
+int trimmed(const std::vector<std::uint8_t> &len) {
+    int n = int(len.size());
+    while (n > 0 && len[size_t(n - 1)] == 0)
+        --n;
+    return n;
+}
+
+void writePtLengths(BitWriter &w, const std::vector<std::uint8_t> &len, int nbit, int special) {
+    const int n = trimmed(len);
+    w.put(nbit, unsigned(n));
+    int i = 0;
+    while (i < n) {
+        const int k = len[size_t(i++)];
+        if (k <= 6)
+            w.put(3, unsigned(k));
+        else
+            w.put(k - 3, (1u << (k - 3)) - 2);
+        if (i == special) {
+            while (i < 6 && len[size_t(i)] == 0)
+                ++i;
+            w.put(2, unsigned(i - 3));
+        }
+    }
+}
+
+// The code-length codes that describe the literal/length lengths, in
+// order: 0 one zero, 1 (+4 bits) 3..18 zeros, 2 (+9 bits) 20.. zeros,
+// k+2 a length k. `sink(symbol, extraBits, extra)`.
+template <typename Sink>
+void walkCLengths(const std::vector<std::uint8_t> &len, Sink sink) {
+    const int n = trimmed(len);
+    int i = 0;
+    while (i < n) {
+        const int k = len[size_t(i++)];
+        if (k != 0) {
+            sink(k + 2, 0, 0u);
+            continue;
+        }
+        int run = 1;
+        while (i < n && len[size_t(i)] == 0) {
+            ++i;
+            ++run;
+        }
+        if (run <= 2) {
+            for (int r = 0; r < run; ++r)
+                sink(0, 0, 0u);
+        } else if (run <= 18) {
+            sink(1, 4, unsigned(run - 3));
+        } else if (run == 19) {
+            sink(0, 0, 0u);
+            sink(1, 4, 15u);
+        } else {
+            sink(2, CBit, unsigned(run - 20));
+        }
+    }
+}
+
+struct Token {
+    std::uint16_t sym;    // literal or 256 + length - 3
+    std::uint16_t dist;   // distance - 1 for a match
+};
+
+int bitLength(unsigned v) {
+    int b = 0;
+    while (v) {
+        ++b;
+        v >>= 1;
+    }
+    return b;
+}
+
+void sendBlock(BitWriter &w, const std::vector<Token> &tokens) {
+    std::vector<std::uint32_t> cFreq(NC, 0), pFreq(NP, 0);
+    for (const Token &t : tokens) {
+        ++cFreq[t.sym];
+        if (t.sym >= 256)
+            ++pFreq[size_t(bitLength(t.dist))];
+    }
+    const std::vector<std::uint8_t> cLen = codeLengths(cFreq);
+    const std::vector<std::uint8_t> pLen = codeLengths(pFreq);
+    w.put(16, unsigned(tokens.size()));
+    if (trimmed(cLen) > 0) {
+        std::vector<std::uint32_t> tFreq(NT, 0);
+        walkCLengths(cLen, [&](int s, int, unsigned) { ++tFreq[size_t(s)]; });
+        const std::vector<std::uint8_t> tLen = codeLengths(tFreq);
+        if (trimmed(tLen) > 0) {
+            writePtLengths(w, tLen, TBit, 3);
+        } else {
+            w.put(TBit, 0);
+            w.put(TBit, unsigned(onlySymbol(tFreq)));
+        }
+        const std::vector<std::uint16_t> tCode = codes(tLen);
+        w.put(CBit, unsigned(trimmed(cLen)));
+        walkCLengths(cLen, [&](int s, int bits, unsigned extra) {
+            w.put(tLen[size_t(s)], tCode[size_t(s)]);
+            w.put(bits, extra);
+        });
+    } else {
+        w.put(TBit, 0);
+        w.put(TBit, 0);
+        w.put(CBit, 0);
+        w.put(CBit, unsigned(onlySymbol(cFreq)));
+    }
+    if (trimmed(pLen) > 0) {
+        writePtLengths(w, pLen, PBit, -1);
+    } else {
+        w.put(PBit, 0);
+        w.put(PBit, unsigned(onlySymbol(pFreq)));
+    }
+    const std::vector<std::uint16_t> cCode = codes(cLen), pCode = codes(pLen);
+    for (const Token &t : tokens) {
+        w.put(cLen[t.sym], cCode[t.sym]);
+        if (t.sym < 256)
+            continue;
+        const int b = bitLength(t.dist);
+        w.put(pLen[size_t(b)], pCode[size_t(b)]);
+        if (b > 1)
+            w.put(b - 1, t.dist);
+    }
+}
+
+// Hash chains over three-byte prefixes, with one step of lazy matching.
+class Matcher {
+public:
+    explicit Matcher(const QByteArray &data)
+        : m_d(reinterpret_cast<const std::uint8_t *>(data.constData())), m_n(int(data.size())),
+          m_head(HashSize, -1), m_prev(DicSize, -1) {}
+
+    void insert(int pos) {
+        if (pos + 2 >= m_n)
+            return;
+        const unsigned h = hash(pos);
+        m_prev[size_t(pos & (DicSize - 1))] = m_head[h];
+        m_head[h] = pos;
+    }
+    // Longest match at pos (inserted already), length and distance.
+    std::pair<int, int> longest(int pos) const {
+        int best = 0, bestDist = 0;
+        const int limit = std::min(MaxMatch, m_n - pos);
+        if (limit < Threshold)
+            return {0, 0};
+        // a slot of the ring is only read while its position is inside
+        // the window, so it still holds that position's link
+        int cand = m_prev[size_t(pos & (DicSize - 1))];
+        for (int chain = 0; cand >= 0 && pos - cand < DicSize && chain < MaxChain; ++chain) {
+            if (m_d[cand + best] == m_d[pos + best] && m_d[cand] == m_d[pos]) {
+                int l = 0;
+                while (l < limit && m_d[cand + l] == m_d[pos + l])
+                    ++l;
+                if (l > best) {
+                    best = l;
+                    bestDist = pos - cand;
+                    if (l >= limit || l >= NiceLength)
+                        break;
+                }
+            }
+            cand = m_prev[size_t(cand & (DicSize - 1))];
+        }
+        return best >= Threshold ? std::pair{best, bestDist} : std::pair{0, 0};
+    }
+
+private:
+    static constexpr unsigned HashBits = 15;
+    static constexpr unsigned HashSize = 1u << HashBits;
+    unsigned hash(int p) const {
+        return ((unsigned(m_d[p]) << 10) ^ (unsigned(m_d[p + 1]) << 5) ^ m_d[p + 2]) & (HashSize - 1);
+    }
+    const std::uint8_t *m_d;
+    int m_n;
+    std::vector<int> m_head;
+    std::vector<int> m_prev;
+};
+
+const quint16 *crcTable() {
+    static const auto table = [] {
+        std::array<quint16, 256> t{};
+        for (unsigned i = 0; i < 256; ++i) {
+            unsigned c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
+            t[i] = quint16(c);
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+void le16(QByteArray &b, unsigned v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+void le32(QByteArray &b, std::uint32_t v) {
+    le16(b, v & 0xFFFF);
+    le16(b, v >> 16);
+}
+
+std::uint32_t dosTime(const QDateTime &t) {
+    const QDateTime l = t.isValid() ? t.toLocalTime() : QDateTime::currentDateTime();
+    const QDate d = l.date();
+    const QTime h = l.time();
+    if (d.year() < 1980)
+        return (1u << 21) | (1u << 16);   // 1980-01-01
+    return (std::uint32_t(d.year() - 1980) << 25) | (std::uint32_t(d.month()) << 21) | (std::uint32_t(d.day()) << 16) |
+           (std::uint32_t(h.hour()) << 11) | (std::uint32_t(h.minute()) << 5) | std::uint32_t(h.second() / 2);
+}
+
+[[noreturn]] void bad(const QString &why) {
+    throw QrtError(QrtError::BadFile, why);
+}
+
+// A name that would leave the folder it is extracted to.
+bool unsafeName(const QString &name) {
+    if (name.isEmpty() || name.startsWith(u'/') || name.startsWith(u'\\') ||
+        (name.size() >= 2 && name[1] == u':'))
+        return true;
+    const QStringList parts = QString(name).replace(u'\\', u'/').split(u'/');
+    return parts.contains(QStringLiteral(".."));
+}
+
+QString baseName(const QString &name) {
+    QString n = name;
+    n.replace(u'\\', u'/');
+    return n.section(u'/', -1);
+}
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw QrtError(53, QStringLiteral("%1 を開けません: %2").arg(path, f.errorString()));
+    const QByteArray b = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw QrtError(57, QStringLiteral("%1 を読めません: %2").arg(path, f.errorString()));
+    return b;
+}
+
+void writeAll(const QString &path, const QByteArray &data) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+        throw QrtError(75, QStringLiteral("%1 に書き込めません: %2").arg(path, f.errorString()));
+}
+
+}  // namespace
+
+quint16 crc16(const QByteArray &data, quint16 crc) {
+    const quint16 *t = crcTable();
+    for (char ch : data)
+        crc = quint16(t[(crc ^ quint8(ch)) & 0xFF] ^ (crc >> 8));
+    return crc;
+}
+
+QByteArray compress(const QByteArray &data) {
+    QByteArray out;
+    BitWriter w(out);
+    Matcher m(data);
+    std::vector<Token> block;
+    block.reserve(BlockTokens);
+    const int n = int(data.size());
+    const auto *d = reinterpret_cast<const std::uint8_t *>(data.constData());
+    int last = -1;   // every position enters the chains once, in order
+    auto insertUpTo = [&](int p) {
+        while (last < p && last + 1 < n)
+            m.insert(++last);
+    };
+    auto sink = [&](Token t) {
+        block.push_back(t);
+        if (int(block.size()) >= BlockTokens) {
+            sendBlock(w, block);
+            block.clear();
+        }
+    };
+    std::pair<int, int> ahead{0, 0};
+    int aheadPos = -1;
+    for (int pos = 0; pos < n;) {
+        insertUpTo(pos);
+        const std::pair<int, int> cur = aheadPos == pos ? ahead : m.longest(pos);
+        if (cur.first >= Threshold && cur.first < NiceLength && pos + 1 < n) {
+            // a longer match one byte on: this byte goes as a literal
+            insertUpTo(pos + 1);
+            ahead = m.longest(pos + 1);
+            aheadPos = pos + 1;
+            if (ahead.first > cur.first) {
+                sink({d[pos], 0});
+                ++pos;
+                continue;
+            }
+        }
+        if (cur.first >= Threshold) {
+            sink({std::uint16_t(256 + cur.first - Threshold), std::uint16_t(cur.second - 1)});
+            pos += cur.first;
+        } else {
+            sink({d[pos], 0});
+            ++pos;
+        }
+    }
+    if (!block.empty())
+        sendBlock(w, block);
+    w.flush();
+    return out;
+}
+
+QByteArray build(const std::vector<Entry> &entries) {
+    QByteArray out;
+    for (const Entry &e : entries) {
+        const QByteArray name = Sjis::encode(e.name);
+        // the name's length is one byte of a header that is at most 255 long
+        if (e.name.isEmpty() || !Sjis::encodable(e.name) || name.size() > MaxNameBytes)
+            bad(QStringLiteral("%1: この名前は書庫に格納できません。").arg(e.name));
+        QByteArray body = compress(e.data);
+        const char *method = "-lh5-";
+        if (body.size() >= e.data.size()) {
+            body = e.data;
+            method = "-lh0-";
+        }
+        // level-1 header: no extended headers, MS-DOS attributes
+        QByteArray h;
+        h.append(method, 5);
+        le32(h, std::uint32_t(body.size()) + 0);   // compressed size (extended headers: none)
+        le32(h, std::uint32_t(e.data.size()));
+        le32(h, dosTime(e.modified));
+        h.append(char(0x20));                      // archive attribute
+        h.append(char(1));                         // header level
+        h.append(char(name.size()));
+        h.append(name);
+        le16(h, crc16(e.data));
+        h.append('M');                             // MS-DOS
+        le16(h, 0);                                // next extended header size
+        unsigned sum = 0;
+        for (char c : h)
+            sum += quint8(c);
+        out.append(char(h.size()));
+        out.append(char(sum & 0xFF));
+        out.append(h);
+        out.append(body);
+    }
+    out.append(char(0));
+    return out;
+}
+
+std::vector<Entry> read(const QByteArray &archive) {
+    std::unique_ptr<struct archive, int (*)(struct archive *)> a(archive_read_new(), archive_read_free);
+    archive_read_support_format_lha(a.get());
+    archive_read_support_filter_none(a.get());
+    if (archive_read_set_options(a.get(), "lha:hdrcharset=CP932") < ARCHIVE_WARN)
+        bad(QString::fromUtf8(archive_error_string(a.get())));
+    if (archive_read_open_memory(a.get(), archive.constData(), size_t(archive.size())) != ARCHIVE_OK)
+        bad(QStringLiteral("LZH 形式の書庫ではありません: %1").arg(QString::fromUtf8(archive_error_string(a.get()))));
+    std::vector<Entry> out;
+    for (;;) {
+        struct archive_entry *e = nullptr;
+        const int r = archive_read_next_header(a.get(), &e);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r != ARCHIVE_OK)
+            bad(QStringLiteral("書庫が壊れています: %1").arg(QString::fromUtf8(archive_error_string(a.get()))));
+        Entry entry;
+        const char *utf8 = archive_entry_pathname_utf8(e);
+        if (!utf8)
+            bad(QStringLiteral("書庫の格納名が読めません。"));
+        entry.name = QString::fromUtf8(utf8);
+        if (unsafeName(entry.name) || baseName(entry.name).isEmpty())
+            bad(QStringLiteral("書庫の格納名 %1 は使えません。").arg(entry.name));
+        // folders and links are never made from an archive
+        if (archive_entry_filetype(e) != AE_IFREG)
+            bad(QStringLiteral("書庫の %1 はファイルではありません。").arg(entry.name));
+        entry.modified = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e));
+        char buf[65536];
+        for (;;) {
+            const la_ssize_t got = archive_read_data(a.get(), buf, sizeof buf);
+            if (got == 0)
+                break;
+            if (got < 0)
+                bad(QStringLiteral("%1 が壊れています: %2").arg(entry.name, QString::fromUtf8(archive_error_string(a.get()))));
+            entry.data.append(buf, qsizetype(got));
+        }
+        if (archive_entry_size_is_set(e) && entry.data.size() != archive_entry_size(e))
+            bad(QStringLiteral("%1 が途中で切れています。").arg(entry.name));
+        out.push_back(std::move(entry));
+    }
+    if (out.empty())
+        bad(QStringLiteral("書庫にファイルがありません。"));
+    // an archive cut after a whole entry still lacks its end mark
+    if (!archive.endsWith('\0'))
+        bad(QStringLiteral("書庫が途中で切れています。"));
+    return out;
+}
+
+void pack(const QString &file, const QString &archivePath) {
+    Entry mine;
+    mine.name = QFileInfo(file).fileName();
+    mine.data = readAll(file);
+    mine.modified = QFileInfo(file).lastModified();
+    std::vector<Entry> entries;
+    if (QFileInfo::exists(archivePath))
+        for (Entry &e : read(readAll(archivePath)))
+            if (baseName(e.name).compare(mine.name, Qt::CaseInsensitive) != 0)
+                entries.push_back(std::move(e));
+    entries.push_back(std::move(mine));
+    writeAll(archivePath, build(entries));
+}
+
+void extractOne(const QString &archivePath, const QString &name, const QString &folder) {
+    const std::vector<Entry> entries = read(readAll(archivePath));
+    const Entry *found = nullptr;
+    for (const Entry &e : entries)
+        if (baseName(e.name).compare(name, Qt::CaseInsensitive) == 0)
+            found = &e;
+    if (!found)
+        bad(QStringLiteral("書庫に %1 がありません。").arg(name));
+    writeAll(folder + QLatin1Char('/') + name, found->data);
+}
+
+}  // namespace Lzh

@@ -1,0 +1,408 @@
+#include "platform/Lzh.h"
+#include "platform/QrtError.h"
+#include "platform/Sjis.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Lines like the project text: quoted Japanese, numbers, CR LF, in CP932.
+QByteArray projectLikeText(int bytes, quint32 seed) {
+    QRandomGenerator rng(seed);
+    const QStringList words = {QStringLiteral("躯体"), QStringLiteral("ｺﾝｸﾘｰﾄ"), QStringLiteral("型枠"),
+                               QStringLiteral("鉄筋"), QStringLiteral("①髙橋"), QStringLiteral("表ソ能")};
+    QByteArray out;
+    while (out.size() < bytes) {
+        QString line = QStringLiteral("\"%1\",\"%2\",%3,%4.%5,\"%6\"")
+                           .arg(rng.bounded(1, 13))
+                           .arg(words[int(rng.bounded(words.size()))])
+                           .arg(rng.bounded(100000))
+                           .arg(rng.bounded(1000))
+                           .arg(rng.bounded(100))
+                           .arg(words[int(rng.bounded(words.size()))]);
+        out += Sjis::encode(line) + "\r\n";
+    }
+    out.truncate(bytes);
+    return out;
+}
+
+QByteArray randomBytes(int bytes, quint32 seed) {
+    QRandomGenerator rng(seed);
+    QByteArray out(bytes, '\0');
+    for (char &c : out)
+        c = char(rng.bounded(256));
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(f.write(data), data.size());
+}
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// A peer program, or empty when it is not installed.
+QString peer(const QString &name) {
+    return QStandardPaths::findExecutable(name);
+}
+
+struct Run {
+    int code = -1;
+    QByteArray out;
+};
+
+Run run(const QString &program, const QStringList &args, const QString &folder) {
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(program, args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    return r;
+}
+
+void le16(QByteArray &b, unsigned v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+
+// A level-1 entry written by hand (stored, extended headers as given), for
+// the entries our own writer never makes.
+QByteArray level1Entry(const QByteArray &method, const QByteArray &name, const QByteArray &data, char os,
+                       const QList<QByteArray> &extended) {
+    // each extended header (type and data) ends with the size of the next
+    QByteArray chained;
+    for (qsizetype i = 0; i < extended.size(); ++i) {
+        chained += extended[i];
+        le16(chained, i + 1 < extended.size() ? unsigned(extended[i + 1].size() + 2) : 0u);
+    }
+    QByteArray h = method;
+    const quint32 comp = quint32(data.size() + chained.size());
+    le16(h, comp & 0xFFFF);
+    le16(h, comp >> 16);
+    le16(h, quint32(data.size()) & 0xFFFF);
+    le16(h, quint32(data.size()) >> 16);
+    le16(h, 0);
+    le16(h, (45u << 9) | (1u << 5) | 1u);   // 2025-01-01
+    h.append(char(0x20));
+    h.append(char(1));
+    h.append(char(name.size()));
+    h.append(name);
+    le16(h, Lzh::crc16(data));
+    h.append(os);
+    le16(h, extended.isEmpty() ? 0u : unsigned(extended[0].size() + 2));
+    unsigned sum = 0;
+    for (char c : h)
+        sum += quint8(c);
+    QByteArray out;
+    out.append(char(h.size()));
+    out.append(char(sum & 0xFF));
+    return out + h + chained + data;
+}
+
+QByteArray unixMode(unsigned mode) {
+    QByteArray x(1, char(0x50));
+    le16(x, mode);
+    return x;
+}
+
+Lzh::Entry entry(const QString &name, const QByteArray &data) {
+    Lzh::Entry e;
+    e.name = name;
+    e.data = data;
+    e.modified = QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30));
+    return e;
+}
+
+}  // namespace
+
+class TestLzh : public QObject {
+    Q_OBJECT
+
+private slots:
+    void crc16();
+    void roundTrip_data();
+    void roundTrip();
+    void ourHeader();
+    void packReplacesTheEntryOfItsName();
+    void unwritableNamesRefused_data();
+    void unwritableNamesRefused();
+    void peerArchivesRead_data();
+    void peerArchivesRead();
+    void oursReadByPeers_data();
+    void oursReadByPeers();
+    void damagedOrHostileRefused_data();
+    void damagedOrHostileRefused();
+    void extractTakesTheBaseName();
+};
+
+void TestLzh::crc16() {
+    // the archive CRC (reflected 0x8005, start 0) of the usual check text
+    QCOMPARE(Lzh::crc16("123456789"), quint16(0xBB3D));
+    QCOMPARE(Lzh::crc16(""), quint16(0));
+    QCOMPARE(Lzh::crc16("56789", Lzh::crc16("1234")), quint16(0xBB3D));
+}
+
+void TestLzh::roundTrip_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("empty") << "a.txt" << QByteArray();
+    QTest::newRow("one byte") << "a.txt" << QByteArray("x");
+    QTest::newRow("project text, several blocks") << "DEDAVAZ.CSV" << projectLikeText(1500000, 7);
+    QTest::newRow("random bytes (stored)") << "bin.dat" << randomBytes(70000, 3);
+    QTest::newRow("one byte repeated") << "zero.bin" << QByteArray(300000, '\0');
+    QTest::newRow("all byte values") << "bytes.bin" << [] {
+        QByteArray b;
+        for (int k = 0; k < 40; ++k)
+            for (int i = 0; i < 256; ++i)
+                b.append(char((i * 7 + k) & 0xFF));
+        return b;
+    }();
+    QTest::newRow("window edge") << "edge.bin" << [] {
+        QByteArray head = randomBytes(300, 11);
+        return head + randomBytes(8191 - 300, 12) + head + randomBytes(5000, 13) + head;
+    }();
+    QTest::newRow("CP932 name, trail bytes 0x5C") << "表ソ能①髙.CSV" << projectLikeText(20000, 9);
+}
+
+void TestLzh::roundTrip() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    const QByteArray archive = Lzh::build({entry(name, data), entry(QStringLiteral("second.txt"), "second")});
+    const std::vector<Lzh::Entry> back = Lzh::read(archive);
+    QCOMPARE(int(back.size()), 2);
+    QCOMPARE(back[0].name, name);
+    QVERIFY(back[0].data == data);
+    QCOMPARE(back[0].modified, entry(name, data).modified);
+    QCOMPARE(back[1].data, QByteArray("second"));
+}
+
+void TestLzh::ourHeader() {
+    const QByteArray text = projectLikeText(50000, 1);
+    const QByteArray a = Lzh::build({entry(QStringLiteral("表.CSV"), text)});
+    QCOMPARE(a.mid(2, 5), QByteArray("-lh5-"));
+    QCOMPARE(int(quint8(a[19])), 0x20);   // archive attribute
+    QCOMPARE(int(quint8(a[20])), 1);      // header level
+    QCOMPARE(a.mid(22, int(quint8(a[21]))), QByteArray("\x95\x5C.CSV"));
+    QVERIFY(a.size() < text.size() / 2);
+    QCOMPARE(a.back(), '\0');
+    // what packing cannot shrink is stored
+    QCOMPARE(Lzh::build({entry(QStringLiteral("r"), randomBytes(1000, 2))}).mid(2, 5), QByteArray("-lh0-"));
+}
+
+void TestLzh::packReplacesTheEntryOfItsName() {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("物件 A.lzh"));
+    writeFile(archive, Lzh::build({entry(QStringLiteral("other.txt"), "keep"), entry(QStringLiteral("dedavaz.csv"), "old")}));
+    const QString file = dir.filePath(QStringLiteral("DEDAVAZ.CSV"));
+    writeFile(file, "new text");
+    Lzh::pack(file, archive);
+    const std::vector<Lzh::Entry> back = Lzh::read(readFile(archive));
+    QCOMPARE(int(back.size()), 2);
+    QCOMPARE(back[0].name, QStringLiteral("other.txt"));
+    QCOMPARE(back[0].data, QByteArray("keep"));
+    QCOMPARE(back[1].name, QStringLiteral("DEDAVAZ.CSV"));
+    QCOMPARE(back[1].data, QByteArray("new text"));
+
+    // a damaged archive of that name is left as it was
+    QByteArray damaged = readFile(archive);
+    damaged.chop(3);
+    writeFile(archive, damaged);
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::pack(file, archive));
+    QCOMPARE(readFile(archive), damaged);
+}
+
+void TestLzh::unwritableNamesRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("not in CP932") << QStringLiteral("한국.csv");
+    QTest::newRow("longer than a header holds") << QString(150, QChar(u'表'));
+}
+
+void TestLzh::unwritableNamesRefused() {
+    QFETCH(QString, name);
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::build({entry(name, "x")}));
+}
+
+void TestLzh::peerArchivesRead_data() {
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("level");
+    for (int level = 0; level <= 2; ++level) {
+        for (const char *m : {"5", "6", "7"})
+            QTest::addRow("lh%s level %d", m, level)
+                << QStringLiteral("a%1o%2y").arg(level).arg(QLatin1String(m)) << QByteArray("-lh") + m + "-" << level;
+        QTest::addRow("lh0 level %d", level) << QStringLiteral("a%1zy").arg(level) << QByteArray("-lh0-") << level;
+    }
+}
+
+// Archives made by jlha (Debian jlha-utils) read by ours.
+void TestLzh::peerArchivesRead() {
+    QFETCH(QString, options);
+    QFETCH(QByteArray, method);
+    QFETCH(int, level);
+    const QString jlha = peer(QStringLiteral("jlha"));
+    if (jlha.isEmpty())
+        QSKIP("jlha is not installed");
+    QTemporaryDir dir;
+    const QByteArray text = projectLikeText(300000, 5), bin = randomBytes(40000, 6);
+    const QString jname = QStringLiteral("表ソ能.CSV");
+    writeFile(dir.filePath(QStringLiteral("DEDAVAZ.CSV")), text);
+    writeFile(dir.filePath(QStringLiteral("bin.dat")), bin);
+    writeFile(dir.filePath(jname), "ja");
+    const Run r = run(jlha, {options, QStringLiteral("peer.lzh"), QStringLiteral("DEDAVAZ.CSV"), QStringLiteral("bin.dat"), jname},
+                      dir.path());
+    QCOMPARE(r.code, 0);
+    const QByteArray archive = readFile(dir.filePath(QStringLiteral("peer.lzh")));
+    QCOMPARE(archive.mid(2, 5), method);
+    QCOMPARE(int(quint8(archive[20])), level);
+
+    const std::vector<Lzh::Entry> entries = Lzh::read(archive);
+    QCOMPARE(int(entries.size()), 3);
+    QCOMPARE(entries[0].name, QStringLiteral("DEDAVAZ.CSV"));
+    QVERIFY(entries[0].data == text);
+    QCOMPARE(entries[1].name, QStringLiteral("bin.dat"));
+    QVERIFY(entries[1].data == bin);
+    QCOMPARE(entries[2].name, jname);
+    QCOMPARE(entries[2].data, QByteArray("ja"));
+
+    QTemporaryDir out;
+    Lzh::extractOne(dir.filePath(QStringLiteral("peer.lzh")), QStringLiteral("dedavaz.csv"), out.path());
+    QVERIFY(readFile(out.filePath(QStringLiteral("dedavaz.csv"))) == text);
+}
+
+void TestLzh::oursReadByPeers_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("empty") << "DEDAVAZ.CSV" << QByteArray();
+    QTest::newRow("project text") << "DEDAVAZ.CSV" << projectLikeText(800000, 21);
+    QTest::newRow("random bytes") << "bin.dat" << randomBytes(50000, 22);
+    QTest::newRow("long runs") << "runs.bin" << QByteArray(100000, 'a') + randomBytes(100, 1) + QByteArray(100000, 'b');
+    QTest::newRow("CP932 name") << "表ソ能①髙 工事.CSV" << projectLikeText(30000, 23);
+}
+
+// Ours read by bsdtar (libarchive) and tested by lhasa.
+void TestLzh::oursReadByPeers() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    const QString bsdtar = peer(QStringLiteral("bsdtar")), lhasa = peer(QStringLiteral("lhasa"));
+    if (bsdtar.isEmpty() || lhasa.isEmpty())
+        QSKIP("bsdtar or lhasa is not installed");
+    QTemporaryDir dir;
+    writeFile(dir.filePath(name), data);
+    Lzh::pack(dir.filePath(name), dir.filePath(QStringLiteral("ours.lzh")));
+
+    const Run list = run(bsdtar, {QStringLiteral("--options"), QStringLiteral("hdrcharset=CP932"), QStringLiteral("-tf"),
+                                  QStringLiteral("ours.lzh")},
+                         dir.path());
+    QCOMPARE(list.code, 0);
+    QCOMPARE(QString::fromUtf8(list.out).trimmed(), name);
+    const Run content = run(bsdtar, {QStringLiteral("--options"), QStringLiteral("hdrcharset=CP932"), QStringLiteral("-xOf"),
+                                     QStringLiteral("ours.lzh")},
+                            dir.path());
+    QCOMPARE(content.code, 0);
+    QVERIFY(content.out == data);
+
+    const Run test = run(lhasa, {QStringLiteral("t"), QStringLiteral("ours.lzh")}, dir.path());
+    QCOMPARE(test.code, 0);
+    QVERIFY2(test.out.contains("Tested") && !test.out.contains("error"), test.out.constData());
+    // lhasa's own decoder gives the same bytes
+    const Run printed = run(lhasa, {QStringLiteral("pq"), QStringLiteral("ours.lzh")}, dir.path());
+    QCOMPARE(printed.code, 0);
+    QVERIFY(printed.out == data);
+}
+
+void TestLzh::damagedOrHostileRefused_data() {
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QString>("why");
+    const QByteArray end(1, '\0');
+    const QString named = QStringLiteral("は使えません");
+    const QByteArray text = projectLikeText(60000, 31);
+    const QByteArray good = Lzh::build({entry(QStringLiteral("DEDAVAZ.CSV"), text)});
+    const QByteArray two = Lzh::build({entry(QStringLiteral("DEDAVAZ.CSV"), text), entry(QStringLiteral("b.txt"), "b")});
+    const int headerSize = quint8(good[0]) + 2;
+    QTest::newRow("cut in the packed text") << good.left(good.size() / 2) << QStringLiteral("Truncated");
+    QTest::newRow("cut in the header") << good.left(15) << QStringLiteral("LZH 形式の書庫ではありません");
+    QTest::newRow("cut before the end mark") << good.left(good.size() - 1) << QStringLiteral("Truncated");
+    QTest::newRow("cut after a whole entry") << two.left(good.size() - 1) << QStringLiteral("Truncated");
+    QByteArray crc = good;
+    const int crcAt = 22 + quint8(good[21]);
+    crc[crcAt] = char(crc[crcAt] ^ 0x01);
+    crc[1] = char(crc[1] + 1);   // the header sum stays right, the text's CRC does not
+    QTest::newRow("CRC error") << crc << QStringLiteral("CRC error");
+    QByteArray body = good;
+    body[headerSize + 200] = char(body[headerSize + 200] ^ 0x10);
+    QTest::newRow("packed text altered") << body << QStringLiteral("Bad lzh data");
+    QByteArray sum = good;
+    sum[1] = char(sum[1] + 1);
+    QTest::newRow("header sum wrong") << sum << QStringLiteral("header sum error");
+    QTest::newRow("not an archive") << QByteArray("\"1\",\"2\"\r\n") << QStringLiteral("LZH 形式の書庫ではありません");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("LZH 形式の書庫ではありません");
+    QTest::newRow("no entries") << QByteArray(1, '\0') << QStringLiteral("LZH 形式の書庫ではありません");
+    QTest::newRow("../x") << level1Entry("-lh0-", "../x", "evil", 'M', {}) + end << named;
+    QTest::newRow("..\\x") << level1Entry("-lh0-", "..\\x", "evil", 'M', {}) + end << named;
+    QTest::newRow("a/../../x") << level1Entry("-lh0-", "a/../../x", "evil", 'M', {}) + end << named;
+    QTest::newRow("absolute") << level1Entry("-lh0-", "/tmp/x", "evil", 'M', {}) + end << named;
+    QTest::newRow("drive") << level1Entry("-lh0-", "C:x", "evil", 'M', {}) + end << named;
+    QTest::newRow("symlink") << level1Entry("-lhd-", "DEDAVAZ.CSV|/etc/passwd", "", 'U', {unixMode(0120777)}) +
+                                    end << QStringLiteral("ファイルではありません");
+    QTest::newRow("directory") << level1Entry("-lhd-", "DEDAVAZ.CSV", "", 'U', {unixMode(040755)}) + end << QStringLiteral("ファイルではありません");
+    QTest::newRow("a stored entry without the end mark")
+        << level1Entry("-lh0-", "DEDAVAZ.CSV", "text", 'M', {}) << QStringLiteral("途中で切れています");
+    QTest::newRow("a good entry, then ../x")
+        << good.left(good.size() - 1) + level1Entry("-lh0-", "../DEDAVAZ.CSV", "evil", 'M', {}) + end << named;
+}
+
+// Nothing is written, and the whole archive is refused.
+void TestLzh::damagedOrHostileRefused() {
+    QFETCH(QByteArray, archive);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.lzh"));
+    writeFile(path, archive);
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    try {
+        Lzh::read(archive);
+        QFAIL("read");
+    } catch (const QrtError &e) {
+        QVERIFY2(e.description().contains(why), qPrintable(e.description()));
+    }
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("DEDAVAZ.CSV"), out));
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("x"), out));
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({QStringLiteral("in.lzh"), QStringLiteral("out")}));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/x")) || readFile(QStringLiteral("/tmp/x")) != "evil");
+}
+
+void TestLzh::extractTakesTheBaseName() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.lzh"));
+    writeFile(path, level1Entry("-lh0-", "sub\\DEDAVAZ.CSV", "text", 'M', {}) + QByteArray(1, '\0'));
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    Lzh::extractOne(path, QStringLiteral("DEDAVAZ.CSV"), out);
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({QStringLiteral("DEDAVAZ.CSV")}));
+    QCOMPARE(readFile(out + QStringLiteral("/DEDAVAZ.CSV")), QByteArray("text"));
+    // an entry that is not there writes nothing
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("DEDAVAZ_MST.CSV"), out));
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestLzh)
+#include "tst_lzh.moc"
