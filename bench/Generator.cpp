@@ -43,7 +43,18 @@ private:
 };
 }  // namespace
 
-void generateProjects(Db &data, int count, unsigned seed) {
+void generateAmountItems(Db &master) {
+    std::mt19937 rng(1);
+    Transaction tx(master);
+    Inserter items(master, QStringLiteral("工事金額名称ﾏｽﾀ"));
+    for (int id = 1; id <= 35; ++id)
+        items.add({{QStringLiteral("番号"), id}, {QStringLiteral("合計区分"), id <= 6 ? 1 : 2}, {QStringLiteral("親ID"), id <= 6 ? 0 : 1 + (id - 7) % 6},
+                   {QStringLiteral("名称"), QStringLiteral("費目%1").arg(id)}, {QStringLiteral("ID"), id}},
+                  rng);
+    tx.commit();
+}
+
+void generateProjects(Db &data, int count, unsigned seed, int rcRows) {
     std::mt19937 rng(seed);
     const QStringList uses{QStringLiteral("事務所"), QStringLiteral("共同住宅"), QStringLiteral("店舗"), QStringLiteral("工場"),
                            QStringLiteral("倉庫"), QStringLiteral("病院"), QStringLiteral("学校")};
@@ -77,8 +88,10 @@ void generateProjects(Db &data, int count, unsigned seed) {
                        rng);
         for (int b = 1; b <= 2; ++b)
             boring.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("ＮＯ"), b}}, rng);
-        for (int r = 1; r <= 200; ++r)
-            rc.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("部材コード"), 1 + (r - 1) / 50}, {QStringLiteral("NO"), r}}, rng);
+        for (int r = 1; r <= rcRows; ++r)
+            rc.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("部材コード"), 1 + 4 * (r - 1) / rcRows}, {QStringLiteral("NO"), r},
+                    {QStringLiteral("階区分コード"), 1 + r % 3}},
+                   rng);
         for (int s = 1; s <= 60; ++s)
             steel.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("部材コード"), 1 + (s - 1) / 12}, {QStringLiteral("NO"), s}}, rng);
         for (int k = 0; k < 18; ++k)

@@ -2,6 +2,7 @@
 // query that reads the same rows, in one run, and prints one BENCH line.
 // The database is generated once into a cache folder and reused.
 #include "Generator.h"
+#include "Timing.h"
 #include "core/AppState.h"
 #include "core/F_物件一覧.h"
 #include "core/M_DB_Open.h"
@@ -17,11 +18,6 @@
 #include <vector>
 
 namespace {
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void bareQuery(Db &db) {
     {
         Db::Rows r = db.query(QStringLiteral(

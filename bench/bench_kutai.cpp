@@ -3,6 +3,7 @@
 // rows; and the summary window from open to shown, against the aggregation
 // alone (a fixed cost of building and first painting the window on top).
 // Medians of several runs in one process; one BENCH line each.
+#include "Timing.h"
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
 #include "platform/Db.h"
@@ -22,18 +23,6 @@
 
 namespace {
 const QString No = QStringLiteral("BENCHK");
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()> &f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 void generate(Db &d) {
     std::mt19937 rnd(7);

@@ -5,6 +5,7 @@
 //   bench_register <server>   a PostgreSQL server (password in QRTYV_TEST_PG_PASSWORD),
 //                             generated when its project table is empty
 #include "Generator.h"
+#include "Timing.h"
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
 #include "core/M_物件管理.h"
@@ -20,18 +21,6 @@
 #include <vector>
 
 namespace {
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timed(const std::function<void()> &f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 // The same work as copyProject and deleteProject, each in one transaction,
 // with the number compared as stored (the table keys serve it).
 void bareCopy(Db &db, const QString &source, const QString &target) {
@@ -96,12 +85,12 @@ int main(int argc, char **argv) {
     for (int i = 0; i < runs; ++i) {
         // alternate which goes first, so neither gains from a warm cache alone
         auto ours = [&] {
-            copy.push_back(timed([&] { copyProject(db, source, copyNo); }));
-            del.push_back(timed([&] { deleteProject(db, copyNo); }));
+            copy.push_back(timeMs([&] { copyProject(db, source, copyNo); }));
+            del.push_back(timeMs([&] { deleteProject(db, copyNo); }));
         };
         auto bare = [&] {
-            bcopy.push_back(timed([&] { bareCopy(db, source, bareNo); }));
-            bdel.push_back(timed([&] { bareDelete(db, bareNo); }));
+            bcopy.push_back(timeMs([&] { bareCopy(db, source, bareNo); }));
+            bdel.push_back(timeMs([&] { bareDelete(db, bareNo); }));
         };
         if (i % 2) {
             bare();

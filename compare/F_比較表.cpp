@@ -1,4 +1,5 @@
 #include "compare/F_比較表.h"
+#include "compare/F_CSV出力.h"
 #include "core/AppState.h"
 #include "core/Commands.h"
 #include "core/MainList.h"
@@ -157,9 +158,9 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     connect(made[2], &QPushButton::clicked, this, [this] { openRecord(u("F_見積金額")); });
     connect(made[3], &QPushButton::clicked, this, [this] { openRecord(u("F_躯体数量")); });
     connect(made[6], &QPushButton::clicked, this, [this] { openRecord(u("F_仕上数量")); });
-    // not built yet: the reports, the CSV export and the estimate templates
+    connect(made[7], &QPushButton::clicked, this, [this] { F_CSV出力::Display(m_c, this); });
+    // not built yet: the reports and the estimate templates
     made[5]->setEnabled(false);
-    made[7]->setEnabled(false);
     if (made[8])
         made[8]->setEnabled(false);
 
@@ -191,8 +192,9 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     print->setEnabled(false);
     QMenu *csv = bar->addMenu(u(kind == 3 ? "　CSV出力" : "　CSV出力(&O)"));
     csv->setObjectName(QStringLiteral("csv"));
-    csv->addAction(u(kind == 1 ? "躯体数量比較１" : kind == 2 ? "躯体数量比較２" : "見積金比較"))->setObjectName(u(d.csvItem));
-    csv->setEnabled(false);
+    QAction *csvItem = csv->addAction(u(kind == 1 ? "躯体数量比較１" : kind == 2 ? "躯体数量比較２" : "見積金比較"));
+    csvItem->setObjectName(u(d.csvItem));
+    connect(csvItem, &QAction::triggered, made[7], &QPushButton::click);
 
     resize(1340, 700);
     const CmpSheet &m = m_c.a;

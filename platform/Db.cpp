@@ -1,4 +1,5 @@
 #include "platform/Db.h"
+#include "platform/DbStats.h"
 #include "platform/Dialect.h"
 #include "platform/MsgBox.h"
 #include "platform/PrivateFiles.h"
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -265,7 +267,14 @@ void Db::reopenAll() {
         throw QrtError(QrtError::General, MsgBox::NoServer);
 }
 
+namespace {
+std::atomic<quint64> statements{0};
+}
+
+quint64 dbStatementsRun() { return statements.load(); }
+
 QSqlQuery Db::run(const QString &sql, const QVariantList &params, bool prepared, bool retry) {
+    ++statements;
     if (!isOpen())
         throw QrtError(QrtError::General, QStringLiteral("database connection is closed"));
     bool reopened = false;

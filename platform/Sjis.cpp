@@ -204,7 +204,10 @@ void writeLines(const QString &path, const QStringList &lines) {
         data += "\r\n";
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // unbuffered: a short write (a full disk) shows in write()'s count; a
+    // buffered one is lost at commit, which then replaces the old file
+    // with the cut one
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw QrtError(FileAccess, QStringLiteral("Cannot open %1 for writing: %2").arg(path, file.errorString()));
     if (file.write(data) != data.size() || !file.commit())
         throw QrtError(FileAccess, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
