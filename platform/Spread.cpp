@@ -188,6 +188,8 @@ public:
         if (t.kind == Spread::Kind::Combo) {
             auto *cb = new QComboBox(parent);
             cb->addItems(t.items);
+            cb->setEditable(t.editable);
+            cb->setInsertPolicy(QComboBox::NoInsert);
             w = cb;
         } else {
             auto *le = new QLineEdit(parent);
@@ -208,8 +210,11 @@ public:
     }
     void setEditorData(QWidget *editor, const QModelIndex &idx) const override {
         const QString v = idx.data(Qt::EditRole).toString();
-        if (auto *cb = qobject_cast<QComboBox *>(editor))
+        if (auto *cb = qobject_cast<QComboBox *>(editor)) {
             cb->setCurrentIndex(cb->findText(v));
+            if (cb->isEditable())
+                cb->setEditText(v);
+        }
         else if (auto *le = qobject_cast<QLineEdit *>(editor))
             le->setText(v);
     }

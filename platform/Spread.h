@@ -25,6 +25,7 @@ public:
         bool separator = false;       // number: thousands separator
         QStringList items;            // combo
         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+        bool editable = false;        // combo: any text may be typed as well
     };
     static CellType numberType(int decimals, double min, double max, bool separator = false) {
         CellType t;

@@ -1,0 +1,413 @@
+#include "records/F_躯体歩掛.h"
+#include "core/AppState.h"
+#include "core/M_DB_Open.h"
+#include "core/M_マスタメンテ.h"
+#include "core/M_排他処理.h"
+#include "core/SheetEditMenu.h"
+#include "core/SheetKeys.h"
+#include "platform/Db.h"
+#include "platform/MsgBox.h"
+#include "platform/QrtError.h"
+#include "platform/Spread.h"
+#include "records/F_階構成入力.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+QPointer<F_躯体歩掛> &opened() {
+    static QPointer<F_躯体歩掛> w;
+    return w;
+}
+
+const bool registered = [] {
+    F_階構成入力::setTarget(1, [] {
+        F_躯体歩掛 *w = opened();
+        return w ? w->Spread_C1 : nullptr;
+    });
+    return true;
+}();
+
+constexpr int ValueCol = 2, QuantityCol = 3;
+constexpr int HeaderRows = 12, FloorRow = 6;
+constexpr int RowHeight = 19;
+
+// Header sheet: captions of rows 1 to 11 (row 12 stays empty).
+const char *const HeaderCaptions[11] = {"工事NO", "工事名称", "建設地", "用途", "構造", "階構成",
+                                        "建築面積", "延床面積", "基礎面積", "地下面積", "地上面積"};
+// The masters of the list cells of rows 3 to 5.
+const char *const ListMasters[3] = {"建設地ﾏｽﾀ", "用途ﾏｽﾀ", "構造ﾏｽﾀ"};
+
+// Rate sheet: the five rows of a group.
+const char *const GroupNames[Bukake::Groups] = {"全体　　", "基礎部　", "地下部　", "地上部　"};
+struct RateRow {
+    const char *caption, *unit;
+    int decimals;
+};
+const RateRow RateRows[Bukake::Rows] = {{"ｺﾝｸﾘｰﾄ/延床", "m3", 3},
+                                        {"　　　　　型枠/延床", "㎡", 3},
+                                        {"　　　　　鉄筋/延床", "t", 1},
+                                        {"　　　　　型枠/ｺﾝｸﾘｰﾄ", "㎡", 2},
+                                        {"　　　　　鉄筋/ｺﾝｸﾘｰﾄ", "t", 1}};
+
+Spread::CellType areaType() { return Spread::numberType(2, -999999.99, 999999.99, true); }
+
+// Fits the sheet's rows and columns without scroll bars.
+void fitSheet(Spread *s, int rows) {
+    s->horizontalHeader()->hide();
+    s->verticalHeader()->hide();
+    s->verticalHeader()->setDefaultSectionSize(RowHeight);
+    s->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int width = 2 * s->frameWidth();
+    for (int c = 0; c < s->maxCols(); ++c)
+        width += s->columnWidth(c);
+    s->setFixedSize(width, rows * RowHeight + 2 * s->frameWidth());
+}
+}  // namespace
+
+std::function<void()> &F_躯体歩掛::templateList() {
+    static std::function<void()> list;
+    return list;
+}
+
+F_躯体歩掛 *F_躯体歩掛::current() { return opened(); }
+
+F_躯体歩掛 *F_躯体歩掛::open() {
+    if (F_躯体歩掛 *w = opened()) {
+        // loaded (shown or hidden): shown again as it is, under the lock it holds
+        w->show();
+        w->raise();
+        w->activateWindow();
+        return w;
+    }
+    try {
+        Set_Haita(Haita::KutaiBukake, QStringLiteral("0"), QString());
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        return nullptr;
+    }
+    if (G().HaitaResult == Haita::Refused)
+        return nullptr;
+    auto *w = new F_躯体歩掛;
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+F_躯体歩掛::F_躯体歩掛() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {
+    opened() = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(u("F_躯体歩掛"));
+    setWindowTitle(u("躯体歩掛"));
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(6, 6, 6, 6);
+    v->setSpacing(6);
+    Spread_C1 = new Spread(this);
+    Spread_C1->setObjectName(QStringLiteral("Spread_C1"));
+    Spread_C2 = new Spread(this);
+    Spread_C2->setObjectName(QStringLiteral("Spread_C2"));
+    buildHeader();
+    buildRates();
+    v->addWidget(Spread_C1, 0, Qt::AlignLeft);
+    v->addWidget(Spread_C2, 0, Qt::AlignLeft);
+
+    auto *h = new QHBoxLayout;
+    Command1 = new QPushButton(u("全件表示"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command3 = new QPushButton(u("階入力"), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command2 = new QPushButton(u("閉じる"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    for (QPushButton *b : {Command1, Command3, Command2}) {
+        b->setAutoDefault(false);
+        h->addWidget(b);
+    }
+    h->addStretch();
+    v->addLayout(h);
+    Command1->setEnabled(bool(templateList()));
+    connect(Command1, &QPushButton::clicked, this, &F_躯体歩掛::showList);
+    connect(Command3, &QPushButton::clicked, this, &F_躯体歩掛::floorInput);
+    connect(Command2, &QPushButton::clicked, this, &F_躯体歩掛::closeClicked);
+
+    // ｸﾘｱ only, reached through the Delete key; no menu, no right click
+    EditMenuDef menuDef;
+    menuDef.items = {{EditCommand::Clear, QStringLiteral("mnu_Edit_Clear"), u("ｸﾘｱ(&K)"), false, {}}};
+    menuDef.target = [this] { return Spread_C1->hasFocus() ? Spread_C1 : Spread_C2; };
+    menuDef.allowPopup = [](Spread *, int, int) { return false; };
+    // the captions, quantities and units stay
+    menuDef.mayClear = [](Spread *s, int col, int row) { return !s->isLocked(col, row); };
+    editMenu = new SheetEditMenu(this, nullptr, menuDef);
+    editMenu->attach(Spread_C1);
+    editMenu->attach(Spread_C2);
+
+    onEnter(Spread_C1, [this](bool shift) { enterHeader(shift); });
+    onEnter(Spread_C2, [this](bool shift) { enterRates(shift); });
+    connect(Spread_C1, &Spread::leaveCell, this, [this](int col, int row, int, int) { headerLeft(col, row); });
+    connect(Spread_C2, &Spread::leaveCell, this, [this](int col, int row, int, int) { rateLeft(col, row); });
+    // a value typed and then left for the other sheet or a button counts as left
+    connect(Spread_C1, &Spread::changed, this, [this](int col, int row) { headerLeft(col, row); });
+    connect(Spread_C2, &Spread::changed, this, [this](int col, int row) { rateLeft(col, row); });
+    // a window still loaded when the program ends gives its lock back
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { releaseLock(); });
+
+    // right of the comparison's sheet, near the top of the screen
+    move(693, 13);
+    showQuantities([this] {
+        BukakeFigures f = figures();
+        Bukake_Recompute(f);
+        return f;
+    }());
+    Spread_C1->setActiveCell(ValueCol, 1);
+    Spread_C2->setActiveCell(ValueCol, 2);
+    Spread_C1->setFocus();
+}
+
+F_躯体歩掛::~F_躯体歩掛() {
+    releaseLock();
+    if (opened() == this)
+        opened() = nullptr;
+}
+
+void F_躯体歩掛::buildHeader() {
+    Spread *s = Spread_C1;
+    s->setSheetLayout({{QString(), 9, {}, true, false}, {QString(), 22, {}, false, false}}, HeaderRows);
+    for (int r = 1; r <= 11; ++r)
+        s->setText(1, r, u(HeaderCaptions[r - 1]));
+    Spread::CellType no;
+    no.maxLength = 12;
+    s->setCellType(ValueCol, 1, no);
+    for (int i = 0; i < 3; ++i) {
+        Spread::CellType list;
+        list.kind = Spread::Kind::Combo;
+        list.editable = true;
+        try {
+            for (const QString &name : masterNames(dbMaster(), u(ListMasters[i])))
+                list.items << name.trimmed();
+        } catch (const QrtError &e) {
+            MsgBox::error(e);
+        }
+        s->setCellType(ValueCol, 3 + i, list);
+    }
+    // 階構成 comes from 階入力 or an opened template only
+    s->setLocked(ValueCol, FloorRow, true);
+    for (int r = 7; r <= 11; ++r)
+        s->setCellType(ValueCol, r, areaType());
+    s->setLocked(ValueCol, HeaderRows, true);
+    fitSheet(s, HeaderRows);
+}
+
+void F_躯体歩掛::buildRates() {
+    Spread *s = Spread_C2;
+    const Spread::CellType quantity = Spread::numberType(2, -1e15, 1e15, true);
+    s->setSheetLayout({{QString(), 17, {}, true, false},
+                       {QString(), 11, {}, false, false},
+                       {QString(), 13, quantity, true, false},
+                       {QString(), 4, {}, true, false}},
+                      Bukake::LastRateRow);
+    s->setText(2, 1, u("歩掛"));
+    s->setText(3, 1, u("数量"));
+    s->setText(4, 1, u("単位"));
+    Spread::CellType caption;
+    caption.align = Qt::AlignCenter;
+    for (int c = 2; c <= 4; ++c) {
+        s->setCellType(c, 1, caption);
+        s->setLocked(c, 1, true);
+    }
+    for (int g = 0; g < Bukake::Groups; ++g)
+        for (int k = 0; k < Bukake::Rows; ++k) {
+            const int r = Bukake::FirstRateRow + g * Bukake::Rows + k;
+            s->setText(1, r, k == 0 ? u(GroupNames[g]) + u(RateRows[k].caption) : u(RateRows[k].caption));
+            s->setCellType(ValueCol, r, Spread::numberType(RateRows[k].decimals, -99999999.999, 99999999.999, true));
+            Spread::CellType unit;
+            unit.align = Qt::AlignCenter;
+            s->setCellType(4, r, unit);
+            s->setText(4, r, u(RateRows[k].unit));
+        }
+    fitSheet(s, Bukake::LastRateRow);
+}
+
+BukakeFigures F_躯体歩掛::figures() const {
+    BukakeFigures f;
+    for (int g = 0; g < Bukake::Groups; ++g)
+        f.areas[size_t(g)] = Spread_C1->text(ValueCol, Bukake::FirstAreaRow + g);
+    for (size_t i = 0; i < f.rates.size(); ++i) {
+        f.rates[i] = Spread_C2->text(ValueCol, Bukake::FirstRateRow + int(i));
+        f.quantities[i] = Spread_C2->text(QuantityCol, Bukake::FirstRateRow + int(i));
+    }
+    return f;
+}
+
+void F_躯体歩掛::showQuantities(const BukakeFigures &f) {
+    for (size_t i = 0; i < f.quantities.size(); ++i)
+        Spread_C2->setText(QuantityCol, Bukake::FirstRateRow + int(i), f.quantities[i]);
+}
+
+void F_躯体歩掛::headerLeft(int col, int row) {
+    const int group = Bukake::groupOfAreaRow(row);
+    if (col != ValueCol || group < 0)
+        return;
+    BukakeFigures f = figures();
+    Bukake_AreaLeft(f, group);
+    showQuantities(f);
+}
+
+void F_躯体歩掛::rateLeft(int col, int row) {
+    if (col != ValueCol || Bukake::groupOfRateRow(row) < 0)
+        return;
+    BukakeFigures f = figures();
+    Bukake_RateLeft(f, row - Bukake::FirstRateRow);
+    showQuantities(f);
+}
+
+void F_躯体歩掛::enterHeader(bool shift) {
+    G().KeyState[16] = shift ? 0x80 : 0;
+    const int row = Spread_C1->activeRow();
+    if (shift) {
+        Spread_C1->setActiveCell(ValueCol, std::max(row - 1, 2));
+    } else if (row < HeaderRows) {
+        Spread_C1->setActiveCell(ValueCol, row + 1);
+    } else {
+        Spread_C2->setActiveCell(ValueCol, 3);
+        Spread_C2->setFocus();
+    }
+}
+
+void F_躯体歩掛::enterRates(bool shift) {
+    G().KeyState[16] = shift ? 0x80 : 0;
+    const int row = Spread_C2->activeRow();
+    if (!shift) {
+        Spread_C2->setActiveCell(ValueCol, std::min(row + 1, Bukake::LastRateRow));
+    } else if (row > 3) {
+        Spread_C2->setActiveCell(ValueCol, row - 1);
+    } else {
+        Spread_C1->setActiveCell(ValueCol, HeaderRows);
+        Spread_C1->setFocus();
+    }
+}
+
+void F_躯体歩掛::Display() {
+    show();
+    raise();
+    activateWindow();
+    BukakeFigures f = figures();
+    Bukake_Recompute(f);
+    showQuantities(f);
+}
+
+bool F_躯体歩掛::openTemplate(const QString &templateNo) {
+    std::optional<BukakeTemplate> t;
+    try {
+        t = Bukake_Read(dbData(), templateNo);
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+    if (t) {
+        AppState &g = G();
+        g.Kaisu_U = t->kaisuU;
+        g.Kaisu_O = t->kaisuO;
+        g.Kaisu_PH = t->kaisuPH;
+        const QString header[11] = {t->no, t->name, t->site, t->use, t->structure,
+                                    Bukake_FloorText(t->kaisuU, t->kaisuO, t->kaisuPH),
+                                    t->areas[0], t->areas[1], t->areas[2], t->areas[3], t->areas[4]};
+        for (int r = 1; r <= 11; ++r)
+            Spread_C1->setText(ValueCol, r, header[r - 1]);
+        for (size_t i = 0; i < t->rates.size(); ++i)
+            Spread_C2->setText(ValueCol, Bukake::FirstRateRow + int(i), t->rates[i]);
+    }
+    Display();
+    return t.has_value();
+}
+
+void F_躯体歩掛::showList() {
+    if (!templateList())
+        return;
+    G().Gaisan_Kind = 1;
+    Spread_C1->clearRange(ValueCol, 1, ValueCol, HeaderRows);
+    Spread_C2->clearRange(ValueCol, Bukake::FirstRateRow, ValueCol, Bukake::LastRateRow);
+    hide();
+    QPointer<F_躯体歩掛> self(this);
+    templateList()();
+    // however the list was left, this window does not stay hidden holding its lock
+    if (self && !self->isVisible())
+        self->show();
+}
+
+void F_躯体歩掛::floorInput() {
+    G().Gaisan_Kind = 1;
+    F_階構成入力::open();
+}
+
+BukakeTemplate F_躯体歩掛::sheetTemplate() const {
+    BukakeTemplate t;
+    t.no = Spread_C1->text(ValueCol, 1).trimmed();
+    t.name = Spread_C1->text(ValueCol, 2);
+    t.site = Spread_C1->text(ValueCol, 3);
+    t.use = Spread_C1->text(ValueCol, 4);
+    t.structure = Spread_C1->text(ValueCol, 5);
+    for (int i = 0; i < 5; ++i)
+        t.areas[size_t(i)] = Spread_C1->text(ValueCol, 7 + i);
+    for (size_t i = 0; i < t.rates.size(); ++i)
+        t.rates[i] = Spread_C2->text(ValueCol, Bukake::FirstRateRow + int(i));
+    const AppState &g = G();
+    t.kaisuU = g.Kaisu_U;
+    t.kaisuO = g.Kaisu_O;
+    t.kaisuPH = g.Kaisu_PH;
+    return t;
+}
+
+bool F_躯体歩掛::save() {
+    const BukakeTemplate t = sheetTemplate();
+    if (t.no.isEmpty())
+        return true;
+    try {
+        Db &data = dbData();
+        if (const QString refusal = Bukake_CheckNo(data, t.no); !refusal.isEmpty()) {
+            MsgBox::show(refusal, MsgBox::Icon::Exclamation);
+            Spread_C1->setActiveCell(ValueCol, 1);
+            Spread_C1->setFocus();
+            return false;
+        }
+        if (Bukake_Exists(data, t.no) &&
+            MsgBox::show(t.no + u("を上書きしますか？"), MsgBox::Icon::Information, MsgBox::Buttons::YesNo,
+                         MsgBox::AppTitle, MsgBox::No) != MsgBox::Yes)
+            return true;
+        Bukake_Save(data, t, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        return false;
+    }
+    return true;
+}
+
+void F_躯体歩掛::closeClicked() {
+    if (save())
+        close();
+}
+
+void F_躯体歩掛::closeEvent(QCloseEvent *e) {
+    releaseLock();
+    e->accept();
+}
+
+void F_躯体歩掛::releaseLock() {
+    if (!m_locked)
+        return;
+    m_locked = false;
+    try {
+        if (G().DbData)
+            Reset_Haita(QStringLiteral("0"), true, QString());
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+}
