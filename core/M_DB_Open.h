@@ -22,6 +22,7 @@ inline const QString LoginSection = QStringLiteral("LOGIN");
 inline const QString LoginUser = QStringLiteral("user");
 inline const QString VersionSection = QStringLiteral("Version");
 inline const QString HomePage = QStringLiteral("HomePage");          // the version window's link
+inline const QString ExchangeSection = QStringLiteral("Exchange Folders");  // each value a folder used as an archive disk
 }  // namespace Keys
 
 QString Get_ServerName();

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ArchiveFixtures.h"
 #include "archive/M_FDD関係.h"
 #include "core/AppState.h"
 #include "platform/Db.h"
@@ -29,30 +30,8 @@ class TstArchiveRecords : public QObject {
         return r;
     }
 
-    // Every row of a table (all projects), each as "column=value|…", sorted.
-    static QStringList snapshot(Db &db, const QString &table) {
-        QStringList rows;
-        Db::Rows r = db.query(QStringLiteral("SELECT * FROM %1").arg(Db::quoted(table)));
-        while (r.next()) {
-            QStringList cells;
-            for (const Schema::Column &c : Schema::table(table).columns) {
-                const QVariant v = r.value(c.name);
-                QString s = !v.isValid() || v.isNull() ? u("∅")
-                          : c.type == Schema::Type::Text ? v.toString()
-                                                         : QString::number(v.toDouble(), 'g', 15);
-                cells << c.name + QLatin1Char('=') + s;
-            }
-            rows << cells.join(QLatin1Char('|'));
-        }
-        rows.sort();
-        return rows;
-    }
-    static QMap<QString, QStringList> allProjectTables(Db &db) {
-        QMap<QString, QStringList> all;
-        for (const Fdd::Layout &l : Fdd::projectLayouts())
-            all.insert(l.table, snapshot(db, l.table));
-        return all;
-    }
+    static QStringList snapshot(Db &db, const QString &table) { return ArchiveFixtures::snapshot(db, table); }
+    static QMap<QString, QStringList> allProjectTables(Db &db) { return ArchiveFixtures::allProjectTables(db); }
 
     // One row in each of the twelve tables, values chosen by hand.
     static void smallProject() {
@@ -82,40 +61,7 @@ class TstArchiveRecords : public QObject {
                                  {"部位名称", u("床")}, {"仕上数量", 10.5}, {"内部個所", 5}, {"外部個所", -1}}));
     }
 
-    // Every column of every table filled: Japanese, half-width kana, ①,
-    // 髙, commas, negative and fractional numbers; a second row of Nulls
-    // where the table takes more than one row.
-    static void richProject(const QString &no) {
-        static const QStringList pool{u("髙橋,①ｱｲｳ"), u("東京都 港区"), u("ﾃｽﾄ,ﾃﾞｰﾀ"), u("Ａ－１"), u("abc")};
-        for (const Fdd::Layout &l : Fdd::projectLayouts()) {
-            const Schema::Table &t = Schema::table(l.table);
-            const QString noCol = Schema::kojiNoColumn(l.table);
-            for (int r = 1; r <= (l.table == u("工事概要") ? 1 : 2); ++r) {
-                QVariantMap row;
-                int i = 0;
-                for (const Schema::Column &c : t.columns) {
-                    ++i;
-                    QVariant v;
-                    if (c.name == noCol)
-                        v = no;
-                    else if (c.name == u("データ区分"))
-                        v = u("0");
-                    else if (r == 2 && !c.notNull && !t.primaryKey.contains(c.name))
-                        v = vNull();
-                    else if (c.type == Schema::Type::Text)
-                        v = c.width > 0 ? pool[(i + r) % pool.size()].left(c.width) : pool[(i + r) % pool.size()];
-                    else if (c.type == Schema::Type::Integer)
-                        v = (i % 3 == 0 ? -1 : 1) * (r * 100 + i);
-                    else if (c.type == Schema::Type::Money)
-                        v = -1234.5678 + i + r;
-                    else
-                        v = (i % 2 ? -1 : 1) * (0.125 + i * 10 + r);
-                    row.insert(c.name, v);
-                }
-                Schema::insert(*G().DbData, l.table, row);
-            }
-        }
-    }
+    static void richProject(const QString &no) { ArchiveFixtures::richProject(no); }
 
     static QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes) {
         const QString path = folder + QLatin1Char('/') + name;

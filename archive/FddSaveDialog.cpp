@@ -1,0 +1,128 @@
+#include "archive/FddSaveDialog.h"
+#include "archive/M_FDD分割結合.h"
+#include "core/DlgMsg.h"
+#include "platform/Lzh.h"
+#include "platform/MsgBox.h"
+#include "platform/QrtError.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+QString u(const char *s) { return QString::fromUtf8(s); }
+const QString Title = QStringLiteral("確認");
+}  // namespace
+
+FddSaveDialog::FddSaveDialog(QWidget *parent) : QDialog(parent) {
+    setModal(true);
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Label6 = new QLabel(this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+}
+
+bool FddSaveDialog::fillDisks() {
+    Combo1->clear();
+    try {
+        m_disks = Drives::list(Fdd::exchangeFolders());
+    } catch (const QrtError &) {
+        MsgBox::show(Fdd::DrivesNotReady,
+                     MsgBox::Icon::Critical, MsgBox::Buttons::Ok, Title);
+        return false;
+    }
+    for (const Drives::Disk &d : m_disks)
+        Combo1->addItem(d.label);
+    // removable volumes come first, then the exchange folders
+    Combo1->setCurrentIndex(m_disks.empty() ? -1 : 0);
+    return true;
+}
+
+void FddSaveDialog::reject() {
+    if (!m_busy)
+        QDialog::reject();
+}
+
+void FddSaveDialog::runSave(const Save &s) {
+    const int chosen = Combo1->currentIndex();
+    if (chosen < 0 || chosen >= int(m_disks.size())) {
+        // nothing dumped or packed for a save that has nowhere to go
+        MsgBox::show(u("保存先ドライブ名不正()"), MsgBox::Icon::Exclamation);
+        return;
+    }
+    const Drives::Disk disk = m_disks[size_t(chosen)];
+    m_busy = true;
+    for (QPushButton *b : m_buttons)
+        b->setEnabled(false);
+    m_statusIdle = Label6->text();
+    const bool statusShown = Label6->isVisible();
+    QString text, archive;
+    try {
+        const QString work = Fdd::workFolder();
+        text = work + u'/' + s.textName;
+        archive = work + u'/' + s.base + QStringLiteral(".lzh");
+        QByteArray bytes;
+        {
+            DlgMsg progress(this);
+            progress.show();
+            const QString design = progress.Label1->text();
+            int shown = 0;
+            bytes = s.dump([&](int step, int done, int rows) {
+                if (done == 0) {
+                    progress.Label1->setText(design + u("　　") + s.stepText(step));
+                    if (rows > 0)
+                        progress.PrBar1->setMaximum(rows);
+                    progress.PrBar1->setValue(0);
+                    progress.PrBar1->setVisible(true);
+                    QApplication::processEvents();
+                    shown = 0;
+                    return;
+                }
+                progress.PrBar1->setValue(done);
+                // a repaint every row would cost more than the dump
+                if (done - shown >= 50 || done == rows) {
+                    shown = done;
+                    QApplication::processEvents();
+                }
+            });
+        }
+        QFile file(text);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+            !file.flush())
+            throw QrtError(Drives::Other, text + u(": ") + file.errorString(), QStringLiteral("runSave"));
+        file.close();
+        bool packed = false;
+        try {
+            Lzh::pack(text, archive);
+            packed = true;
+        } catch (const QrtError &e) {
+            MsgBox::show(u("ファイルの圧縮中にエラーが発生しました。\n") + e.description());
+        }
+        if (!packed) {
+            MsgBox::show(u("圧縮処理に異常が発生しました。最初からやり直してください"), MsgBox::Icon::None,
+                         MsgBox::Buttons::Ok, Title);
+        } else {
+            const Fdd::CopyResult r = Fdd::File_Copy(archive, disk, Fdd::PartSize, s.format, [this](bool writing) {
+                Label6->setText(writing ? u("ＦＤＤ書込み中") : m_statusIdle);
+                Label6->setVisible(writing);
+            });
+            if (r == Fdd::CopyResult::Failed) {
+                MsgBox::show(u("保存処理中に異常が発生しました。最初からやり直してください"), MsgBox::Icon::None,
+                             MsgBox::Buttons::Ok, Title);
+            } else {
+                QFile::remove(text);
+                if (s.removeArchive)
+                    QFile::remove(archive);
+            }
+        }
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+    Label6->setText(m_statusIdle);
+    Label6->setVisible(statusShown);
+    m_busy = false;
+    accept();
+}

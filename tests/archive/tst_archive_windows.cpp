@@ -1,0 +1,313 @@
+#include "TestSupport.h"
+#include "ArchiveFixtures.h"
+#include "archive/F_マスタFDD保存.h"
+#include "archive/F_物件FDD保存.h"
+#include "archive/F_物件FDD読込み.h"
+#include "archive/M_FDD分割結合.h"
+#include "archive/M_FDD関係.h"
+#include "core/AppState.h"
+#include "core/F_物件一覧.h"
+#include "core/M_DB_Open.h"
+#include "platform/Db.h"
+#include "platform/Lzh.h"
+#include "platform/Modal.h"
+#include "platform/Schema.h"
+#include "platform/Settings.h"
+#include "platform/Sjis.h"
+#include "platform/Spread.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ArchiveFixtures;
+
+// The save and load windows driven from the main window as a user drives
+// them, over an exchange folder standing in for the disk.
+class TstArchiveWindows : public QObject {
+    Q_OBJECT
+
+    static void start(TestEnv &env, const QString &exchange) {
+        env.connect();
+        env.addUser(u("A"), u("p"));
+        Settings::set(AppKey, Keys::ExchangeSection, u("Folder1"), exchange);
+    }
+    static void activate(QDialog &d) {
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+    }
+    static void press(QPushButton *b) {
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+    }
+    // Picks the entry of a drive list with the keyboard.
+    static void pick(QComboBox *box, const QString &folder) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < box->count() && box->currentText() != folder; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentText(), folder);
+    }
+    static void selectProject(F_物件一覧 &w, const QString &no) {
+        for (int r = 1; r <= w.Spread_A->maxRows(); ++r)
+            if (w.Spread_A->text(2, r) == no) {
+                w.Spread_A->setActiveCell(2, r);
+                return;
+            }
+        QFAIL("project not listed");
+    }
+    // A project's rows, table by table, every column.
+    static QMap<QString, QStringList> projectRows(const QString &no) {
+        QMap<QString, QStringList> out = allProjectTables(*G().DbData);
+        for (QStringList &rows : out)
+            rows = rows.filter(QRegularExpression(u("^[^|]*=") + QRegularExpression::escape(no) + u("\\|")));
+        return out;
+    }
+    static int locks() { return G().DbData->scalar(u("SELECT count(*) FROM \"排他\"")).toInt(); }
+
+    // Two rows in each master that travels.
+    static void masters() {
+        static const QStringList pool{u("髙橋①"), u("ｱｲｳ,ｴｵ"), u("東京 本社"), u("Ａ－１")};
+        for (const Fdd::Layout &l : Fdd::masterLayouts()) {
+            for (int r = 1; r <= 2; ++r) {
+                QVariantMap row;
+                int i = 0;
+                for (const Fdd::Field &f : l.fields) {
+                    const Schema::Column &c = Schema::column(l.table, f.column);
+                    ++i;
+                    if (c.name == u("番号") || c.name == u("キー"))
+                        row.insert(c.name, c.type == Schema::Type::Text ? QVariant(QString::number(r)) : QVariant(r));
+                    else if (c.type == Schema::Type::Text)
+                        row.insert(c.name, c.width > 0 ? pool[(i + r) % pool.size()].left(c.width) : pool[(i + r) % pool.size()]);
+                    else
+                        row.insert(c.name, r * 10 + i);
+                }
+                Schema::insert(*G().DbMaster, l.table, row);
+            }
+        }
+    }
+
+private slots:
+
+    // A rich project saved to the exchange folder from one database and
+    // loaded into a fresh one comes back table by table.
+    void projectSaveAndLoad() {
+        QTemporaryDir exchange;
+        QByteArray saved;
+        QMap<QString, QStringList> want;
+        {
+            TestEnv env;
+            start(env, exchange.path());
+            richProject(u("R-1"));
+            richProject(u("OTHER"));
+            G().DbData->exec(u("UPDATE \"工事概要\" SET \"工事名称\" = ? WHERE \"工事ＮＯ\" = ?"), {u("本社/東棟"), u("R-1")});
+            saved = Fdd::Koji_Dump(*G().DbData, u("R-1"));
+            F_物件一覧 w(u("A"));
+            selectProject(w, u("R-1"));
+            bool shown = false;
+            Modal::setHandler([&](QDialog &d) {
+                shown = true;
+                auto &dlg = static_cast<F_物件FDD保存 &>(d);
+                QCOMPARE(d.windowTitle(), u("物件FDD保存"));
+                activate(d);
+                QCOMPARE(dlg.Label4->text(), u("本社/東棟"));
+                // the name the parts get is shown before anything is written
+                QCOMPARE(dlg.Label8->text(), u("ファイル名 本社_東棟.001 ～"));
+                QCOMPARE(locks(), 1);
+                pick(dlg.Combo1, exchange.path());
+                press(dlg.Hozon);
+                QVERIFY(!d.isVisible());
+            });
+            w.action(u("mnu_bs"))->trigger();
+            QVERIFY(shown);
+            QCOMPARE(env.texts(), (QStringList{u("1 枚目のフロッピーディスクをＦＤＤに入れてください。"),
+                                               u("ＦＤの保存が終了しました。")}));
+            QCOMPARE(QDir(exchange.path()).entryList(QDir::Files), QStringList{u("本社_東棟.001")});
+            // the archive stays in the work folder; the text does not
+            QCOMPARE(QDir(Fdd::workFolder()).entryList(QDir::Files), QStringList{u("本社_東棟.lzh")});
+            QCOMPARE(locks(), 0);
+            // what a load makes of the project (Null numbers the text
+            // writes empty come back as 0 where the column reads so)
+            QFile text(env.folder() + u("/self.csv"));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write(saved);
+            text.close();
+            QVERIFY(Fdd::CSV_IN(*G().DbData, text.fileName()));
+            want = projectRows(u("R-1"));
+            saved = Fdd::Koji_Dump(*G().DbData, u("R-1"));
+        }
+        TestEnv env;
+        start(env, exchange.path());
+        F_物件一覧 w(u("A"));
+        QCOMPARE(w.Spread_A->text(2, 1), QString());
+        env.answers.push_back({MsgBox::No, {}});   // no second disk
+        bool shown = false;
+        Modal::setHandler([&](QDialog &d) {
+            shown = true;
+            auto &dlg = static_cast<F_物件FDD読込み &>(d);
+            QCOMPARE(d.windowTitle(), u("物件FDD読込"));
+            activate(d);
+            pick(dlg.Drive1, exchange.path());
+            QCOMPARE(dlg.vaSpread1->maxRows(), 1);
+            QCOMPARE(dlg.vaSpread1->text(1, 1), u("本社_東棟.001"));
+            QCOMPARE(dlg.vaSpread1->text(2, 1), QDate::currentDate().toString(u("yyyy/MM/dd")));
+            press(dlg.Close);
+        });
+        w.action(u("mnu_br"))->trigger();
+        QVERIFY(shown);
+        QCOMPARE(env.boxes.size(), 2);
+        QVERIFY(env.boxes[0].text.startsWith(u("継続する場合は、")));
+        QCOMPARE(env.boxes[1].text, Fdd::EndMessage);
+        const QMap<QString, QStringList> got = projectRows(u("R-1"));
+        QCOMPARE(got.keys(), want.keys());
+        for (const QString &table : want.keys()) {
+            QVERIFY2(!want.value(table).isEmpty(), qPrintable(table));
+            QCOMPARE(got.value(table), want.value(table));
+        }
+        QCOMPARE(Fdd::Koji_Dump(*G().DbData, u("R-1")), saved);
+        QCOMPARE(G().DbData->scalar(u("SELECT count(*) FROM \"工事概要\"")).toInt(), 1);
+        QCOMPARE(w.Spread_A->text(2, 1), u("R-1"));   // the list was read again
+        QCOMPARE(QDir(Fdd::workFolder()).entryList(QDir::Files), QStringList());
+        QCOMPARE(locks(), 0);
+    }
+
+    // The chosen masters saved under the typed name and loaded elsewhere.
+    void masterSaveAndLoad() {
+        QTemporaryDir exchange;
+        QMap<QString, QStringList> before;
+        {
+            TestEnv env;
+            start(env, exchange.path());
+            masters();
+            before = allMasterTables(*G().DbMaster);
+            F_物件一覧 w(u("A"));
+            Modal::setHandler([&](QDialog &d) {
+                auto &dlg = static_cast<F_マスタFDD保存 &>(d);
+                QCOMPARE(d.windowTitle(), u("FDD保存"));
+                activate(d);
+                QCOMPARE(dlg.Text1->text(), u("ZORIR"));
+                press(dlg.Command1);   // nothing ticked
+                QVERIFY(d.isVisible());
+                press(dlg.Command4);
+                for (QCheckBox *c : dlg.Check1)
+                    QVERIFY(c->isChecked());
+                dlg.Text1->setFocus();
+                dlg.Text1->selectAll();
+                QTest::keyClicks(dlg.Text1, u("CON"));
+                pick(dlg.Combo1, exchange.path());
+                press(dlg.Command1);   // a device name
+                QVERIFY(d.isVisible());
+                dlg.Text1->setFocus();
+                dlg.Text1->selectAll();
+                QTest::keyClicks(dlg.Text1, u("ma.st:2"));   // the box takes no "." or ":"
+                QCOMPARE(dlg.Text1->text(), u("mast2"));
+                press(dlg.Command1);
+            });
+            w.action(u("master_F"))->trigger();
+            QCOMPARE(env.texts(), (QStringList{u("最低１項目はチェックしてください。"), Fdd::baseNameFault(u("CON")),
+                                               u("1 枚目のフロッピーディスクをＦＤＤに入れてください。"),
+                                               u("ＦＤの保存が終了しました。")}));
+            QCOMPARE(QDir(exchange.path()).entryList(QDir::Files), QStringList{u("mast2.101")});
+            QCOMPARE(QDir(Fdd::workFolder()).entryList(QDir::Files), QStringList());
+            QCOMPARE(locks(), 0);
+        }
+        TestEnv env;
+        start(env, exchange.path());
+        F_物件一覧 w(u("A"));
+        env.answers.push_back({MsgBox::No, {}});
+        Modal::setHandler([&](QDialog &d) {
+            auto &dlg = static_cast<F_物件FDD読込み &>(d);
+            QCOMPARE(d.windowTitle(), u("ﾏｽﾀｰFDD読込"));
+            activate(d);
+            pick(dlg.Drive1, exchange.path());
+            QCOMPARE(dlg.vaSpread1->text(1, 1), u("mast2.101"));
+            // Enter in the list moves down; a double click on the row loads
+            dlg.vaSpread1->setFocus();
+            const QRect cell = dlg.vaSpread1->visualRect(dlg.vaSpread1->model()->index(0, 0));
+            QTest::mouseDClick(dlg.vaSpread1->viewport(), Qt::LeftButton, {}, cell.center());
+        });
+        w.action(u("master_r"))->trigger();
+        QCOMPARE(env.texts(), (QStringList{env.boxes.value(0).text, u("指定されたﾌｧｲﾙに存在するﾏｽﾀｰを上書きします"),
+                                           Fdd::EndMessage}));
+        QCOMPARE(allMasterTables(*G().DbMaster), before);
+    }
+
+    // A damaged or foreign archive is refused with a message and the
+    // database as it was.
+    void damagedRefused_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("flipped byte") << u("flip") << u("Check Archive Error");
+        QTest::newRow("bad line") << u("line") << u("エラーメッセージ");
+        QTest::newRow("not lzh") << u("text") << u("Check Archive Error");
+    }
+    void damagedRefused() {
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        QTemporaryDir exchange;
+        TestEnv env;
+        start(env, exchange.path());
+        richProject(u("R-1"));
+        const QMap<QString, QStringList> before = allProjectTables(*G().DbData);
+        QByteArray text = Fdd::Koji_Dump(*G().DbData, u("R-1"));
+        if (damage == u("line"))
+            text.replace(Sjis::encode(u("\"VERIDAN内訳\"")), Sjis::encode(u("\"VERIDAN内訳X\"")));
+        QByteArray archive = damage == u("text") ? text : Lzh::build({{Fdd::ProjectText, text, QDateTime::currentDateTime()}});
+        if (damage == u("flip"))
+            archive[archive.size() / 2] = char(archive[archive.size() / 2] ^ 0x55);
+        QFile part(exchange.path() + u("/R1.001"));
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write(archive);
+        part.close();
+        F_物件一覧 w(u("A"));
+        env.answers.push_back({MsgBox::No, {}});
+        Modal::setHandler([&](QDialog &d) {
+            auto &dlg = static_cast<F_物件FDD読込み &>(d);
+            activate(d);
+            pick(dlg.Drive1, exchange.path());
+            press(dlg.Close);
+        });
+        w.action(u("mnu_br"))->trigger();
+        QStringList titles;
+        for (const MsgBox::Box &b : env.boxes)
+            titles << b.title;
+        QVERIFY2(titles.contains(message), qPrintable(env.texts().join(u(" / "))));
+        QVERIFY(!env.texts().contains(Fdd::EndMessage));
+        if (damage == u("line"))
+            QVERIFY(env.texts().join(QString()).contains(u("1 行目")));
+        QCOMPARE(allProjectTables(*G().DbData), before);
+        QVERIFY(!G().DbData->inTransaction());
+        QCOMPARE(QDir(Fdd::workFolder()).entryList(QDir::Files), QStringList());
+        QCOMPARE(locks(), 0);
+    }
+
+    // Save refused without a disk: nothing is dumped or packed.
+    void saveWithoutDisk() {
+        TestEnv env;
+        env.connect();
+        env.addUser(u("A"), u("p"));
+        richProject(u("R-1"));
+        F_物件一覧 w(u("A"));
+        selectProject(w, u("R-1"));
+        Modal::setHandler([&](QDialog &d) {
+            auto &dlg = static_cast<F_物件FDD保存 &>(d);
+            activate(d);
+            if (dlg.Combo1->count() > 0)
+                QSKIP("this machine has a removable volume mounted");
+            press(dlg.Hozon);
+            QVERIFY(d.isVisible());
+            press(dlg.Cancel);
+        });
+        w.action(u("mnu_bs"))->trigger();
+        QCOMPARE(env.texts(), QStringList{u("保存先ドライブ名不正()")});
+        QCOMPARE(QDir(Fdd::workFolder()).entryList(QDir::Files), QStringList());
+    }
+};
+
+QTEST_MAIN(TstArchiveWindows)
+#include "tst_archive_windows.moc"
