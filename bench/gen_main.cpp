@@ -1,5 +1,6 @@
 // qrtyv_gen N [server]: fills the project database of the embedded default
-// (or of a PostgreSQL server) with N generated projects.
+// (or of a PostgreSQL server) with N generated projects, and an empty cost
+// item master with the items their amounts name.
 #include "Generator.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
@@ -14,6 +15,8 @@ int main(int argc, char **argv) {
     const QString server = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("(local)");
     openConnections(server);
     generateProjects(*G().DbData, n);
+    if (G().DbMaster->scalar(QStringLiteral(R"(SELECT COUNT(*) FROM "工事金額名称ﾏｽﾀ")")).toInt() == 0)
+        generateAmountItems(*G().DbMaster);
     std::printf("%d projects written to %s\n", n, qPrintable(server));
     closeConnections();
     return 0;
