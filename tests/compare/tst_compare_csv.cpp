@@ -181,6 +181,21 @@ private slots:
         QCOMPARE(readAll(path), QByteArray());
     }
 
+    // A cost item without a name does not cut the amount table short: every
+    // item row is written.
+    void amountItemWithoutName() {
+        TestEnv env;
+        env.connect();
+        fixture();
+        item(3, "", 30);
+        item(4, "外構", 40);
+        Comparison c = Hikaku_Display(*G().DbData, *G().DbMaster, 3, {u("A1")}, QString());
+        Hikaku_Heikin(c);
+        const std::vector<QStringList> table = Hikaku_CSV_Table(c);
+        QCOMPARE(int(table.size()), 8 + 2 + 4);
+        QCOMPARE(table.back().first(), u("外構"));
+    }
+
     // What the dialog makes of a typed name. %T is a folder of the test,
     // %D the documents folder.
     void typedName_data() {
