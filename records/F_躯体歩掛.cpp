@@ -274,7 +274,7 @@ void F_躯体歩掛::enterHeader(bool shift) {
     G().KeyState[16] = shift ? 0x80 : 0;
     const int row = Spread_C1->activeRow();
     if (shift) {
-        Spread_C1->setActiveCell(ValueCol, std::max(row - 1, 2));
+        Spread_C1->setActiveCell(ValueCol, row > 2 ? row - 1 : row);
     } else if (row < HeaderRows) {
         Spread_C1->setActiveCell(ValueCol, row + 1);
     } else {

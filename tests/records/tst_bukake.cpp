@@ -78,7 +78,6 @@ class TstBukake : public QObject {
             f->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MsgBox::setResponder({});
-        F_躯体歩掛::templateList() = {};
     }
 
 private slots:
@@ -260,8 +259,12 @@ private slots:
         QCOMPARE(r->text(1, 17), u("地上部　ｺﾝｸﾘｰﾄ/延床"));
 
         // the header walk: 工事NO, 工事名称, … down to row 12, then the rate sheet's row 3
+        key(Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(h->activeRow(), 1);
         type(u("T7"));
         key(Qt::Key_Return);
+        QCOMPARE(h->activeRow(), 2);
+        key(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(h->activeRow(), 2);
         for (int i = 2; i < 8; ++i)
             key(Qt::Key_Return);
@@ -411,17 +414,26 @@ private slots:
         }
     }
 
-    // Another user logged in: the window does not open.
+    // Another user logged in, or holding the template's own lock: the window does not open.
+    void refusedWhileOthersWork_data() {
+        QTest::addColumn<QString>("otherNo");
+        QTest::addColumn<QString>("otherKind");
+        QTest::newRow("logged in") << "" << "ﾛｸﾞｲﾝ";
+        QTest::newRow("in the rate template") << "0" << "躯体歩掛";
+    }
     void refusedWhileOthersWork() {
+        QFETCH(QString, otherNo);
+        QFETCH(QString, otherKind);
         TestEnv env;
         env.connect();
         env.addUser(u("u1"), u("pw"));
-        Schema::insert(data(), u("排他"), {{u("ユーザー名"), u("u2")}, {u("工事NO"), QString()},
-                                            {u("参照ファイル名"), u("ﾛｸﾞｲﾝ")}, {u("処理番号"), 0}});
+        Schema::insert(data(), u("排他"), {{u("ユーザー名"), u("u2")}, {u("工事NO"), otherNo},
+                                            {u("参照ファイル名"), otherKind}, {u("処理番号"), 0}});
         QVERIFY(!F_躯体歩掛::open());
         QCOMPARE(env.texts(), QStringList{u("躯体歩掛の概算入力は他者が作業していない時のみ行なえます")});
         QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Exclamation);
-        QCOMPARE(locks(u("躯体歩掛")), 0);
+        QCOMPARE(locks(u("躯体歩掛")), otherKind == u("躯体歩掛") ? 1 : 0);
+        QVERIFY(!F_躯体歩掛::current());
     }
 
     // A template opened into the window (as the template list does): shown,
@@ -444,6 +456,9 @@ private slots:
         Bukake_Save(data(), t, u("20200101"));
 
         bool listShown = false;
+        // the list stands in for the template list, which is put back afterwards
+        const std::function<void()> realList = F_躯体歩掛::templateList();
+        const auto restore = qScopeGuard([&] { F_躯体歩掛::templateList() = realList; });
         F_躯体歩掛::templateList() = [&] {
             listShown = true;
             QVERIFY(!F_躯体歩掛::current()->isVisible());
