@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
+#include "core/F_物件一覧.h"
 #include "core/M_排他処理.h"
 #include "platform/Db.h"
 #include "platform/QrtError.h"
@@ -498,6 +499,24 @@ private slots:
         QCOMPARE(saved.value(u("階数ＰＨ")).toInt(), 1);
         QCOMPARE(saved.value(u("見積日付")).toString(), QDate::currentDate().toString(u("yyyyMMdd")));
         QCOMPARE(saved.value(u("全コン床")).toDouble(), 0.5);
+    }
+
+    // Closing the main window closes the template window, which gives its lock back.
+    void mainWindowClosing() {
+        TestEnv env;
+        env.connect();
+        env.addUser(u("u1"), u("pw"));
+        QVERIFY(takeLoginLock(u("u1")));
+        auto *main = new F_物件一覧(u("u1"));
+        main->show();
+        F_躯体歩掛 *w = openWindow();
+        QVERIFY(w);
+        QCOMPARE(locks(u("躯体歩掛")), 1);
+        main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!F_躯体歩掛::current());
+        QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他")")).toInt(), 0);
+        delete main;
     }
 
     // The window hidden behind a list that never brought it back still gives
