@@ -1,5 +1,6 @@
 #include "records/F_躯体歩掛.h"
 #include "core/AppState.h"
+#include "core/M_物件一覧.h"
 #include "core/M_DB_Open.h"
 #include "core/M_マスタメンテ.h"
 #include "core/M_排他処理.h"
@@ -318,7 +319,7 @@ bool F_躯体歩掛::openTemplate(const QString &templateNo) {
         g.Kaisu_O = t->kaisuO;
         g.Kaisu_PH = t->kaisuPH;
         const QString header[11] = {t->no, t->name, t->site, t->use, t->structure,
-                                    Bukake_FloorText(t->kaisuU, t->kaisuO, t->kaisuPH),
+                                    floorText(t->kaisuU, t->kaisuO, t->kaisuPH),
                                     t->areas[0], t->areas[1], t->areas[2], t->areas[3], t->areas[4]};
         for (int r = 1; r <= 11; ++r)
             Spread_C1->setText(ValueCol, r, header[r - 1]);

@@ -1,9 +1,9 @@
 #include "records/F_階構成入力.h"
 #include "core/AppState.h"
+#include "core/M_物件一覧.h"
 #include "core/FormParts.h"
 #include "core/SheetKeys.h"
 #include "platform/Spread.h"
-#include "records/M_躯体歩掛.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -105,6 +105,6 @@ void F_階構成入力::update() {
     g.Kaisu_PH = Spread_KAI->text(1, 3);
     const auto target = targets().value(g.Gaisan_Kind);
     if (Spread *header = target ? target() : nullptr)
-        header->setText(FloorCol, FloorRow, Bukake_FloorText(g.Kaisu_U, g.Kaisu_O, g.Kaisu_PH));
+        header->setText(FloorCol, FloorRow, floorText(g.Kaisu_U, g.Kaisu_O, g.Kaisu_PH));
     close();
 }

@@ -1,5 +1,6 @@
 #include "records/M_躯体歩掛.h"
 #include "core/M_新規作成.h"
+#include "core/M_物件一覧.h"
 #include "core/M_物件管理.h"
 #include "platform/Db.h"
 #include "platform/NumberText.h"
@@ -27,12 +28,6 @@ double storedNumber(const QString &text) {
 }
 
 qlonglong storedCount(const QVariant &v) { return qlonglong(std::llround(storedNumber(vText(v)))); }
-
-QString shown(const QVariant &v) {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    return QString::number(v.toDouble(), 'g', 15);
-}
 
 const char *const AreaColumns[5] = {"建築面積", "法廷延床面積", "基礎延床面積", "地下延床面積", "地上延床面積"};
 
@@ -162,15 +157,11 @@ std::optional<BukakeTemplate> Bukake_Read(Db &data, const QString &no) {
     t.kaisuO = r.value(QStringLiteral("階数Ｏ"));
     t.kaisuPH = r.value(QStringLiteral("階数ＰＨ"));
     for (size_t i = 0; i < t.areas.size(); ++i)
-        t.areas[i] = shown(r.value(QString::fromUtf8(AreaColumns[i])));
+        t.areas[i] = listNumberText(r.value(QString::fromUtf8(AreaColumns[i])));
     const QStringList &ratios = structureRatioColumns();
     for (size_t i = 0; i < t.rates.size(); ++i) {
-        const QString v = shown(r.value(ratios.at(qsizetype(i))));
+        const QString v = listNumberText(r.value(ratios.at(qsizetype(i))));
         t.rates[i] = v.isEmpty() ? QStringLiteral("0") : v;
     }
     return t;
-}
-
-QString Bukake_FloorText(const QVariant &u, const QVariant &o, const QVariant &ph) {
-    return QStringLiteral("B") + vText(u) + QStringLiteral("-") + vText(o) + QStringLiteral("-P") + vText(ph);
 }

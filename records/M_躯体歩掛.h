@@ -70,6 +70,3 @@ void Bukake_Save(Db &data, const BukakeTemplate &t, const QString &today);
 // The stored template (Null numbers empty, the rates 0 where Null), or
 // nothing when the number has no template row.
 std::optional<BukakeTemplate> Bukake_Read(Db &data, const QString &no);
-
-// The 階構成 text of floor counts: "B" + basement + "-" + above + "-P" + penthouse.
-QString Bukake_FloorText(const QVariant &u, const QVariant &o, const QVariant &ph);

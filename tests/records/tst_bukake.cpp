@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
+#include "core/M_物件一覧.h"
 #include "core/F_物件一覧.h"
 #include "core/M_排他処理.h"
 #include "platform/Db.h"
@@ -206,7 +207,7 @@ private slots:
         QCOMPARE(back->areas[3], u("0"));
         QCOMPARE(back->rates[4], u("0"));
         QCOMPARE(back->rates[19], u("20"));
-        QCOMPARE(Bukake_FloorText(back->kaisuU, back->kaisuO, back->kaisuPH), u("B0-10-P0"));
+        QCOMPARE(floorText(back->kaisuU, back->kaisuO, back->kaisuPH), u("B0-10-P0"));
         QVERIFY(!Bukake_Read(data(), u("T2")));
 
         // a project's number, a number not made of letters and digits, "0"
