@@ -8,6 +8,7 @@
 #include "platform/Spread.h"
 #include "platform/Variant.h"
 #include "platform/WaitCursor.h"
+#include "records/F_単位単価.h"
 #include "records/RecordSheets.h"
 
 #include <QAction>
@@ -159,9 +160,11 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     connect(made[3], &QPushButton::clicked, this, [this] { openRecord(u("F_躯体数量")); });
     connect(made[6], &QPushButton::clicked, this, [this] { openRecord(u("F_仕上数量")); });
     connect(made[7], &QPushButton::clicked, this, [this] { F_CSV出力::Display(m_c, this); });
-    // not built yet: the reports and the estimate templates
+    // not built yet: the reports and the rate template's opening
     made[5]->setEnabled(false);
-    if (made[8])
+    if (kind == 3)
+        connect(made[8], &QPushButton::clicked, this, [] { F_単位単価::open(); });
+    else if (made[8])
         made[8]->setEnabled(false);
 
     QMenuBar *bar = menuBar();
@@ -184,7 +187,7 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     if (kind == 3) {
         QAction *t = bar->addAction(u("　単位単価(&T)"));
         t->setObjectName(QStringLiteral("TaniTanka"));
-        t->setEnabled(false);
+        connect(t, &QAction::triggered, made[8], &QPushButton::click);
     }
     QMenu *print = bar->addMenu(u("　印刷(&P)"));
     print->setObjectName(QStringLiteral("Print"));

@@ -2,7 +2,6 @@
 #include "core/AppState.h"
 #include "core/M_物件一覧.h"
 #include "core/M_DB_Open.h"
-#include "core/M_マスタメンテ.h"
 #include "core/M_排他処理.h"
 #include "core/SheetEditMenu.h"
 #include "core/SheetKeys.h"
@@ -11,12 +10,12 @@
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
 #include "records/F_階構成入力.h"
+#include "records/GaisanParts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,15 +36,9 @@ const bool registered = [] {
     return true;
 }();
 
-constexpr int ValueCol = 2, QuantityCol = 3;
-constexpr int HeaderRows = 12, FloorRow = 6;
-constexpr int RowHeight = 19;
-
-// Header sheet: captions of rows 1 to 11 (row 12 stays empty).
-const char *const HeaderCaptions[11] = {"工事NO", "工事名称", "建設地", "用途", "構造", "階構成",
-                                        "建築面積", "延床面積", "基礎面積", "地下面積", "地上面積"};
-// The masters of the list cells of rows 3 to 5.
-const char *const ListMasters[3] = {"建設地ﾏｽﾀ", "用途ﾏｽﾀ", "構造ﾏｽﾀ"};
+using GaisanParts::ValueCol;
+constexpr int QuantityCol = 3;
+constexpr int HeaderRows = 12;   // captions in rows 1 to 11; row 12 stays empty
 
 // Rate sheet: the five rows of a group.
 const char *const GroupNames[Bukake::Groups] = {"全体　　", "基礎部　", "地下部　", "地上部　"};
@@ -59,20 +52,6 @@ const RateRow RateRows[Bukake::Rows] = {{"ｺﾝｸﾘｰﾄ/延床", "m3", 3},
                                         {"　　　　　型枠/ｺﾝｸﾘｰﾄ", "㎡", 2},
                                         {"　　　　　鉄筋/ｺﾝｸﾘｰﾄ", "t", 1}};
 
-Spread::CellType areaType() { return Spread::numberType(2, -999999.99, 999999.99, true); }
-
-// Fits the sheet's rows and columns without scroll bars.
-void fitSheet(Spread *s, int rows) {
-    s->horizontalHeader()->hide();
-    s->verticalHeader()->hide();
-    s->verticalHeader()->setDefaultSectionSize(RowHeight);
-    s->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    int width = 2 * s->frameWidth();
-    for (int c = 0; c < s->maxCols(); ++c)
-        width += s->columnWidth(c);
-    s->setFixedSize(width, rows * RowHeight + 2 * s->frameWidth());
-}
 }  // namespace
 
 std::function<void()> &F_躯体歩掛::templateList() {
@@ -83,26 +62,7 @@ std::function<void()> &F_躯体歩掛::templateList() {
 F_躯体歩掛 *F_躯体歩掛::current() { return opened(); }
 
 F_躯体歩掛 *F_躯体歩掛::open() {
-    if (F_躯体歩掛 *w = opened()) {
-        // loaded (shown or hidden): shown again as it is, under the lock it holds
-        w->show();
-        w->raise();
-        w->activateWindow();
-        return w;
-    }
-    try {
-        Set_Haita(Haita::KutaiBukake, QStringLiteral("0"), QString());
-    } catch (const QrtError &e) {
-        MsgBox::error(e);
-        return nullptr;
-    }
-    if (G().HaitaResult == Haita::Refused)
-        return nullptr;
-    auto *w = new F_躯体歩掛;
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return w;
+    return static_cast<F_躯体歩掛 *>(GaisanParts::openWindow(opened(), Haita::KutaiBukake, [] { return new F_躯体歩掛; }));
 }
 
 F_躯体歩掛::F_躯体歩掛() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {
@@ -124,16 +84,10 @@ F_躯体歩掛::F_躯体歩掛() : QWidget(nullptr, Qt::Window | Qt::WindowStays
     v->addWidget(Spread_C2, 0, Qt::AlignLeft);
 
     auto *h = new QHBoxLayout;
-    Command1 = new QPushButton(u("全件表示"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command3 = new QPushButton(u("階入力"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    Command2 = new QPushButton(u("閉じる"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    for (QPushButton *b : {Command1, Command3, Command2}) {
-        b->setAutoDefault(false);
-        h->addWidget(b);
-    }
+    const GaisanParts::Buttons buttons = GaisanParts::addButtons(this, h);
+    Command1 = buttons.list;
+    Command3 = buttons.floors;
+    Command2 = buttons.close;
     h->addStretch();
     v->addLayout(h);
     Command1->setEnabled(bool(templateList()));
@@ -141,16 +95,7 @@ F_躯体歩掛::F_躯体歩掛() : QWidget(nullptr, Qt::Window | Qt::WindowStays
     connect(Command3, &QPushButton::clicked, this, &F_躯体歩掛::floorInput);
     connect(Command2, &QPushButton::clicked, this, &F_躯体歩掛::closeClicked);
 
-    // ｸﾘｱ only, reached through the Delete key; no menu, no right click
-    EditMenuDef menuDef;
-    menuDef.items = {{EditCommand::Clear, QStringLiteral("mnu_Edit_Clear"), u("ｸﾘｱ(&K)"), false, {}}};
-    menuDef.target = [this] { return Spread_C1->hasFocus() ? Spread_C1 : Spread_C2; };
-    menuDef.allowPopup = [](Spread *, int, int) { return false; };
-    // the captions, quantities and units stay
-    menuDef.mayClear = [](Spread *s, int col, int row) { return !s->isLocked(col, row); };
-    editMenu = new SheetEditMenu(this, nullptr, menuDef);
-    editMenu->attach(Spread_C1);
-    editMenu->attach(Spread_C2);
+    editMenu = GaisanParts::clearOnlyMenu(this, Spread_C1, Spread_C2);
 
     onEnter(Spread_C1, [this](bool shift) { enterHeader(shift); });
     onEnter(Spread_C2, [this](bool shift) { enterRates(shift); });
@@ -180,33 +125,7 @@ F_躯体歩掛::~F_躯体歩掛() {
         opened() = nullptr;
 }
 
-void F_躯体歩掛::buildHeader() {
-    Spread *s = Spread_C1;
-    s->setSheetLayout({{QString(), 9, {}, true, false}, {QString(), 22, {}, false, false}}, HeaderRows);
-    for (int r = 1; r <= 11; ++r)
-        s->setText(1, r, u(HeaderCaptions[r - 1]));
-    Spread::CellType no;
-    no.maxLength = 12;
-    s->setCellType(ValueCol, 1, no);
-    for (int i = 0; i < 3; ++i) {
-        Spread::CellType list;
-        list.kind = Spread::Kind::Combo;
-        list.editable = true;
-        try {
-            for (const QString &name : masterNames(dbMaster(), u(ListMasters[i])))
-                list.items << name.trimmed();
-        } catch (const QrtError &e) {
-            MsgBox::error(e);
-        }
-        s->setCellType(ValueCol, 3 + i, list);
-    }
-    // 階構成 comes from 階入力 or an opened template only
-    s->setLocked(ValueCol, FloorRow, true);
-    for (int r = 7; r <= 11; ++r)
-        s->setCellType(ValueCol, r, areaType());
-    s->setLocked(ValueCol, HeaderRows, true);
-    fitSheet(s, HeaderRows);
-}
+void F_躯体歩掛::buildHeader() { GaisanParts::buildHeader(Spread_C1, HeaderRows, 11); }
 
 void F_躯体歩掛::buildRates() {
     Spread *s = Spread_C2;
@@ -235,7 +154,7 @@ void F_躯体歩掛::buildRates() {
             s->setCellType(4, r, unit);
             s->setText(4, r, u(RateRows[k].unit));
         }
-    fitSheet(s, Bukake::LastRateRow);
+    GaisanParts::fitSheet(s, Bukake::LastRateRow);
 }
 
 BukakeFigures F_躯体歩掛::figures() const {
@@ -271,18 +190,7 @@ void F_躯体歩掛::rateLeft(int col, int row) {
     showQuantities(f);
 }
 
-void F_躯体歩掛::enterHeader(bool shift) {
-    G().KeyState[16] = shift ? 0x80 : 0;
-    const int row = Spread_C1->activeRow();
-    if (shift) {
-        Spread_C1->setActiveCell(ValueCol, row > 2 ? row - 1 : row);
-    } else if (row < HeaderRows) {
-        Spread_C1->setActiveCell(ValueCol, row + 1);
-    } else {
-        Spread_C2->setActiveCell(ValueCol, 3);
-        Spread_C2->setFocus();
-    }
-}
+void F_躯体歩掛::enterHeader(bool shift) { GaisanParts::enterHeader(Spread_C1, shift, Spread_C2, 3); }
 
 void F_躯体歩掛::enterRates(bool shift) {
     G().KeyState[16] = shift ? 0x80 : 0;
@@ -336,12 +244,7 @@ void F_躯体歩掛::showList() {
     G().Gaisan_Kind = 1;
     Spread_C1->clearRange(ValueCol, 1, ValueCol, HeaderRows);
     Spread_C2->clearRange(ValueCol, Bukake::FirstRateRow, ValueCol, Bukake::LastRateRow);
-    hide();
-    QPointer<F_躯体歩掛> self(this);
-    templateList()();
-    // however the list was left, this window does not stay hidden holding its lock
-    if (self && !self->isVisible())
-        self->show();
+    GaisanParts::showListBehind(this, templateList());
 }
 
 void F_躯体歩掛::floorInput() {
@@ -373,12 +276,8 @@ bool F_躯体歩掛::save() {
         return true;
     try {
         Db &data = dbData();
-        if (const QString refusal = Bukake_CheckNo(data, t.no); !refusal.isEmpty()) {
-            MsgBox::show(refusal, MsgBox::Icon::Exclamation);
-            Spread_C1->setActiveCell(ValueCol, 1);
-            Spread_C1->setFocus();
+        if (GaisanParts::refuseNumber(data, t.no, Spread_C1))
             return false;
-        }
         if (Bukake_Exists(data, t.no) &&
             MsgBox::show(t.no + u("を上書きしますか？"), MsgBox::Icon::Information, MsgBox::Buttons::YesNo,
                          MsgBox::AppTitle, MsgBox::No) != MsgBox::Yes)
@@ -405,10 +304,5 @@ void F_躯体歩掛::releaseLock() {
     if (!m_locked)
         return;
     m_locked = false;
-    try {
-        if (G().DbData)
-            Reset_Haita(QStringLiteral("0"), true, QString());
-    } catch (const QrtError &e) {
-        MsgBox::error(e);
-    }
+    GaisanParts::releaseLock();
 }

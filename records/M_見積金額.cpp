@@ -32,6 +32,8 @@ int levelOf(const AmountRow &r) {
 }
 }  // namespace
 
+Currency amountFigure(const QString &text) { return figure(text); }
+
 QString amountText(Currency value, int decimals) {
     const double d = Round_Var(QVariant::fromValue(value), decimals, 0).toDouble();
     return QString::number(d, 'f', decimals);
@@ -53,12 +55,12 @@ void Amount_MarkParents(std::vector<AmountRow> &rows) {
     }
 }
 
-void Amount_RollUp(std::vector<AmountRow> &rows) {
+void Amount_RollUp(std::vector<AmountRow> &rows, QString AmountRow::*value) {
     QHash<QString, size_t> byNo;   // the first row of each 番号
     int deepest = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].hasChildren)
-            rows[i].amount = QStringLiteral("0");
+            rows[i].*value = QStringLiteral("0");
         if (!rows[i].no.isEmpty() && !byNo.contains(rows[i].no))
             byNo.insert(rows[i].no, i);
         deepest = std::max(deepest, levelOf(rows[i]));
@@ -72,7 +74,7 @@ void Amount_RollUp(std::vector<AmountRow> &rows) {
             if (it == byNo.constEnd())
                 continue;
             AmountRow &p = rows[*it];
-            p.amount = (figure(p.amount) + figure(r.amount)).toString();
+            p.*value = (figure(p.*value) + figure(r.*value)).toString();
         }
     }
 }

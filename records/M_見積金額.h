@@ -23,10 +23,11 @@ struct AmountRow {
 };
 
 // The tree roll-up, shared by every sheet that totals an item tree: each
-// item with sub-items gets the sum of its whole subtree (empty counts 0);
-// leaves keep what they hold. Parents are found by 番号; a row whose parent
-// is not among the rows adds nowhere.
-void Amount_RollUp(std::vector<AmountRow> &rows);
+// item with sub-items gets the sum of its whole subtree in the figure
+// `value` (the amount sheet's amounts, the unit-price template's prices;
+// empty counts 0); leaves keep what they hold. Parents are found by 番号; a
+// row whose parent is not among the rows adds nowhere.
+void Amount_RollUp(std::vector<AmountRow> &rows, QString AmountRow::*value = &AmountRow::amount);
 // Marks the rows that are the parent of another row.
 void Amount_MarkParents(std::vector<AmountRow> &rows);
 
@@ -69,3 +70,5 @@ Breakdown Amount_Breakdown(Db &data, const QString &kojiNo, Currency area);
 
 // A figure as the sheets show it: rounded half up to `decimals`.
 QString amountText(Currency value, int decimals = 0);
+// A sheet's number text as a figure; empty or not a number gives 0.
+Currency amountFigure(const QString &text);

@@ -9,6 +9,7 @@
 #include "platform/Variant.h"
 #include "quantities/M_数量集計.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -107,14 +108,19 @@ bool Bukake_Exists(Db &data, const QString &no) {
     return data.scalar(QStringLiteral(R"(SELECT count(*) FROM "工事概要" WHERE %1)").arg(where), {same.value}).toInt() > 0;
 }
 
-void Bukake_Save(Db &data, const BukakeTemplate &t, const QString &today) {
-    const QString no = t.no.trimmed();
+QVariantMap Bukake_HeaderValues(const BukakeTemplate &t, const QString &today, size_t areas) {
     QVariantMap values{{QStringLiteral("工事名称"), t.name}, {QStringLiteral("建設地"), t.site},
                        {QStringLiteral("用途"), t.use}, {QStringLiteral("構造"), t.structure},
                        {QStringLiteral("階数Ｕ"), storedCount(t.kaisuU)}, {QStringLiteral("階数Ｏ"), storedCount(t.kaisuO)},
                        {QStringLiteral("階数ＰＨ"), storedCount(t.kaisuPH)}, {QStringLiteral("見積日付"), today}};
-    for (size_t i = 0; i < t.areas.size(); ++i)
+    for (size_t i = 0; i < std::min(areas, t.areas.size()); ++i)
         values.insert(QString::fromUtf8(AreaColumns[i]), storedNumber(t.areas[i]));
+    return values;
+}
+
+void Bukake_Save(Db &data, const BukakeTemplate &t, const QString &today) {
+    const QString no = t.no.trimmed();
+    QVariantMap values = Bukake_HeaderValues(t, today, t.areas.size());
     const QStringList &ratios = structureRatioColumns();
     for (size_t i = 0; i < t.rates.size(); ++i)
         values.insert(ratios.at(qsizetype(i)), storedNumber(t.rates[i]));

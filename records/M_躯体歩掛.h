@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <array>
 #include <optional>
 
@@ -61,6 +62,10 @@ struct BukakeTemplate {
 QString Bukake_CheckNo(Db &data, const QString &no);
 // Whether a template row (データ区分 '1') has the number.
 bool Bukake_Exists(Db &data, const QString &no);
+// The 工事概要 fields of a template's header, as both template windows
+// store them: name, site, use, structure, the held floor counts (0 when
+// empty), the first `areas` areas (0 when empty) and 見積日付 `today`.
+QVariantMap Bukake_HeaderValues(const BukakeTemplate &t, const QString &today, size_t areas);
 // Writes the template row, adding it or rewriting the template's fields
 // (its other columns keep their values): one transaction, in which the
 // number is checked again; a refusal or failure (QrtError) leaves what was

@@ -1,0 +1,67 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class Db;
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+class SheetEditMenu;
+class Spread;
+
+// What the two rough-estimate template windows share: their exclusive
+// lock, the header sheet, and the template list shown behind them.
+namespace GaisanParts {
+
+constexpr int ValueCol = 2;     // the header's input column
+constexpr int FloorRow = 6;     // 階構成: set by 階入力 or an opened template only
+constexpr int RowHeight = 19;
+
+// The template window's opening: the window already loaded (shown or
+// hidden, still holding its lock) is shown again as it is; else the lock is
+// taken (`kind`) and `make` builds the window, which is shown. nullptr when
+// the lock is refused.
+QWidget *openWindow(QWidget *loaded, int kind, const std::function<QWidget *()> &make);
+
+// Takes the template window's exclusive lock (a Haita kind); false when it
+// is refused (Set_Haita has told the user) or the request failed (shown).
+bool takeLock(int kind);
+// Gives the user's exclusive locks back, the template's among them; a
+// failure is shown.
+void releaseLock();
+
+// The header sheet: captions in column 1 for rows 1 to `captions` (工事NO,
+// 工事名称, 建設地, 用途, 構造, 階構成, 建築面積, 延床面積, 基礎, 地下,
+// 地上面積), `rows` rows in all; the number of up to 12 characters, list
+// cells of the site, use and structure masters in rows 3 to 5 (any text may
+// be typed), 階構成 locked, the areas as numbers with 2 decimals. Rows past
+// the captions are locked.
+void buildHeader(Spread *s, int rows, int captions);
+// Enter in the header sheet: down column 2, and from its last row to
+// column 2, row `row` of the other sheet, which takes the focus; Shift+Enter
+// one row up, not above row 2. Shift is kept in KeyState.
+void enterHeader(Spread *header, bool shift, Spread *sheet, int row);
+// Sizes the sheet to show its columns and `rows` rows without headers or
+// scroll bars.
+void fitSheet(Spread *s, int rows);
+
+// The buttons 全件表示 (Command1), 階入力 (Command3) and 閉じる (Command2),
+// added to `row` in that order.
+struct Buttons {
+    QPushButton *list, *floors, *close;
+};
+Buttons addButtons(QWidget *window, QBoxLayout *row);
+// The edit menu of both windows: ｸﾘｱ only, reached through the Delete key
+// (no menu, no right click), on the header sheet when it has the focus, else
+// on the other sheet; locked cells stay.
+SheetEditMenu *clearOnlyMenu(QWidget *window, Spread *header, Spread *sheet);
+
+// A number the template may not be saved under (Bukake_CheckNo): the
+// refusal shown, the header's number cell made active; true then.
+bool refuseNumber(Db &data, const QString &no, Spread *header);
+
+// Hides the window, runs the template list (modal) and shows the window
+// again when the list left it hidden, so that no hidden window keeps its lock.
+void showListBehind(QWidget *window, const std::function<void()> &list);
+
+}  // namespace GaisanParts
