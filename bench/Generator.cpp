@@ -54,7 +54,7 @@ void generateAmountItems(Db &master) {
     tx.commit();
 }
 
-void generateProjects(Db &data, int count, unsigned seed, int rcRows) {
+void generateProjects(Db &data, int count, unsigned seed, int rcRows, int first) {
     std::mt19937 rng(seed);
     const QStringList uses{QStringLiteral("事務所"), QStringLiteral("共同住宅"), QStringLiteral("店舗"), QStringLiteral("工場"),
                            QStringLiteral("倉庫"), QStringLiteral("病院"), QStringLiteral("学校")};
@@ -67,7 +67,7 @@ void generateProjects(Db &data, int count, unsigned seed, int rcRows) {
         form(data, QStringLiteral("物件用型枠種別")), bar(data, QStringLiteral("物件用鉄筋材種")),
         sbui(data, QStringLiteral("物件用鉄骨部位")), veridan(data, QStringLiteral("VERIDAN内訳"));
     for (int p = 0; p < count; ++p) {
-        const QString no = QStringLiteral("G%1").arg(p, 7, 10, QLatin1Char('0'));
+        const QString no = QStringLiteral("G%1").arg(first + p, 7, 10, QLatin1Char('0'));
         const int above = 3 + int(rng() % 25), below = int(rng() % 3), ph = int(rng() % 2);
         const double area = 500.0 + double(rng() % 2000000) / 100.0;
         gaiyo.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("データ区分"), QStringLiteral("0")},

@@ -5,8 +5,8 @@ class Db;
 
 // Fills the project database with realistic projects: rows in all twelve
 // project tables, 35 amount rows (items 1 to 35), `rcRows` RC rows over the
-// three floor classes, 60 steel rows and 5 to 30 floors each. Deterministic
-// for a given seed.
-void generateProjects(Db &data, int count, unsigned seed = 1, int rcRows = 200);
+// three floor classes, 60 steel rows and 5 to 30 floors each, numbered
+// G0000000 onwards from `first`. Deterministic for a given seed.
+void generateProjects(Db &data, int count, unsigned seed = 1, int rcRows = 200, int first = 0);
 // The 35 cost items that the generated amount rows name, into the master.
 void generateAmountItems(Db &master);

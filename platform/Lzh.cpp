@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <queue>
 
@@ -32,7 +36,12 @@ constexpr int CBit = 9, PBit = 4, TBit = 5;
 constexpr int MaxBits = 16;
 constexpr int BlockTokens = 32768;
 constexpr int MaxChain = 192;
-constexpr int NiceLength = 128;
+constexpr int NiceLength = MaxMatch;
+// A length of 3 further back costs more than its three literals.
+constexpr int FarThree = 256;
+// Matches shorter than this are weighed against their literals.
+constexpr int PricedBelow = 8;
+constexpr int UnseenBits = 14;
 constexpr int MaxNameBytes = 200;
 
 class BitWriter {
@@ -214,7 +223,34 @@ int bitLength(unsigned v) {
     return b;
 }
 
-void sendBlock(BitWriter &w, const std::vector<Token> &tokens) {
+// Bits of each symbol in the block last sent, the price of the next
+// block's choices; a first guess before any block.
+struct Prices {
+    std::array<std::uint8_t, NC> c;
+    std::array<std::uint8_t, NP> p;
+    Prices() {
+        c.fill(8);
+        p.fill(4);
+    }
+    int literals(const std::uint8_t *d, int n) const {
+        int bits = 0;
+        for (int i = 0; i < n; ++i)
+            bits += c[d[i]];
+        return bits;
+    }
+    int match(int length, int distance) const {
+        const int b = bitLength(unsigned(distance - 1));
+        return c[size_t(256 + length - Threshold)] + p[size_t(b)] + std::max(b - 1, 0);
+    }
+};
+
+// The match finder's choice between two matches: a longer one, unless it
+// is so much further back that its distance costs more than it gains.
+int score(std::pair<int, int> match) {
+    return 8 * match.first - bitLength(unsigned(match.second));
+}
+
+void sendBlock(BitWriter &w, const std::vector<Token> &tokens, Prices &prices) {
     std::vector<std::uint32_t> cFreq(NC, 0), pFreq(NP, 0);
     for (const Token &t : tokens) {
         ++cFreq[t.sym];
@@ -223,6 +259,10 @@ void sendBlock(BitWriter &w, const std::vector<Token> &tokens) {
     }
     const std::vector<std::uint8_t> cLen = codeLengths(cFreq);
     const std::vector<std::uint8_t> pLen = codeLengths(pFreq);
+    for (size_t i = 0; i < cLen.size(); ++i)
+        prices.c[i] = cLen[i] ? cLen[i] : UnseenBits;
+    for (size_t i = 0; i < pLen.size(); ++i)
+        prices.p[i] = pLen[i] ? pLen[i] : UnseenBits;
     w.put(16, unsigned(tokens.size()));
     if (trimmed(cLen) > 0) {
         std::vector<std::uint32_t> tFreq(NT, 0);
@@ -292,7 +332,7 @@ public:
                 int l = 0;
                 while (l < limit && m_d[cand + l] == m_d[pos + l])
                     ++l;
-                if (l > best) {
+                if (l > best && (best == 0 || score({l, pos - cand}) > score({best, bestDist}))) {
                     best = l;
                     bestDist = pos - cand;
                     if (l >= limit || l >= NiceLength)
@@ -301,7 +341,9 @@ public:
             }
             cand = m_prev[size_t(cand & (DicSize - 1))];
         }
-        return best >= Threshold ? std::pair{best, bestDist} : std::pair{0, 0};
+        if (best < Threshold || (best == Threshold && bestDist > FarThree))
+            return {0, 0};
+        return {best, bestDist};
     }
 
 private:
@@ -399,6 +441,7 @@ QByteArray compress(const QByteArray &data) {
     Matcher m(data);
     std::vector<Token> block;
     block.reserve(BlockTokens);
+    Prices prices;
     const int n = int(data.size());
     const auto *d = reinterpret_cast<const std::uint8_t *>(data.constData());
     int last = -1;   // every position enters the chains once, in order
@@ -409,7 +452,7 @@ QByteArray compress(const QByteArray &data) {
     auto sink = [&](Token t) {
         block.push_back(t);
         if (int(block.size()) >= BlockTokens) {
-            sendBlock(w, block);
+            sendBlock(w, block, prices);
             block.clear();
         }
     };
@@ -423,13 +466,14 @@ QByteArray compress(const QByteArray &data) {
             insertUpTo(pos + 1);
             ahead = m.longest(pos + 1);
             aheadPos = pos + 1;
-            if (ahead.first > cur.first) {
+            if (ahead.first > 0 && score(ahead) > score(cur)) {
                 sink({d[pos], 0});
                 ++pos;
                 continue;
             }
         }
-        if (cur.first >= Threshold) {
+        // a short match is only taken where it costs less than its literals
+        if (cur.first >= Threshold && (cur.first >= PricedBelow || prices.match(cur.first, cur.second) < prices.literals(d + pos, cur.first))) {
             sink({std::uint16_t(256 + cur.first - Threshold), std::uint16_t(cur.second - 1)});
             pos += cur.first;
         } else {
@@ -438,7 +482,7 @@ QByteArray compress(const QByteArray &data) {
         }
     }
     if (!block.empty())
-        sendBlock(w, block);
+        sendBlock(w, block, prices);
     w.flush();
     return out;
 }
@@ -481,7 +525,14 @@ QByteArray build(const std::vector<Entry> &entries) {
     return out;
 }
 
-std::vector<Entry> read(const QByteArray &archive) {
+namespace {
+
+// One pass over the whole archive: every header, name, kind and CRC is
+// checked, and the end mark. `begin(name, modified, sizeHint)` returns
+// whether the entry's bytes are wanted; `data(bytes, n)` then gets them in
+// order, straight from the decoder's window.
+template <typename Begin, typename Data>
+void walk(const QByteArray &archive, Begin begin, Data data) {
     std::unique_ptr<struct archive, int (*)(struct archive *)> a(archive_read_new(), archive_read_free);
     archive_read_support_format_lha(a.get());
     archive_read_support_filter_none(a.get());
@@ -489,7 +540,7 @@ std::vector<Entry> read(const QByteArray &archive) {
         bad(QString::fromUtf8(archive_error_string(a.get())));
     if (archive_read_open_memory(a.get(), archive.constData(), size_t(archive.size())) != ARCHIVE_OK)
         bad(QStringLiteral("LZH 形式の書庫ではありません: %1").arg(QString::fromUtf8(archive_error_string(a.get()))));
-    std::vector<Entry> out;
+    int entries = 0;
     for (;;) {
         struct archive_entry *e = nullptr;
         const int r = archive_read_next_header(a.get(), &e);
@@ -497,35 +548,68 @@ std::vector<Entry> read(const QByteArray &archive) {
             break;
         if (r != ARCHIVE_OK)
             bad(QStringLiteral("書庫が壊れています: %1").arg(QString::fromUtf8(archive_error_string(a.get()))));
-        Entry entry;
         const char *utf8 = archive_entry_pathname_utf8(e);
         if (!utf8)
             bad(QStringLiteral("書庫の格納名が読めません。"));
-        entry.name = QString::fromUtf8(utf8);
-        if (unsafeName(entry.name) || baseName(entry.name).isEmpty())
-            bad(QStringLiteral("書庫の格納名 %1 は使えません。").arg(entry.name));
+        const QString name = QString::fromUtf8(utf8);
+        if (unsafeName(name) || baseName(name).isEmpty())
+            bad(QStringLiteral("書庫の格納名 %1 は使えません。").arg(name));
         // folders and links are never made from an archive
         if (archive_entry_filetype(e) != AE_IFREG)
-            bad(QStringLiteral("書庫の %1 はファイルではありません。").arg(entry.name));
-        entry.modified = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e));
-        char buf[65536];
+            bad(QStringLiteral("書庫の %1 はファイルではありません。").arg(name));
+        const bool wanted = begin(name, QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e)),
+                                  archive_entry_size_is_set(e) ? qint64(archive_entry_size(e)) : 0);
+        // every entry is decoded to the end: that is where its CRC is checked
+        qint64 done = 0;
         for (;;) {
-            const la_ssize_t got = archive_read_data(a.get(), buf, sizeof buf);
-            if (got == 0)
+            const void *block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            const int got = archive_read_data_block(a.get(), &block, &size, &offset);
+            if (got == ARCHIVE_EOF)
                 break;
-            if (got < 0)
-                bad(QStringLiteral("%1 が壊れています: %2").arg(entry.name, QString::fromUtf8(archive_error_string(a.get()))));
-            entry.data.append(buf, qsizetype(got));
+            if (got != ARCHIVE_OK || offset != done)
+                bad(QStringLiteral("%1 が壊れています: %2").arg(name, QString::fromUtf8(archive_error_string(a.get()))));
+            if (wanted)
+                data(static_cast<const char *>(block), size);
+            done += qint64(size);
         }
-        if (archive_entry_size_is_set(e) && entry.data.size() != archive_entry_size(e))
-            bad(QStringLiteral("%1 が途中で切れています。").arg(entry.name));
-        out.push_back(std::move(entry));
+        if (archive_entry_size_is_set(e) && done != archive_entry_size(e))
+            bad(QStringLiteral("%1 が途中で切れています。").arg(name));
+        ++entries;
     }
-    if (out.empty())
+    if (entries == 0)
         bad(QStringLiteral("書庫にファイルがありません。"));
     // an archive cut after a whole entry still lacks its end mark
     if (!archive.endsWith('\0'))
         bad(QStringLiteral("書庫が途中で切れています。"));
+}
+
+}  // namespace
+
+std::vector<Entry> read(const QByteArray &archive) {
+    std::vector<Entry> out;
+    qsizetype used = 0;
+    walk(
+        archive,
+        [&](const QString &name, const QDateTime &modified, qint64 hint) {
+            if (!out.empty())
+                out.back().data.truncate(used);
+            out.push_back({name, {}, modified});
+            // the size in the header is only a hint: a hostile one must not
+            // make us allocate
+            out.back().data.resize(qsizetype(std::clamp<qint64>(hint, 0, 64 * qint64(archive.size()) + 65536)));
+            used = 0;
+            return true;
+        },
+        [&](const char *bytes, size_t n) {
+            QByteArray &d = out.back().data;
+            if (used + qsizetype(n) > d.size())
+                d.resize(std::max(used + qsizetype(n), 2 * d.size()));
+            std::memcpy(d.data() + used, bytes, n);
+            used += qsizetype(n);
+        });
+    out.back().data.truncate(used);
     return out;
 }
 
@@ -544,14 +628,35 @@ void pack(const QString &file, const QString &archivePath) {
 }
 
 void extractOne(const QString &archivePath, const QString &name, const QString &folder) {
-    const std::vector<Entry> entries = read(readAll(archivePath));
-    const Entry *found = nullptr;
-    for (const Entry &e : entries)
-        if (baseName(e.name).compare(name, Qt::CaseInsensitive) == 0)
-            found = &e;
+    // decoded straight into a file beside the target, which takes the
+    // target's name only once the whole archive has passed the checks. The
+    // text is read back at once, so it is not forced to the disk.
+    const QString target = folder + QLatin1Char('/') + name;
+    QTemporaryFile out(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
+    bool found = false;
+    auto failed = [&] { throw QrtError(75, QStringLiteral("%1 に書き込めません: %2").arg(target, out.errorString())); };
+    walk(
+        readAll(archivePath),
+        [&](const QString &entry, const QDateTime &, qint64) {
+            if (baseName(entry).compare(name, Qt::CaseInsensitive) != 0)
+                return false;
+            // a later entry of the same name wins
+            if (found ? !(out.seek(0) && out.resize(0)) : !out.open())
+                failed();
+            found = true;
+            return true;
+        },
+        [&](const char *bytes, size_t n) {
+            if (out.write(bytes, qint64(n)) != qint64(n))
+                failed();
+        });
     if (!found)
         bad(QStringLiteral("書庫に %1 がありません。").arg(name));
-    writeAll(folder + QLatin1Char('/') + name, found->data);
+    if (!out.flush())
+        failed();
+    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        throw QrtError(75, QStringLiteral("%1 に書き込めません: %2").arg(target, qt_error_string(errno)));
+    out.setAutoRemove(false);
 }
 
 }  // namespace Lzh

@@ -345,7 +345,8 @@ void TestLzh::damagedOrHostileRefused_data() {
     crc[1] = char(crc[1] + 1);   // the header sum stays right, the text's CRC does not
     QTest::newRow("CRC error") << crc << QStringLiteral("CRC error");
     QByteArray body = good;
-    body[headerSize + 200] = char(body[headerSize + 200] ^ 0x10);
+    // in the first block's code tables, which the decoder checks
+    body[headerSize + 6] = char(body[headerSize + 6] ^ 0x10);
     QTest::newRow("packed text altered") << body << QStringLiteral("Bad lzh data");
     QByteArray sum = good;
     sum[1] = char(sum[1] + 1);

@@ -1,0 +1,170 @@
+// Packs and unpacks a 2 MB and a 20 MB project text (a generated project
+// written as the archive text) with our lh5 encoder, jlha (lh5) and bsdtar
+// (which only reads LZH), and prints archive sizes and times side by side.
+// Medians of several runs in one process; the peers run as programs, so
+// their times include their start. Three BENCH lines, each the worse of the
+// two texts.
+#include "Generator.h"
+#include "Timing.h"
+#include "archive/M_FDD関係.h"
+#include "core/AppState.h"
+#include "core/M_DB_Open.h"
+#include "platform/Db.h"
+#include "platform/Lzh.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return f.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+void runPeer(const QString &program, const QStringList &args, const QString &folder) {
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qFatal("%s %s failed: %s", qPrintable(program), qPrintable(args.join(' ')), p.readAll().constData());
+}
+
+QString peer(const char *name) {
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (path.isEmpty())
+        qFatal("%s is not installed (scripts/install-deps.sh)", name);
+    return path;
+}
+
+// An empty folder for one unpack; the file it should hold is checked after.
+QString emptyFolder(const QString &base) {
+    QDir(base).removeRecursively();
+    QDir().mkpath(base);
+    return base;
+}
+
+void checkUnpacked(const QString &folder, const QByteArray &text, const char *who) {
+    if (readFile(folder + QStringLiteral("/") + Fdd::ProjectText) != text)
+        qFatal("%s unpacked different bytes", who);
+}
+
+struct Result {
+    qint64 text = 0, ourSize = 0, jlhaSize = 0;
+    double ourPack = 0, jlhaPack = 0;
+    double ourUnpack = 0, jlhaUnpack = 0, bsdtarUnpack = 0;   // of our archive
+    double ourUnpackJ = 0, bsdtarUnpackJ = 0;                 // of jlha's archive
+};
+
+Result measure(const QString &work, const QByteArray &text, int runs) {
+    const QString jlha = peer("jlha"), bsdtar = peer("bsdtar");
+    const QString textPath = work + QStringLiteral("/") + Fdd::ProjectText;
+    const QString ours = work + QStringLiteral("/ours.lzh"), theirs = work + QStringLiteral("/jlha.lzh");
+    const QString out = work + QStringLiteral("/out");
+    writeFile(textPath, text);
+    std::vector<double> op, jp, ou, ju, bu, ouj, buj;
+    for (int i = 0; i < runs; ++i) {
+        QFile::remove(ours);
+        op.push_back(timeMs([&] { Lzh::pack(textPath, ours); }));
+        QFile::remove(theirs);
+        jp.push_back(timeMs([&] { runPeer(jlha, {QStringLiteral("a"), QStringLiteral("jlha.lzh"), Fdd::ProjectText}, work); }));
+
+        const QString d = emptyFolder(out);
+        ou.push_back(timeMs([&] { Lzh::extractOne(ours, Fdd::ProjectText, d); }));
+        checkUnpacked(d, text, "ours");
+        emptyFolder(out);
+        ju.push_back(timeMs([&] { runPeer(jlha, {QStringLiteral("e"), ours}, d); }));
+        checkUnpacked(d, text, "jlha");
+        emptyFolder(out);
+        bu.push_back(timeMs([&] { runPeer(bsdtar, {QStringLiteral("-xf"), ours}, d); }));
+        checkUnpacked(d, text, "bsdtar");
+        emptyFolder(out);
+        ouj.push_back(timeMs([&] { Lzh::extractOne(theirs, Fdd::ProjectText, d); }));
+        checkUnpacked(d, text, "ours (jlha's archive)");
+        emptyFolder(out);
+        buj.push_back(timeMs([&] { runPeer(bsdtar, {QStringLiteral("-xf"), theirs}, d); }));
+        checkUnpacked(d, text, "bsdtar (jlha's archive)");
+    }
+    Result r;
+    r.text = text.size();
+    r.ourSize = QFileInfo(ours).size();
+    r.jlhaSize = QFileInfo(theirs).size();
+    r.ourPack = median(op);
+    r.jlhaPack = median(jp);
+    r.ourUnpack = median(ou);
+    r.jlhaUnpack = median(ju);
+    r.bsdtarUnpack = median(bu);
+    r.ourUnpackJ = median(ouj);
+    r.bsdtarUnpackJ = median(buj);
+    return r;
+}
+
+// The project's text, generated once into the cache database.
+QByteArray projectText(Db &db, int number, int rcRows) {
+    const QString no = QStringLiteral("G%1").arg(number, 7, 10, QLatin1Char('0'));
+    if (db.scalar(QStringLiteral(R"(SELECT count(*) FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {no}).toInt() == 0) {
+        std::printf("generating project %s with %d RC rows ...\n", qPrintable(no), rcRows);
+        std::fflush(stdout);
+        generateProjects(db, 1, unsigned(number), rcRows, number);
+    }
+    return Fdd::Koji_Dump(db, no);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QString cache = QDir::tempPath() + QStringLiteral("/qrtyv-bench-lzh");
+    qputenv("XDG_DATA_HOME", cache.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (cache + QStringLiteral("/config")).toUtf8());
+    openConnections(QStringLiteral("(local)"));
+    struct Size {
+        const char *label;
+        int number, rcRows, runs;
+    };
+    const Size sizes[] = {{"2 MB", 3, 4300, 7}, {"20 MB", 4, 44700, 5}};
+    QTemporaryDir tmp;
+    std::vector<Result> results;
+    for (const Size &s : sizes) {
+        const QByteArray text = projectText(*G().DbData, s.number, s.rcRows);
+        results.push_back(measure(tmp.path(), text, s.runs));
+    }
+    closeConnections();
+
+    std::printf("%-6s %10s | %10s %10s %6s | %9s %9s | %9s %9s %9s | %9s %9s\n", "text", "bytes", "ours", "jlha",
+                "size", "pack", "pack", "unpack", "unpack", "unpack", "ours", "bsdtar");
+    std::printf("%-6s %10s | %10s %10s %6s | %9s %9s | %9s %9s %9s | %9s %9s\n", "", "", "lh5 bytes", "lh5 bytes",
+                "ratio", "ours ms", "jlha ms", "ours ms", "jlha ms", "bsdtar ms", "jlha's ms", "jlha's ms");
+    double size = 0, pack = 0, unpack = 0;
+    for (size_t i = 0; i < results.size(); ++i) {
+        const Result &r = results[i];
+        std::printf("%-6s %10lld | %10lld %10lld %6.3f | %9.1f %9.1f | %9.1f %9.1f %9.1f | %9.1f %9.1f\n", sizes[i].label,
+                    r.text, r.ourSize, r.jlhaSize, double(r.ourSize) / double(r.jlhaSize), r.ourPack, r.jlhaPack,
+                    r.ourUnpack, r.jlhaUnpack, r.bsdtarUnpack, r.ourUnpackJ, r.bsdtarUnpackJ);
+        size = std::max(size, double(r.ourSize) / double(r.jlhaSize));
+        pack = std::max(pack, r.ourPack / r.jlhaPack);
+        unpack = std::max(unpack, r.ourUnpack / r.bsdtarUnpack);
+    }
+    std::printf("medians of %d and %d runs; unpack columns: our archive, then jlha's\n", sizes[0].runs, sizes[1].runs);
+    std::printf("BENCH lzh_size ratio=%.3f goal<=1\n", size);
+    std::printf("BENCH lzh_pack ratio=%.2f goal<=0.5\n", pack);
+    std::printf("BENCH lzh_unpack ratio=%.2f goal<=1\n", unpack);
+    return 0;
+}
