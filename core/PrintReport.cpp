@@ -86,3 +86,13 @@ QString reportNumber(const QString &text, const QString &pattern) {
 }
 
 bool PrintReport::askPrintDate(QWidget *owner) { return F_日付選択::ask(owner); }
+
+void PrintReport::askDateAndDisplay(QWidget *owner) {
+    if (!askPrintDate(owner))
+        return;
+    try {
+        Display();
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+}

@@ -32,6 +32,9 @@ public:
     // The print-date question (F_日付選択) over `owner`; true when answered
     // with ＯＫ. Windows of other folders ask it here, not through the dialog.
     static bool askPrintDate(QWidget *owner);
+    // An owner window's print command: the print-date question, then
+    // Display; a report that cannot run is shown as an error.
+    void askDateAndDisplay(QWidget *owner);
 
 protected:
     // The overview report prints all its pages without asking and closes.

@@ -8,6 +8,7 @@
 #include "platform/Schema.h"
 #include "platform/Variant.h"
 #include "quantities/M_数量集計.h"
+#include "records/M_概算一覧.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,11 +32,6 @@ double storedNumber(const QString &text) {
 qlonglong storedCount(const QVariant &v) { return qlonglong(std::llround(storedNumber(vText(v)))); }
 
 const char *const AreaColumns[5] = {"建築面積", "法廷延床面積", "基礎延床面積", "地下延床面積", "地上延床面積"};
-
-QString templateCondition(Schema::Condition *same, const QString &no) {
-    *same = Schema::sameKojiNo(Table, no);
-    return same->sql + QStringLiteral(R"( AND "データ区分" = '1')");
-}
 }  // namespace
 
 namespace Bukake {
@@ -103,9 +99,8 @@ QString Bukake_CheckNo(Db &data, const QString &no) {
 }
 
 bool Bukake_Exists(Db &data, const QString &no) {
-    Schema::Condition same;
-    const QString where = templateCondition(&same, no.trimmed());
-    return data.scalar(QStringLiteral(R"(SELECT count(*) FROM "工事概要" WHERE %1)").arg(where), {same.value}).toInt() > 0;
+    const Schema::Condition c = templateRows(Table, no.trimmed());
+    return data.scalar(QStringLiteral(R"(SELECT count(*) FROM "工事概要" WHERE %1)").arg(c.sql), {c.value}).toInt() > 0;
 }
 
 QVariantMap Bukake_HeaderValues(const BukakeTemplate &t, const QString &today, size_t areas) {
@@ -139,18 +134,16 @@ void Bukake_Save(Db &data, const BukakeTemplate &t, const QString &today) {
             sets << Db::quoted(it.key()) + QStringLiteral(" = ?");
             params << Schema::fit(Schema::column(Table, it.key()), it.value());
         }
-        Schema::Condition same;
-        const QString where = templateCondition(&same, no);
-        params << same.value;
-        data.exec(QStringLiteral(R"(UPDATE "工事概要" SET %1 WHERE %2)").arg(sets.join(QStringLiteral(", ")), where), params);
+        const Schema::Condition c = templateRows(Table, no);
+        params << c.value;
+        data.exec(QStringLiteral(R"(UPDATE "工事概要" SET %1 WHERE %2)").arg(sets.join(QStringLiteral(", ")), c.sql), params);
     }
     tx.commit();
 }
 
 std::optional<BukakeTemplate> Bukake_Read(Db &data, const QString &no) {
-    Schema::Condition same;
-    const QString where = templateCondition(&same, no.trimmed());
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT * FROM "工事概要" WHERE %1)").arg(where), {same.value});
+    const Schema::Condition c = templateRows(Table, no.trimmed());
+    Db::Rows r = data.query(QStringLiteral(R"(SELECT * FROM "工事概要" WHERE %1)").arg(c.sql), {c.value});
     if (!r.next())
         return std::nullopt;
     BukakeTemplate t;
