@@ -106,13 +106,7 @@ F_Login::F_Login(QWidget *parent) : QDialog(parent) {
     connect(sc, &QShortcut::activated, this, &F_Login::askSaPassword);
 
     // start
-    if (Get_ServerName().isEmpty())
-        Settings::set(AppKey, Keys::ServerSection, Keys::FirstServer, Keys::LocalServer);
-    T_Server_Name->addItems(serverList());
-    const QString current = Get_ServerName();
-    T_Server_Name->setCurrentIndex(-1);
-    T_Server_Name->setEditText(current.trimmed().isEmpty() ? QString() : current);
-    G().ServerNameV = T_Server_Name->currentText();
+    fillServerBox(T_Server_Name);
     adjustSize();
     centerOnScreen(this);
 }

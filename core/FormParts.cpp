@@ -1,5 +1,7 @@
 #include "core/FormParts.h"
 #include "core/AppState.h"
+#include "core/M_DB_Open.h"
+#include "platform/Settings.h"
 #include "platform/InputBoxes.h"
 #include "platform/Spread.h"
 #include "platform/Variant.h"
@@ -7,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
@@ -123,4 +126,14 @@ void Sort_Sheet(Spread *sheet, long col, bool flag) {
     sheet->setRedraw(false);
     sheet->sortRows(1, 1, sheet->maxCols(), sheet->maxRows(), int(col), true);
     sheet->setRedraw(true);
+}
+
+void fillServerBox(QComboBox *box) {
+    if (Get_ServerName().isEmpty())
+        Settings::set(AppKey, Keys::ServerSection, Keys::FirstServer, Keys::LocalServer);
+    box->addItems(serverList());
+    const QString current = Get_ServerName();
+    box->setCurrentIndex(-1);
+    box->setEditText(current.trimmed().isEmpty() ? QString() : current);
+    G().ServerNameV = box->currentText();
 }

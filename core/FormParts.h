@@ -7,6 +7,7 @@
 
 class QAction;
 class QBoxLayout;
+class QComboBox;
 class QLineEdit;
 class TextBox;
 class QMenuBar;
@@ -34,6 +35,11 @@ void addProjectBoxes(QWidget *window, QBoxLayout *row, TextBox **no, TextBox **n
 // and name (Open_State 2), else the current project's, turning Open_State 0
 // into 1. Returns whether the project is new.
 bool showProjectOfState(TextBox *no, TextBox *name);
+
+// A server box filled from the server list: at an empty first start the
+// list offers "(local)"; the box shows "Select Server" (nothing when that
+// is blank), which also goes into ServerNameV.
+void fillServerBox(QComboBox *box);
 
 // ---- window routines ----
 

@@ -1,0 +1,223 @@
+#include "import/TakeoffChooser.h"
+#include "core/AppState.h"
+#include "core/FormParts.h"
+#include "core/M_DB_Open.h"
+#include "core/M_物件管理.h"
+#include "core/SheetKeys.h"
+#include "platform/InputBoxes.h"
+#include "platform/MsgBox.h"
+#include "platform/Placement.h"
+#include "platform/QrtError.h"
+#include "platform/Settings.h"
+#include "platform/Spread.h"
+#include "platform/WaitCursor.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+QString u(const char *s) { return QString::fromUtf8(s); }
+const QString Kakunin = QStringLiteral("確認");
+}  // namespace
+
+TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &version, Importer importer,
+                               QWidget *parent)
+    : QDialog(parent), m_program(program), m_version(version), m_importer(std::move(importer)) {
+    setObjectName(program == Program::RC ? QStringLiteral("frmDoc") : u("frm仕上In"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(m_version.caption);
+    resize(473, 459);
+
+    auto *grid = new QGridLayout(this);
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(u("ｷｬﾝｾﾙ"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    Label2 = new QLabel(u("サーバーの選択："), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    cmbSrv = new QComboBox(this);
+    cmbSrv->setObjectName(QStringLiteral("cmbSrv"));
+    cmbSrv->setEditable(true);
+    cmbSrv->setInsertPolicy(QComboBox::NoInsert);
+    Label2->setBuddy(cmbSrv);
+    Command1 = new QPushButton(u("接 続"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Label1 = new QLabel(u("物件の選択"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    txtName = new TextBox(this);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    vaSpread1 = new Spread(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    Spread::CellType text;
+    vaSpread1->setSheetLayout({{u("物件名称"), 28, text, true}, {u("更新日付"), 12, text, true}}, 0);
+    installEnterWalk(vaSpread1, EnterWalk::Rows);
+    for (QPushButton *b : {cmdOK, cmdCancel, Command1})
+        b->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch();
+    grid->addLayout(buttons, 0, 0, 1, 3);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(cmbSrv, 1, 1);
+    grid->addWidget(Command1, 1, 2);
+    grid->addWidget(Label1, 2, 0, 1, 3);
+    grid->addWidget(txtName, 3, 0, 1, 2);
+    grid->addWidget(vaSpread1, 4, 0, 1, 3);
+    grid->setRowStretch(4, 1);
+
+    connect(cmdOK, &QPushButton::clicked, this, &TakeoffChooser::okCommand);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Command1, &QPushButton::clicked, this, &TakeoffChooser::connectServer);
+    connect(vaSpread1, &Spread::cellClicked, this, [this](int col, int row) {
+        if (row == 0 && (col == 1 || col == 2))
+            sortBy(col);
+    });
+    connect(vaSpread1, &Spread::cellDoubleClicked, this, [this](int, int row) {
+        if (row >= 1)
+            okCommand();
+    });
+    connect(vaSpread1, &Spread::leaveCell, this, [this](int, int row, int, int newRow) {
+        if (newRow >= 1 && newRow != row)
+            followRow(newRow);
+    });
+    auto *sc = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), cmbSrv);
+    sc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(sc, &QShortcut::activated, this, &TakeoffChooser::askPassword);
+
+    // the server list
+    if (m_program == Program::RC) {
+        fillServerBox(cmbSrv);
+        // typing or picking another server empties the list
+        connect(cmbSrv, &QComboBox::editTextChanged, this, [this] { clearList(); });
+    } else {
+        cmbSrv->addItems(serverList());
+        if (cmbSrv->count() > 0)
+            cmbSrv->setCurrentIndex(0);
+    }
+    centerOnScreen(this);
+    cmbSrv->setFocus();
+    connectServer();
+}
+
+void TakeoffChooser::clearList() {
+    vaSpread1->setMaxRows(0);
+    txtName->clear();
+    m_listed.clear();
+    m_server.clear();
+}
+
+void TakeoffChooser::connectServer() {
+    const QString server = cmbSrv->currentText();
+    TakeoffServer::CheckResult r;
+    {
+        WaitCursor wait;
+        r = TakeoffServer::check(m_version, server);
+    }
+    if (r.check != TakeoffServer::Check::Ok) {
+        if (!r.refusal.isEmpty())
+            MsgBox::show(r.refusal, MsgBox::Icon::Critical);
+        MsgBox::show(TakeoffServer::message(m_version, r.check), MsgBox::Icon::Critical, MsgBox::Buttons::Ok, Kakunin);
+        if (r.check == TakeoffServer::Check::Refused)
+            cmbSrv->setEditText(QString());
+        cmbSrv->setFocus();
+        return;
+    }
+    if (m_program == Program::RC) {
+        // the chosen take-off server becomes this program's server too
+        QStringList items;
+        for (int i = 0; i < cmbSrv->count(); ++i)
+            items << cmbSrv->itemText(i);
+        Save_cmbServerName(server, items);
+        G().ServerNameV = server;
+        Set_OtherServer(server);
+    } else {
+        Set_OtherServer2(server);
+    }
+    m_server = server;
+    fillList();
+}
+
+void TakeoffChooser::fillList() {
+    centerOnScreen(this);
+    vaSpread1->setRedraw(false);
+    vaSpread1->setMaxRows(0);
+    m_listed.clear();
+    QList<TakeoffServer::Project> projects;
+    try {
+        projects = TakeoffServer::projects(m_version, m_server);
+    } catch (const QrtError &e) {
+        vaSpread1->setRedraw(true);
+        MsgBox::show(e.description(), MsgBox::Icon::Critical);
+        return;
+    }
+    vaSpread1->setMaxRows(int(projects.size()));
+    for (int i = 0; i < projects.size(); ++i) {
+        vaSpread1->setRowTexts(i + 1, 1, {projects[i].name, projects[i].date});
+        m_listed << projects[i].name;
+    }
+    // newest first, then by name
+    vaSpread1->sortRows(1, 1, 2, vaSpread1->maxRows(), 1, true);
+    vaSpread1->sortRows(1, 1, 2, vaSpread1->maxRows(), 2, false);
+    vaSpread1->setRedraw(true);
+    m_nextAscending[1] = false;
+    m_nextAscending[2] = true;
+    if (vaSpread1->maxRows() > 0)
+        vaSpread1->setActiveCell(1, 1);
+    followRow(vaSpread1->maxRows() > 0 ? 1 : 0);
+}
+
+void TakeoffChooser::sortBy(int col) {
+    const int rows = vaSpread1->maxRows();
+    vaSpread1->setRedraw(false);
+    if (col != 1)
+        vaSpread1->sortRows(1, 1, 2, rows, 1, true);
+    vaSpread1->sortRows(1, 1, 2, rows, col, m_nextAscending[col]);
+    m_nextAscending[col] = !m_nextAscending[col];
+    vaSpread1->setRedraw(true);
+    followRow(vaSpread1->activeRow());
+}
+
+void TakeoffChooser::followRow(int row) {
+    txtName->setText(row >= 1 && row <= vaSpread1->maxRows() ? vaSpread1->text(1, row) : QString());
+}
+
+void TakeoffChooser::okCommand() {
+    const QString name = txtName->text();
+    const QString server = cmbSrv->currentText();
+    if (vaSpread1->maxRows() == 0 || name.trimmed().isEmpty() || server.trimmed().isEmpty())
+        return;
+    // only a project the server listed is opened, on the server that listed it
+    if (!m_listed.contains(name) || server != m_server) {
+        MsgBox::show(u("指定した物件は、一覧にありません。"), MsgBox::Icon::Critical, MsgBox::Buttons::Ok, Kakunin);
+        return;
+    }
+    const bool ran = m_importer(TakeoffServer::source(m_version, server, name), name);
+    if (ran)
+        accept();
+}
+
+void TakeoffChooser::askPassword() {
+    QString server;
+    if (!MsgBox::input(u("ｻｰﾊﾞｰ名を入力して下さい."), windowTitle(), server) || server.isEmpty())
+        return;
+    QString pwd;
+    if (!MsgBox::input(u("'sa'のﾊﾟｽﾜｰﾄﾞを入力して下さい."), windowTitle(), pwd, true))
+        return;
+    // in the plain form the take-off program itself reads
+    Settings::set(m_version.pwdApp, QStringLiteral("ServerPWD"), server, pwd);
+}
+
+void TakeoffChooser::done(int r) {
+    if (!m_released) {
+        m_released = true;
+        releaseExclusiveLocks();
+    }
+    QDialog::done(r);
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include "import/TakeoffServer.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class Spread;
+class TextBox;
+
+// The source choosers of the take-off programs' server databases: frmDoc
+// (QRT/RC, by RC_Ver) and frm仕上In (QRT/仕上, by FN_Ver). Connecting checks
+// the server and lists the version's projects; OK hands the chosen one to
+// the import. Closing releases the user's exclusive locks.
+class TakeoffChooser : public QDialog {
+public:
+    enum class Program { RC, FN };
+    // The import of a chosen project: false when its target dialog was
+    // cancelled (the chooser then stays open).
+    using Importer = std::function<bool(const TakeoffServer::Source &, const QString &project)>;
+
+    TakeoffChooser(Program program, const TakeoffServer::Version &version, Importer importer,
+                   QWidget *parent = nullptr);
+
+    void connectServer();   // 接 続
+    void fillList();        // RC_t / FN_t
+    void okCommand();
+    void sortBy(int col);   // a header click
+
+    QPushButton *cmdOK, *cmdCancel, *Command1;
+    QLabel *Label1, *Label2;
+    QComboBox *cmbSrv;
+    TextBox *txtName;
+    Spread *vaSpread1;
+
+protected:
+    void done(int r) override;
+
+private:
+    void askPassword();   // Ctrl+Alt+S
+    void clearList();
+    void followRow(int row);
+    Program m_program;
+    TakeoffServer::Version m_version;
+    Importer m_importer;
+    QString m_server;     // the server the list was filled from
+    QStringList m_listed; // the projects it listed
+    bool m_nextAscending[3] = {true, false, true};   // by column: the next header click's direction
+    bool m_released = false;
+};

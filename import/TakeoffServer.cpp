@@ -1,0 +1,124 @@
+#include "import/TakeoffServer.h"
+#include "core/AppState.h"
+#include "core/M_DB_Open.h"
+#include "platform/Db.h"
+#include "platform/QrtError.h"
+#include "platform/ServerSource.h"
+#include "platform/Variant.h"
+
+#include <QRegularExpression>
+
+namespace TakeoffServer {
+
+namespace {
+QString rcShare(const char *share) {
+    return QStringLiteral("指定したサーバーは、%1が共有されていないか、存在しません。").arg(QLatin1String(share));
+}
+QString fnShare(const char *share) {
+    return QStringLiteral("指定したサーバーは、'%1'が共有されていないか、存在しません。").arg(QLatin1String(share));
+}
+Version rc(const char *caption, const char *prefix, const char *share, const char *app) {
+    const QString p = QLatin1String(prefix);
+    return {QString::fromUtf8(caption), p, p + QStringLiteral("ＲＣ基本情報"), rcShare(share), QLatin1String(app), 0, false};
+}
+Version fn(const char *caption, const char *prefix, const char *settings, const char *share, const char *app) {
+    return {QString::fromUtf8(caption), QLatin1String(prefix), QString::fromUtf8(settings), fnShare(share),
+            QLatin1String(app), 1, true};
+}
+
+// The form of a version prefix of the take-off family and of this program
+// ("R30_", "F35_", "V30_", "Y10_"): 仕上 Ver.3, which has none, lists no such name.
+const QRegularExpression &familyPrefix() {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][0-9][0-9]_"));
+    return re;
+}
+}  // namespace
+
+std::optional<Version> rcVersion(int rcVer) {
+    switch (rcVer) {
+    case 3: return rc("QRTRC Ver3 取込", "R30_", "QRT3SVRC", "QRT3");
+    case 4: return rc("QRTRC Ver3.5 取込", "R35_", "QRT4SVRC", "QRT4");
+    case 40: return rc("QRTRC Ver4 取込", "R40_", "QRT4SVRC", "QRT4");
+    case 50: return rc("QRTRC Ver5 取込", "R50_", "QRT5SVRC", "QRT5");
+    default: return std::nullopt;
+    }
+}
+
+std::optional<Version> fnVersion(int fnVer) {
+    switch (fnVer) {
+    case 3: return fn("QRTFN Ver3 取込", "", "FN基本情報", "QRT3SV", "QRT3");
+    case 35: return fn("QRTFN Ver3.5 取込", "F35_", "F35_ＦＮ基本情報", "QRT3SVFN", "QRT3");
+    case 4: return fn("QRTFN Ver4 取込", "F40_", "F40_ＦＮ基本情報", "QRT4SVFN", "QRT4");
+    default: return std::nullopt;
+    }
+}
+
+Source source(const Version &v, const QString &server, const QString &project) {
+    return {server, v.prefix + project, Get_OtherServerPwd(server, v.pwdKind)};
+}
+
+QString projectName(const Version &v, const QString &database) {
+    if (!ServerSource::nameFits(database) || database == v.settingsDb)
+        return QString();
+    if (v.prefix.isEmpty()) {
+        if (familyPrefix().match(database).hasMatch() || database == QLatin1String("postgres"))
+            return QString();
+        return database;
+    }
+    if (!database.startsWith(v.prefix) || database.size() == v.prefix.size())
+        return QString();
+    return database.mid(v.prefix.size());
+}
+
+QList<Project> projects(const Version &v, const QString &server) {
+    QList<Project> out;
+    for (const ServerSource::Listed &d : ServerSource::databases(server, Get_OtherServerPwd(server, v.pwdKind))) {
+        const QString name = projectName(v, d.name);
+        if (!name.isEmpty())
+            out.append({name, d.changed.isValid() ? d.changed.toString(QStringLiteral("yyyy/MM/dd")) : QString()});
+    }
+    return out;
+}
+
+CheckResult check(const Version &v, const QString &server) {
+    if (server.trimmed().isEmpty())
+        return {Check::NoServer, {}};
+    const QString pwd = Get_OtherServerPwd(server, v.pwdKind);
+    try {
+        Db::probeServer(server, pwd);
+    } catch (const QrtError &e) {
+        if (e.number() == QrtError::LoginFailed)
+            return {Check::Refused, QStringLiteral("サーバー「%1」が 'sa' のﾊﾟｽﾜｰﾄﾞを拒否しました。サーバーの選択欄で Ctrl+Alt+S を押して 'sa' のﾊﾟｽﾜｰﾄﾞを入力して下さい。")
+                                        .arg(server.trimmed())};
+        return {Check::Refused, {}};
+    }
+    try {
+        ServerSource settings(server, v.settingsDb, pwd);
+        const QList<SourceRow> rows = settings.rows(QStringLiteral("基本情報"));
+        if (rows.isEmpty() || !rows.first().has(QStringLiteral("ServerDrive")))
+            return {Check::NoServerDrive, {}};
+        G().OtherServerDrive = vText(rows.first().value(QStringLiteral("ServerDrive")));
+    } catch (const QrtError &) {
+        return {Check::NoServerDrive, {}};
+    }
+    try {
+        if (projects(v, server).isEmpty() && v.needsSources)
+            return {Check::NoShare, {}};
+    } catch (const QrtError &) {
+        return {Check::NoShare, {}};
+    }
+    return {};
+}
+
+QString message(const Version &v, Check check) {
+    switch (check) {
+    case Check::NoServer: return QStringLiteral("サーバーが指定されていません。");
+    case Check::Refused: return QStringLiteral("指定したサーバーは、接続できません。");
+    case Check::NoServerDrive: return QStringLiteral("サーバードライブが設定されていません。");
+    case Check::NoShare: return v.noShareText;
+    case Check::Ok: break;
+    }
+    return QString();
+}
+
+}  // namespace TakeoffServer

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The take-off programs' server databases: which ones a version has, the
+// checks before they are listed, and what an import connects to.
+namespace TakeoffServer {
+
+struct Version {
+    QString caption;        // the chooser's caption
+    QString prefix;         // of the project databases ("" for 仕上 Ver.3)
+    QString settingsDb;     // the program's settings database on the server
+    QString noShareText;    // the message of a server without the program's data
+    QString pwdApp;         // where the program keeps the servers' "sa" passwords
+    int pwdKind = 0;        // Get_OtherServerPwd kind: 0 RC, 1 仕上
+    bool needsSources = false;   // no project database counts as no data at all
+};
+// By RC_Ver (3, 4, 40, 50) and FN_Ver (3, 35, 4); none for any other value.
+std::optional<Version> rcVersion(int rcVer);
+std::optional<Version> fnVersion(int fnVer);
+
+// One source database: each field apart, never joined into one text.
+struct Source {
+    QString server;
+    QString database;
+    QString password;
+};
+// The database of a listed project on a server, with the password the
+// take-off program keeps for that server.
+Source source(const Version &v, const QString &server, const QString &project);
+
+// A project the server holds for the version: its name without the prefix
+// and the date its database last changed ("yyyy/MM/dd", "" when the server
+// gives none).
+struct Project {
+    QString name;
+    QString date;
+};
+// The version's project name of a database, or "" when the database is not
+// one of the version's projects (another prefix, the settings database, a
+// name that does not fit).
+QString projectName(const Version &v, const QString &database);
+// Throws QrtError when the server's databases cannot be listed.
+QList<Project> projects(const Version &v, const QString &server);
+
+// The connect command's checks, in order.
+enum class Check { Ok, NoServer, Refused, NoServerDrive, NoShare };
+struct CheckResult {
+    Check check = Check::Ok;
+    QString refusal;   // a refused password: shown before the Refused message
+};
+// Reads the server drive of the settings database into G().OtherServerDrive.
+CheckResult check(const Version &v, const QString &server);
+QString message(const Version &v, Check check);
+
+}  // namespace TakeoffServer

@@ -1,0 +1,165 @@
+#include "platform/ServerSource.h"
+#include "platform/Db.h"
+#include "platform/QrtError.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+QAtomicInt g_sources;
+
+QSqlDatabase sqlite(const QString &connName) { return QSqlDatabase::database(connName, false); }
+
+[[noreturn]] void failed(const QSqlError &e) {
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    throw QrtError(0x80040E14, text.trimmed());
+}
+}  // namespace
+
+bool ServerSource::nameFits(const QString &database) {
+    if (database.trimmed().isEmpty() || database.toUtf8().size() > 63 || database.contains(QLatin1String("..")))
+        return false;
+    for (QChar c : database)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+ServerSource::ServerSource(const QString &server, const QString &database, const QString &password)
+    : m_database(database) {
+    if (!nameFits(database))
+        throw QrtError(QrtError::BadFile, QStringLiteral("データベース名「%1」は使えません。").arg(database));
+    if (!Db::isLocalServer(server)) {
+        m_pg = Db::open(server, database, password);
+        m_pg->exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+        return;
+    }
+    const QString path = Db::localFolder() + QLatin1Char('/') + database + QStringLiteral(".db");
+    const QFileInfo fi(path);
+    if (fi.isSymLink() || !fi.isFile())
+        throw QrtError(QrtError::General, QStringLiteral("データベース「%1」がありません。").arg(database));
+    m_connName = QStringLiteral("qrtyv-source-%1").arg(g_sources.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connName);
+        d.setDatabaseName(path);
+        d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=15000"));
+        d.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!d.open()) {
+            const QString text = d.lastError().text();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connName);
+            m_connName.clear();
+            throw QrtError(QrtError::General, text);
+        }
+    }
+    try {
+        // the first read shows whether the file is a database at all
+        run(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const QrtError &e) {
+        closeSqlite();
+        throw QrtError(QrtError::BadFile, QStringLiteral("データベース「%1」は壊れています（%2）。").arg(database, e.description()));
+    }
+}
+
+ServerSource::~ServerSource() { closeSqlite(); }
+
+void ServerSource::closeSqlite() {
+    if (m_connName.isEmpty())
+        return;
+    {
+        QSqlDatabase d = sqlite(m_connName);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(m_connName);
+    m_connName.clear();
+}
+
+QSqlQuery ServerSource::run(const QString &sql) {
+    QSqlDatabase d = m_pg ? m_pg->raw() : sqlite(m_connName);
+    QSqlQuery q(d);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        failed(q.lastError());
+    return q;
+}
+
+QStringList ServerSource::tables() {
+    if (!m_tablesRead) {
+        QSqlQuery q = run(m_pg ? QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') ORDER BY c.oid")
+                               : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+        while (q.next())
+            m_tables << q.value(0).toString();
+        m_tablesRead = true;
+    }
+    return m_tables;
+}
+
+QString ServerSource::selectAll(const QString &table) {
+    const QString stored = findTable(table);
+    if (stored.isEmpty())
+        throw QrtError(QrtError::NoTable, QStringLiteral("テーブル「%1」がありません。").arg(table));
+    // a name the source itself gave, its quotes doubled all the same
+    QString id = stored;
+    id.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QStringLiteral("SELECT * FROM \"%1\"").arg(id);
+}
+
+QStringList ServerSource::columns(const QString &table) {
+    const QSqlRecord rec = run(selectAll(table) + QStringLiteral(" WHERE 1 = 0")).record();
+    QStringList out;
+    for (int i = 0; i < rec.count(); ++i)
+        out << rec.fieldName(i);
+    return out;
+}
+
+QList<SourceRow> ServerSource::rows(const QString &table) {
+    QSqlQuery q = run(selectAll(table));
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    const auto columns = QSharedPointer<const QStringList>::create(names);
+    QList<SourceRow> out;
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            const QVariant v = q.value(i);
+            values.append(v.isNull() ? QVariant() : v);
+        }
+        out.append(SourceRow(columns, values));
+    }
+    return out;
+}
+
+QList<ServerSource::Listed> ServerSource::databases(const QString &server, const QString &password) {
+    QList<Listed> out;
+    if (Db::isLocalServer(server)) {
+        const QDir dir(Db::localFolder());
+        if (!dir.exists())
+            throw QrtError(QrtError::General,
+                           QStringLiteral("フォルダ「%1」がありません。").arg(QDir::toNativeSeparators(dir.path())));
+        const QFileInfoList files =
+            dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
+        for (const QFileInfo &fi : files) {
+            const QString name = fi.fileName().chopped(3);
+            if (fi.isFile() && !fi.isSymLink() && nameFits(name))
+                out.append({name, fi.lastModified()});
+        }
+        return out;
+    }
+    auto db = Db::open(server, QStringLiteral("postgres"), password);
+    Db::Rows r = db->query(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate AND datallowconn"));
+    while (r.next()) {
+        const QString name = r.value(0).toString();
+        if (nameFits(name))
+            out.append({name, QDateTime()});
+    }
+    return out;
+}
