@@ -1,4 +1,7 @@
 #include "compare/F_比較表.h"
+#include "compare/A_工事金額比較.h"
+#include "compare/A_躯体数量比較.h"
+#include "compare/A_躯体数量比較2.h"
 #include "compare/F_CSV出力.h"
 #include "core/AppState.h"
 #include "core/Commands.h"
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -159,9 +163,9 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     connect(made[2], &QPushButton::clicked, this, [this] { openRecord(u("F_見積金額")); });
     connect(made[3], &QPushButton::clicked, this, [this] { openRecord(u("F_躯体数量")); });
     connect(made[6], &QPushButton::clicked, this, [this] { openRecord(u("F_仕上数量")); });
+    connect(made[5], &QPushButton::clicked, this, &F_比較表::print);
     connect(made[7], &QPushButton::clicked, this, [this] { F_CSV出力::Display(m_c, this); });
-    // not built yet: the reports and the rate template's opening
-    made[5]->setEnabled(false);
+    // not built yet: the rate template's opening
     if (kind == 3)
         connect(made[8], &QPushButton::clicked, this, [] { F_単位単価::open(); });
     else if (made[8])
@@ -191,8 +195,9 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     }
     QMenu *print = bar->addMenu(u("　印刷(&P)"));
     print->setObjectName(QStringLiteral("Print"));
-    print->addAction(u(kind == 1 ? "躯体数量比較１" : kind == 2 ? "躯体数量比較２" : "見積金額比較"))->setObjectName(u(d.printItem));
-    print->setEnabled(false);
+    QAction *printItem = print->addAction(u(kind == 1 ? "躯体数量比較１" : kind == 2 ? "躯体数量比較２" : "見積金額比較"));
+    printItem->setObjectName(u(d.printItem));
+    connect(printItem, &QAction::triggered, made[5], &QPushButton::click);
     QMenu *csv = bar->addMenu(u(kind == 3 ? "　CSV出力" : "　CSV出力(&O)"));
     csv->setObjectName(QStringLiteral("csv"));
     QAction *csvItem = csv->addAction(u(kind == 1 ? "躯体数量比較１" : kind == 2 ? "躯体数量比較２" : "見積金比較"));
@@ -292,6 +297,22 @@ void F_比較表::openRecord(const QString &name) {
         return;
     // the comparison stays up behind the sheets, with its figures as filled
     RecordSheets::openFromComparison(name, no, meisyo, Kinds[m_kind - 1].openFrom);
+}
+
+void F_比較表::print() {
+    if (!PrintReport::askPrintDate(this))
+        return;
+    try {
+        std::unique_ptr<PrintReport> report;
+        switch (m_kind) {
+        case 1: report = std::make_unique<A_躯体数量比較2>(m_c.a); break;
+        case 2: report = std::make_unique<A_躯体数量比較>(m_c.a); break;
+        default: report = std::make_unique<A_工事金額比較>(m_c); break;
+        }
+        report->Display();
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
 }
 
 void F_比較表::back() {

@@ -26,6 +26,8 @@ public:
     Spread *sheetB() const { return m_b; }
     // The record-sheet commands: the active project's sheet `name`.
     void openRecord(const QString &name);
+    // 印刷: the print-date question, then the comparison's report.
+    void print();
     // 戻る: the active project into Last_KojiNO (kinds 2, 3), then close.
     void back();
 
