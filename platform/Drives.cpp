@@ -106,8 +106,16 @@ bool retryable(long number) {
            number == NotReady;
 }
 
-std::vector<Disk> list(const QStringList &exchangeFolders, const QByteArray &mountTable, const QString &sysRoot) {
-    std::vector<Disk> out;
+namespace {
+
+struct Mount {
+    QString device, mountPoint;
+    bool removable;
+};
+
+// The block devices of the mount table, each mount point once.
+std::vector<Mount> mounts(const QByteArray &mountTable, const QString &sysRoot) {
+    std::vector<Mount> out;
     QStringList seen;
     for (const QByteArray &line : mountTable.split('\n')) {
         const QList<QByteArray> f = line.simplified().split(' ');
@@ -115,11 +123,30 @@ std::vector<Disk> list(const QStringList &exchangeFolders, const QByteArray &mou
             continue;
         const QString device = unescape(f[0]);
         const QString mountPoint = unescape(f[1]);
-        if (seen.contains(mountPoint) || !(removableDevice(device, sysRoot) || mediaFolder(mountPoint)))
+        if (seen.contains(mountPoint))
             continue;
         seen << mountPoint;
-        const QString name = QFileInfo(mountPoint).fileName();
-        out.push_back({QStringLiteral("%1 (%2)").arg(name.isEmpty() ? device : name, mountPoint), mountPoint, true});
+        out.push_back({device, mountPoint, removableDevice(device, sysRoot) || mediaFolder(mountPoint)});
+    }
+    return out;
+}
+
+QByteArray mountTable() {
+    QFile f(QStringLiteral("/proc/self/mounts"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+std::vector<Disk> list(const QStringList &exchangeFolders, const QByteArray &mountTable, const QString &sysRoot) {
+    std::vector<Disk> out;
+    QStringList seen;
+    for (const Mount &m : mounts(mountTable, sysRoot)) {
+        if (!m.removable)
+            continue;
+        seen << m.mountPoint;
+        const QString name = QFileInfo(m.mountPoint).fileName();
+        out.push_back({QStringLiteral("%1 (%2)").arg(name.isEmpty() ? m.device : name, m.mountPoint), m.mountPoint, true});
     }
     for (const QString &folder : exchangeFolders) {
         if (folder.trimmed().isEmpty())
@@ -134,11 +161,19 @@ std::vector<Disk> list(const QStringList &exchangeFolders, const QByteArray &mou
 }
 
 std::vector<Disk> list(const QStringList &exchangeFolders) {
-    QFile mounts(QStringLiteral("/proc/self/mounts"));
-    QByteArray table;
-    if (mounts.open(QIODevice::ReadOnly))
-        table = mounts.readAll();
-    return list(exchangeFolders, table, QStringLiteral("/sys"));
+    return list(exchangeFolders, mountTable(), QStringLiteral("/sys"));
+}
+
+QStringList fixedFolders(const QByteArray &mountTable, const QString &sysRoot) {
+    QStringList out;
+    for (const Mount &m : mounts(mountTable, sysRoot))
+        if (!m.removable && QFileInfo(m.mountPoint).isDir())
+            out << m.mountPoint;
+    return out;
+}
+
+QStringList fixedFolders() {
+    return fixedFolders(mountTable(), QStringLiteral("/sys"));
 }
 
 void touch(const Disk &disk) {

@@ -22,6 +22,11 @@ std::vector<Disk> list(const QStringList &exchangeFolders);
 // The same from a mount table's text and a /sys tree (tests).
 std::vector<Disk> list(const QStringList &exchangeFolders, const QByteArray &mountTable, const QString &sysRoot);
 
+// The mount points of the fixed (not removable) block devices, in the
+// mount table's order; the second form for tests.
+QStringList fixedFolders();
+QStringList fixedFolders(const QByteArray &mountTable, const QString &sysRoot);
+
 // Error numbers of the disk operations; any other number is unexpected.
 enum Error : long {
     NotFound = 53,       // no such file or folder

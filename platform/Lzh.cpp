@@ -404,12 +404,6 @@ bool unsafeName(const QString &name) {
     return parts.contains(QStringLiteral(".."));
 }
 
-QString baseName(const QString &name) {
-    QString n = name;
-    n.replace(u'\\', u'/');
-    return n.section(u'/', -1);
-}
-
 QByteArray readAll(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -427,6 +421,12 @@ void writeAll(const QString &path, const QByteArray &data) {
 }
 
 }  // namespace
+
+QString baseName(const QString &name) {
+    QString n = name;
+    n.replace(u'\\', u'/');
+    return n.section(u'/', -1);
+}
 
 quint16 crc16(const QByteArray &data, quint16 crc) {
     const quint16 *t = crcTable();

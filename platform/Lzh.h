@@ -20,6 +20,9 @@ struct Entry {
     QDateTime modified;
 };
 
+// An entry's name without its folders ("/" or "\\" before it).
+QString baseName(const QString &name);
+
 // A whole archive of the given entries: lh5, or lh0 where packing does
 // not make an entry smaller. Throws QrtError for a name CP932 cannot hold.
 QByteArray build(const std::vector<Entry> &entries);

@@ -150,7 +150,8 @@ private slots:
         QCOMPARE(Drives::retryable(number), number != Drives::DiskFull && number != Drives::Other);
     }
 
-    // Removable volumes from the mount table and /sys, then the exchange folders.
+    // Removable volumes from the mount table and /sys, then the exchange
+    // folders; the fixed disks apart.
     void driveList() {
         QTemporaryDir sys;
         auto mk = [&](const QString &rel, const QByteArray &removable) {
@@ -183,6 +184,7 @@ private slots:
         QCOMPARE(disks[1].root, u("/media/user/DATA"));
         QCOMPARE(disks[2].root, u("/srv/exchange"));
         QVERIFY(!disks[2].removable);
+        QCOMPARE(Drives::fixedFolders(mounts, sys.path()), QStringList({u("/")}));
     }
 
     // Three disks: every part flushed to its own disk, joined back whole.

@@ -1,0 +1,14 @@
+// The setup program: installs the correction beside it into an installed QRTYV.
+#include "setup/dlgSetupForm.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QRTYV"));
+    dlgSetupForm form(QCoreApplication::applicationDirPath());
+    // the program ends with its window
+    QObject::connect(&form, &QDialog::finished, &app, &QCoreApplication::quit);
+    form.show();
+    return app.exec();
+}

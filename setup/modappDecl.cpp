@@ -1,0 +1,317 @@
+#include "setup/modappDecl.h"
+
+#include "core/M_DB_Open.h"
+#include "platform/Drives.h"
+#include "platform/Lzh.h"
+#include "platform/PrivateFiles.h"
+#include "platform/QrtError.h"
+#include "platform/Settings.h"
+#include "platform/Sjis.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Setup {
+
+namespace {
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+[[noreturn]] void refuse(const QString &why) { throw QrtError(QrtError::BadFile, why, QStringLiteral("Setup")); }
+
+[[noreturn]] void failed(int err, const QString &path) {
+    throw QrtError(Drives::errorNumber(err), QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))),
+                   QStringLiteral("Setup"));
+}
+
+// A name that stays in the folder it is given to.
+bool plainName(const QString &name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (QChar c : name)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    return true;
+}
+
+// The list's folder, written from the root and beginning with "\", as its
+// parts; false for anything else (a drive, an absolute path, "..").
+bool folderParts(QString folder, QStringList *parts) {
+    if (folder.startsWith(u'\\'))
+        folder.remove(0, 1);
+    parts->clear();
+    if (folder.isEmpty())
+        return true;
+    for (const QString &part : folder.split(u'\\')) {
+        if (!plainName(part) || part.contains(u':'))
+            return false;
+        *parts << part;
+    }
+    return true;
+}
+
+// The fields of one line as sequential input reads them: blanks before a
+// field skipped, a field may stand in double quotes. False for a quote
+// that is not closed.
+bool fields(const QString &line, QStringList *out) {
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    for (;;) {
+        while (i < n && (line[i] == u' ' || line[i] == u'\t'))
+            ++i;
+        QString value;
+        if (i < n && line[i] == u'"') {
+            const qsizetype end = line.indexOf(u'"', i + 1);
+            if (end < 0)
+                return false;
+            value = line.mid(i + 1, end - i - 1);
+            i = end + 1;
+            while (i < n && line[i] != u',') {
+                if (line[i] != u' ' && line[i] != u'\t')
+                    return false;
+                ++i;
+            }
+        } else {
+            qsizetype end = line.indexOf(u',', i);
+            if (end < 0)
+                end = n;
+            value = line.mid(i, end - i);
+            while (!value.isEmpty() && (value.back() == u' ' || value.back() == u'\t'))
+                value.chop(1);
+            i = end;
+        }
+        *out << value;
+        if (i >= n)
+            return true;
+        ++i;   // the comma
+    }
+}
+
+// lstat's view of a path: 0 when missing.
+mode_t kind(const QString &path) {
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return 0;
+        failed(errno, path);
+    }
+    return st.st_mode & S_IFMT;
+}
+
+// The folder of the parts under the root, every step a real folder (a
+// symbolic link is never followed).
+QString realFolder(const QString &root, const QStringList &parts, const QString &written) {
+    QString path = root;
+    for (const QString &part : parts) {
+        path += QLatin1Char('/') + part;
+        const mode_t k = kind(path);
+        if (k == 0)
+            refuse(u("フォルダ %1 がありません。").arg(written));
+        if (k != S_IFDIR)
+            refuse(u("フォルダ %1 は使えません（%2 がフォルダではありません）。").arg(written, path));
+    }
+    return path;
+}
+
+QString written(const Record &r) {
+    return QLatin1Char('\\') + r.folder.join(QLatin1Char('\\'));
+}
+
+void syncFolder(const QString &folder) {
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A name beside the target that nothing holds yet.
+QString freeName(const QString &folder, const QString &name) {
+    for (;;) {
+        const QString path = QStringLiteral("%1/.%2.old-%3").arg(folder, name).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (kind(path) == 0)
+            return path;
+    }
+}
+
+void removeWorkCopies(const Plan &plan) {
+    for (const Item &item : plan.items)
+        QFile::remove(item.source);
+    QFile::remove(plan.work + QLatin1Char('/') + WorkArchive);
+    QFile::remove(plan.work + QLatin1Char('/') + ListName);
+}
+
+}  // namespace
+
+QStringList installRoots() {
+    QStringList out;
+    auto add = [&](const QString &folder) {
+        const QString path = QDir::cleanPath(folder.trimmed());
+        if (!folder.trimmed().isEmpty() && !out.contains(path))
+            out << path;
+    };
+    add(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    for (const auto &kv : Settings::entries(AppKey, RootsSection))
+        add(kv.second);
+    for (const QString &mount : Drives::fixedFolders())
+        add(mount);
+    return out;
+}
+
+bool hasProgram(const QString &root) {
+    return QFileInfo(root + QLatin1Char('/') + ProgramPath).isFile();
+}
+
+QStringList Plan::targets(bool replaced) const {
+    QStringList out;
+    for (const Item &item : items)
+        if (item.replaces == replaced)
+            out << item.target;
+    return out;
+}
+
+std::vector<Record> readList(const QByteArray &bytes) {
+    std::vector<Record> out;
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray raw = lines[i];
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        const QString at = u("%1 の %2 行目: ").arg(ListName).arg(i + 1);
+        QString line;
+        if (!Sjis::decodeStrict(raw, &line))
+            refuse(at + u("Shift-JIS の文字ではありません。"));
+        if (line.trimmed().isEmpty())
+            continue;
+        QStringList f;
+        if (!fields(line, &f) || f.size() != 2)
+            refuse(at + u("フォルダとファイル名の二つの項目ではありません。"));
+        Record r;
+        r.line = i + 1;
+        if (!folderParts(f[0], &r.folder))
+            refuse(at + u("フォルダ %1 は使えません。").arg(f[0]));
+        if (!plainName(f[1]))
+            refuse(at + u("ファイル名 %1 は使えません。").arg(f[1]));
+        r.name = f[1];
+        // a file is taken from the work folder once
+        for (const Record &o : out)
+            if (o.name.compare(r.name, Qt::CaseInsensitive) == 0)
+                refuse(at + u("%1 は %2 行目にもあります。").arg(r.name).arg(o.line));
+        out.push_back(r);
+    }
+    if (out.empty())
+        refuse(u("%1 にファイルがありません。").arg(ListName));
+    return out;
+}
+
+Plan prepare(const QString &root, const QString &sourceFolder) {
+    Plan plan;
+    plan.root = QDir::cleanPath(root);
+    plan.work = plan.root + QLatin1Char('/') + WorkPath;
+    if (!PrivateFiles::makePath(plan.work))
+        failed(errno ? errno : EACCES, plan.work);
+    realFolder(plan.root, WorkPath.split(u'/'), plan.work);
+    const QString archive = plan.work + QLatin1Char('/') + WorkArchive, list = plan.work + QLatin1Char('/') + ListName;
+    Drives::writeSynced(archive, Drives::read(sourceFolder + QLatin1Char('/') + ArchiveName));
+    Drives::writeSynced(list, Drives::read(sourceFolder + QLatin1Char('/') + ListName));
+
+    const std::vector<Lzh::Entry> entries = Lzh::read(Drives::read(archive));
+    for (const Lzh::Entry &e : entries)
+        if (!plainName(Lzh::baseName(e.name)))
+            refuse(u("書庫の格納名 %1 は使えません。").arg(e.name));
+    for (const Record &r : readList(Drives::read(list))) {
+        const QString at = u("%1 の %2 行目: ").arg(ListName).arg(r.line);
+        Item item;
+        item.record = r;
+        for (const Lzh::Entry &e : entries)
+            if (Lzh::baseName(e.name).compare(r.name, Qt::CaseInsensitive) == 0)
+                item.source = plan.work + QLatin1Char('/') + Lzh::baseName(e.name);
+        if (item.source.isEmpty())
+            refuse(at + u("%1 が %2 にありません。").arg(r.name, ArchiveName));
+        item.target = realFolder(plan.root, r.folder, written(r)) + QLatin1Char('/') + r.name;
+        const mode_t k = kind(item.target);
+        if (k != 0 && k != S_IFREG)
+            refuse(at + u("%1 はファイルではないため置き換えられません。").arg(item.target));
+        item.replaces = k == S_IFREG;
+        plan.items.push_back(item);
+    }
+    // every entry, by its name alone, as the archiver's "e" puts them
+    for (const Lzh::Entry &e : entries)
+        Drives::writeSynced(plan.work + QLatin1Char('/') + Lzh::baseName(e.name), e.data);
+    return plan;
+}
+
+void install(const Plan &plan) {
+    struct Done {
+        QString target, backup;   // no backup: the file is new
+    };
+    std::vector<Done> done;
+    try {
+        for (const Item &item : plan.items) {
+            const QByteArray bytes = Drives::read(item.source);
+            const QString folder = QFileInfo(item.target).absolutePath();
+            QTemporaryFile next(QStringLiteral("%1/.%2.XXXXXX").arg(folder, item.record.name));
+            if (!next.open() || next.write(bytes) != bytes.size() || !next.flush() || ::fsync(next.handle()) != 0)
+                failed(errno ? errno : EIO, item.target);
+            // the mode of the file it replaces, writable by its owner; a
+            // running program keeps its old file, since nothing is
+            // overwritten in place
+            const QFile::Permissions mode = item.replaces ? QFile::permissions(item.target) | QFile::WriteOwner
+                                                          : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+            if (!next.setPermissions(mode))
+                failed(EACCES, next.fileName());
+            Done d{item.target, {}};
+            if (item.replaces) {
+                d.backup = freeName(folder, item.record.name);
+                // a second name for the old file, or failing that a new one
+                if (::link(native(item.target).constData(), native(d.backup).constData()) != 0 &&
+                    ::rename(native(item.target).constData(), native(d.backup).constData()) != 0)
+                    failed(errno, item.target);
+            }
+            done.push_back(d);
+            if (::rename(native(next.fileName()).constData(), native(item.target).constData()) != 0)
+                failed(errno, item.target);
+            next.setAutoRemove(false);
+        }
+    } catch (...) {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            if (it->backup.isEmpty()) {
+                QFile::remove(it->target);
+            } else {
+                ::rename(native(it->backup).constData(), native(it->target).constData());
+                QFile::remove(it->backup);   // still there when it was a second name
+            }
+        }
+        throw;
+    }
+    QStringList folders;
+    for (const Done &d : done) {
+        if (!d.backup.isEmpty())
+            QFile::remove(d.backup);
+        const QString folder = QFileInfo(d.target).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    for (const QString &folder : folders)
+        syncFolder(folder);
+    removeWorkCopies(plan);
+}
+
+void discard(const Plan &plan) {
+    removeWorkCopies(plan);
+}
+
+}  // namespace Setup

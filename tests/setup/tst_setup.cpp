@@ -1,0 +1,329 @@
+#include "TestSupport.h"
+#include "../platform/LzhFixtures.h"
+#include "platform/Lzh.h"
+#include "platform/QrtError.h"
+#include "platform/Settings.h"
+#include "platform/Sjis.h"
+#include "core/M_DB_Open.h"
+#include "setup/dlgSetupForm.h"
+#include "setup/modappDecl.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace LzhFixtures;
+
+namespace {
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+void writeFile(const QString &path, const QByteArray &data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly) && f.write(data) == data.size(), qPrintable(path));
+}
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// The list as the correction's maker writes it: CP932, CR LF.
+QByteArray list(const QStringList &lines) {
+    QByteArray out;
+    for (const QString &l : lines)
+        out += Sjis::encode(l) + "\r\n";
+    return out;
+}
+
+// Every entry under the root but the work folder: path, kind, mode, bytes.
+QStringList tree(const QString &root) {
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo fi = it.nextFileInfo();
+        const QString rel = QDir(root).relativeFilePath(fi.filePath());
+        if (rel.startsWith(Setup::WorkPath))
+            continue;
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(rel, fi.isSymLink() ? QStringLiteral("link>") + fi.symLinkTarget() : fi.isDir() ? u("dir") : u("file"))
+                   .arg(int(fi.permissions()), 0, 16)
+                   .arg(fi.isFile() && !fi.isSymLink() ? QString::fromLatin1(readFile(fi.filePath()).toHex()) : QString());
+    }
+    out.sort();
+    return out;
+}
+
+QStringList workFiles(const QString &root) {
+    return QDir(root + QLatin1Char('/') + Setup::WorkPath).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// An install root with QRTYV installed and two more files of its tree.
+struct Installed {
+    QTemporaryDir root;
+    QString system() const { return root.path() + u("/QRT3/YV/SYSTEM"); }
+    Installed() {
+        writeFile(system() + u("/QRTYV"), "old program");
+        QFile::setPermissions(system() + u("/QRTYV"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        writeFile(system() + u("/表ソ能.txt"), "old text");
+        QFile::setPermissions(system() + u("/表ソ能.txt"), QFile::ReadOwner | QFile::ReadGroup);   // read-only
+        writeFile(root.path() + u("/QRT3/YV/DATA/help.txt"), "old help");
+    }
+};
+
+// The correction beside the program: the files packed by jlha, and the list.
+void correction(const QString &source, const QList<QPair<QString, QByteArray>> &files, const QByteArray &lst) {
+    const QString jlha = QStandardPaths::findExecutable(QStringLiteral("jlha"));
+    if (jlha.isEmpty())
+        QSKIP("jlha is not installed");
+    QTemporaryDir stage;
+    QStringList names;
+    for (const auto &f : files) {
+        writeFile(stage.filePath(f.first), f.second);
+        names << f.first;
+    }
+    QProcess p;
+    p.setWorkingDirectory(stage.path());
+    // "y": names in Shift-JIS
+    p.start(jlha, QStringList{QStringLiteral("ay"), QStringLiteral("Data.001")} + names);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(QFile::copy(stage.filePath(QStringLiteral("Data.001")), source + u("/Data.001")));
+    writeFile(source + u("/Data.lst"), lst);
+}
+
+const QList<QPair<QString, QByteArray>> Files = {
+    {u("QRTYV"), "new program"}, {u("表ソ能.txt"), "new text"}, {u("help.txt"), "new help"}, {u("extra.txt"), "not listed"}};
+const QByteArray GoodList = list({u("\"\\QRT3\\YV\\SYSTEM\",\"QRTYV\""), u("  \\QRT3\\YV\\SYSTEM , 表ソ能.txt"),
+                                  u("\\QRT3\\YV\\DATA,help.txt")});
+
+}  // namespace
+
+class TstSetup : public QObject {
+    Q_OBJECT
+
+private slots:
+
+    // A correction made by jlha replaces the three listed files, keeps
+    // their modes (a read-only one becomes writable), and leaves in the
+    // work folder, made private, only what the list does not name.
+    void installsCorrectionMadeByJlha() {
+        TestEnv env;
+        Installed in;
+        QTemporaryDir source;
+        correction(source.path(), Files, GoodList);
+        const Setup::Plan plan = Setup::prepare(in.root.path(), source.path());
+        QCOMPARE(plan.targets(true), QStringList({in.system() + u("/QRTYV"), in.system() + u("/表ソ能.txt"),
+                                                  in.root.path() + u("/QRT3/YV/DATA/help.txt")}));
+        QVERIFY(plan.targets(false).isEmpty());
+        Setup::install(plan);
+        QCOMPARE(readFile(in.system() + u("/QRTYV")), QByteArray("new program"));
+        QCOMPARE(readFile(in.system() + u("/表ソ能.txt")), QByteArray("new text"));
+        QCOMPARE(readFile(in.root.path() + u("/QRT3/YV/DATA/help.txt")), QByteArray("new help"));
+        QVERIFY(QFileInfo(in.system() + u("/QRTYV")).permissions() & QFile::ExeOther);
+        QCOMPARE(QFileInfo(in.system() + u("/表ソ能.txt")).permissions() & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+        QCOMPARE(QDir(in.system()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({u("QRTYV"), u("表ソ能.txt")}));
+        QCOMPARE(workFiles(in.root.path()), QStringList({u("extra.txt")}));
+        QCOMPARE(QFileInfo(in.root.path() + u("/QRT3/YV/TEMP")).permissions() & 0x0077, QFile::Permissions());
+    }
+
+    // A listed file that is not there yet is made; the question names it apart.
+    void newFileMade() {
+        TestEnv env;
+        Installed in;
+        QTemporaryDir source;
+        correction(source.path(), Files, list({u("\\QRT3\\YV\\SYSTEM,extra.txt")}));
+        const Setup::Plan plan = Setup::prepare(in.root.path(), source.path());
+        QVERIFY(plan.targets(true).isEmpty());
+        QCOMPARE(plan.targets(false), QStringList({in.system() + u("/extra.txt")}));
+        Setup::install(plan);
+        QCOMPARE(readFile(in.system() + u("/extra.txt")), QByteArray("not listed"));
+    }
+
+    void hostileRefused_data() {
+        QTest::addColumn<QByteArray>("lst");
+        QTest::addColumn<QByteArray>("archive");   // empty: made by jlha from Files
+        QTest::addColumn<QString>("why");
+        const QByteArray none;
+        const QByteArray end(1, '\0');
+        QTest::newRow("..\\..\\x as the folder") << list({u("\\QRT3\\..\\..\\x,QRTYV")}) << none << u("フォルダ");
+        QTest::newRow("..\\..\\x as the name") << list({u("\\QRT3\\YV\\SYSTEM,..\\..\\x")}) << none << u("ファイル名");
+        QTest::newRow(".. as the name") << list({u("\\QRT3\\YV\\SYSTEM,..")}) << none << u("ファイル名");
+        QTest::newRow("absolute folder") << list({u("/etc,QRTYV")}) << none << u("フォルダ /etc は使えません");
+        QTest::newRow("drive folder") << list({u("C:\\QRT3\\YV\\SYSTEM,QRTYV")}) << none << u("フォルダ");
+        QTest::newRow("name with a slash") << list({u("\\QRT3\\YV,SYSTEM/QRTYV")}) << none << u("ファイル名");
+        QTest::newRow("name with a backslash") << list({u("\\QRT3\\YV,SYSTEM\\QRTYV")}) << none << u("ファイル名");
+        QTest::newRow("control character") << list({u("\\QRT3\\YV\\SYSTEM,QRT\tYV")}) << none << u("ファイル名");
+        QTest::newRow("three fields") << list({u("\\QRT3\\YV\\SYSTEM,QRTYV,x")}) << none << u("二つの項目");
+        QTest::newRow("quote not closed") << list({u("\"\\QRT3\\YV\\SYSTEM,QRTYV")}) << none << u("二つの項目");
+        QTest::newRow("listed twice") << list({u("\\QRT3\\YV\\SYSTEM,QRTYV"), u("\\QRT3\\YV\\DATA,qrtyv")}) << none
+                                      << u("1 行目にもあります");
+        QTest::newRow("not Shift-JIS") << QByteArray("\\QRT3\\YV\\SYSTEM,\x82\r\n") << none << u("Shift-JIS");
+        QTest::newRow("empty list") << QByteArray("\r\n") << none << u("ファイルがありません");
+        QTest::newRow("listed file missing") << list({u("\\QRT3\\YV\\SYSTEM,QRTYV"), u("\\QRT3\\YV\\SYSTEM,gone.dll")}) << none
+                                             << u("gone.dll が Data.001 にありません");
+        QTest::newRow("folder missing") << list({u("\\QRT3\\YV\\SYSTEM,QRTYV"), u("\\QRT3\\YV\\BIN,help.txt")}) << none
+                                        << u("フォルダ \\QRT3\\YV\\BIN がありません");
+        QTest::newRow("folder through a link") << list({u("\\QRT3\\YV\\SYSTEM,QRTYV"), u("\\QRT3\\YV\\LINK,help.txt")}) << none
+                                               << u("フォルダではありません");
+        QTest::newRow("target is a link") << list({u("\\QRT3\\YV\\SYSTEM,QRTYV"), u("\\QRT3\\YV\\DATA,link.txt")})
+                                          << Lzh::build({{u("QRTYV"), "new", {}}, {u("link.txt"), "new", {}}})
+                                          << u("ファイルではない");
+        QTest::newRow("symlink entry")
+            << list({u("\\QRT3\\YV\\SYSTEM,QRTYV")}) << level1Entry("-lhd-", "QRTYV|/etc/passwd", "", 'U', {unixMode(0120777)}) + end
+            << u("ファイルではありません");
+        QTest::newRow("entry climbing out") << list({u("\\QRT3\\YV\\SYSTEM,QRTYV")})
+                                            << level1Entry("-lh0-", "../../QRTYV", "evil", 'M', {}) + end << u("は使えません");
+        const QByteArray good = Lzh::build({{u("QRTYV"), QByteArray(20000, 'n') + "new program", {}}});
+        QTest::newRow("damaged archive") << list({u("\\QRT3\\YV\\SYSTEM,QRTYV")}) << good.left(good.size() / 2) << u("壊れています");
+        QByteArray crc = good;
+        crc[crc.size() - 5] = char(crc[crc.size() - 5] ^ 0x20);
+        QTest::newRow("altered archive") << list({u("\\QRT3\\YV\\SYSTEM,QRTYV")}) << crc << u("壊れています");
+        QTest::newRow("not an archive") << list({u("\\QRT3\\YV\\SYSTEM,QRTYV")}) << QByteArray("MZ program") << u("LZH");
+    }
+
+    // Nothing outside the work folder changes, and nothing is extracted.
+    void hostileRefused() {
+        QFETCH(QByteArray, lst);
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, why);
+        TestEnv env;
+        Installed in;
+        QTemporaryDir source, outside;
+        writeFile(outside.filePath(u("x")), "outside");
+        QVERIFY(QFile::link(outside.path(), in.root.path() + u("/QRT3/YV/LINK")));
+        QVERIFY(QFile::link(outside.filePath(u("x")), in.root.path() + u("/QRT3/YV/DATA/link.txt")));
+        if (archive.isEmpty()) {
+            correction(source.path(), Files, lst);
+        } else {
+            writeFile(source.filePath(u("Data.001")), archive);
+            writeFile(source.filePath(u("Data.lst")), lst);
+        }
+        const QStringList before = tree(in.root.path());
+        try {
+            Setup::prepare(in.root.path(), source.path());
+            QFAIL("prepared");
+        } catch (const QrtError &e) {
+            QVERIFY2(e.description().contains(why), qPrintable(e.description()));
+        }
+        QCOMPARE(tree(in.root.path()), before);
+        QCOMPARE(workFiles(in.root.path()), QStringList({u("Data.lst"), u("Data.lzh")}));
+        QCOMPARE(readFile(outside.filePath(u("x"))), QByteArray("outside"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList({u("x")}));
+    }
+
+    void failureHalfWayRestores_data() {
+        QTest::addColumn<bool>("firstIsNew");
+        QTest::newRow("three replaced") << false;
+        QTest::newRow("the first made new") << true;
+    }
+
+    // The second of three files cannot be read when its turn comes: the
+    // first is put back (or removed when it was new), and the tree is as
+    // it was, with no temporary or backup names left.
+    void failureHalfWayRestores() {
+        QFETCH(bool, firstIsNew);
+        TestEnv env;
+        Installed in;
+        if (firstIsNew)
+            QVERIFY(QFile::remove(in.system() + u("/QRTYV")));
+        QTemporaryDir source;
+        correction(source.path(), Files, GoodList);
+        const QStringList before = tree(in.root.path());
+        const Setup::Plan plan = Setup::prepare(in.root.path(), source.path());
+        QCOMPARE(plan.items.size(), size_t(3));
+        QVERIFY(QFile::remove(plan.items[1].source));
+        QVERIFY_THROWS_EXCEPTION(QrtError, Setup::install(plan));
+        QCOMPARE(tree(in.root.path()), before);
+    }
+
+    // The window as the user meets it: the root holding QRTYV preselected;
+    // a root without it refused with the message; OK through the keyboard
+    // asks with the files to be replaced, installs and closes the window.
+    void windowInstallsThroughOk() {
+        TestEnv env;
+        Installed in;
+        QTemporaryDir source, bare;
+        correction(source.path(), Files, GoodList);
+        Settings::set(AppKey, Setup::RootsSection, u("Root1"), bare.path());
+        Settings::set(AppKey, Setup::RootsSection, u("Root2"), in.root.path());
+        dlgSetupForm w(source.path());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.windowTitle(), u("QRTYV 修正情報"));
+        QCOMPARE(w.lblmsg->text(), u("QRTYVのｾｯﾄｱｯﾌﾟされているﾄﾞﾗｲﾌﾞを選択して下さい。"));
+        QCOMPARE(w.Drv->currentText(), in.root.path());
+        QVERIFY(w.size().width() <= 1366 && w.size().height() <= 768);
+
+        // the root without the program
+        w.Drv->setFocus();
+        while (w.Drv->currentText() != bare.path() && w.Drv->currentIndex() > 0)
+            QTest::keyClick(w.Drv, Qt::Key_Up);
+        QCOMPARE(w.Drv->currentText(), bare.path());
+        QTest::keyClick(w.Drv, Qt::Key_Return);   // the default button
+        QCOMPARE(env.texts(), QStringList({u("選択したﾄﾞﾗｲﾌﾞにはQRTYVがｾｯﾄｱｯﾌﾟされていません。")}));
+        QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Critical);
+        QCOMPARE(env.boxes.last().title, u("QRTYV 修正情報"));
+        QVERIFY(w.isVisible());
+        QVERIFY(!QFileInfo::exists(bare.path() + u("/QRT3")));
+
+        QTest::keyClick(w.Drv, Qt::Key_Down);
+        QCOMPARE(w.Drv->currentText(), in.root.path());
+        w.ComOK->setFocus();
+        QTest::keyClick(w.ComOK, Qt::Key_Space);
+        QCOMPARE(env.boxes.size(), 3);
+        const MsgBox::Box &question = env.boxes[1];
+        QCOMPARE(question.buttons, MsgBox::Buttons::OkCancel);
+        QVERIFY2(question.text.contains(in.system() + u("/QRTYV")) && question.text.contains(in.system() + u("/表ソ能.txt")),
+                 qPrintable(question.text));
+        QCOMPARE(env.boxes[2].text, u("修正情報のセットアップが終了しました。"));
+        QCOMPARE(env.boxes[2].title, u("QRTYV 修正情報"));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(readFile(in.system() + u("/QRTYV")), QByteArray("new program"));
+        QCOMPARE(workFiles(in.root.path()), QStringList({u("extra.txt")}));
+    }
+
+    // Cancel at the question changes nothing; a damaged archive ends the
+    // program with the failure message.
+    void windowCancelAndFailure() {
+        TestEnv env;
+        Installed in;
+        QTemporaryDir source;
+        correction(source.path(), Files, GoodList);
+        Settings::set(AppKey, Setup::RootsSection, u("Root1"), in.root.path());
+        const QStringList before = tree(in.root.path());
+        dlgSetupForm w(source.path());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        env.answers.push_back({MsgBox::Cancel, {}});
+        w.ComOK->setFocus();
+        QTest::keyClick(w.ComOK, Qt::Key_Space);
+        QCOMPARE(env.boxes.size(), 1);
+        QVERIFY(w.isVisible() && w.isEnabled());
+        QCOMPARE(tree(in.root.path()), before);
+        QCOMPARE(workFiles(in.root.path()), QStringList({u("extra.txt")}));
+
+        QFile::resize(source.filePath(u("Data.001")), 40);
+        QCOMPARE(QApplication::focusWidget(), w.ComOK);
+        QTest::keyClick(w.ComOK, Qt::Key_Space);
+        QCOMPARE(env.boxes.size(), 2);
+        QVERIFY2(env.lastText().startsWith(u("修正情報のセットアップが失敗しました。\n")), qPrintable(env.lastText()));
+        QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Critical);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(tree(in.root.path()), before);
+    }
+};
+
+QTEST_MAIN(TstSetup)
+#include "tst_setup.moc"
