@@ -17,9 +17,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace {
@@ -53,6 +55,10 @@ F_物件FDD読込み::F_物件FDD読込み(QWidget *parent) : QDialog(parent) {
     Spread::CellType text;
     vaSpread1->setSheetLayout({{u("物件名称"), 28, text, true}, {u("更新日付"), 12, text, true}}, 500);
     vaSpread1->setMinimumHeight(220);
+    // both columns in full, the date included, beside the scroll bar
+    vaSpread1->setMinimumWidth(vaSpread1->verticalHeader()->sizeHint().width() +
+                               vaSpread1->horizontalHeader()->length() + 2 * vaSpread1->frameWidth() +
+                               vaSpread1->verticalScrollBar()->sizeHint().width());
     installEnterWalk(vaSpread1, EnterWalk::Rows);
     Label3 = new QLabel(u("ＦＤＤから読込みます。よろしいですか"), this);
     Label3->setObjectName(QStringLiteral("Label3"));

@@ -4,6 +4,7 @@
 #include "platform/Lzh.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
+#include "platform/Repaint.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -64,13 +65,15 @@ void FddSaveDialog::runSave(const Save &s) {
         const QString work = Fdd::workFolder();
         text = work + u'/' + s.textName;
         archive = work + u'/' + s.base + QStringLiteral(".lzh");
-        QByteArray bytes;
+        QString packFault;
+        bool packed = false;
         {
+            // up until the archive is made, so that nothing stale shows meanwhile
             DlgMsg progress(this);
-            progress.show();
+            Repaint::shown(&progress);
             const QString design = progress.Label1->text();
             int shown = 0;
-            bytes = s.dump([&](int step, int done, int rows) {
+            const QByteArray bytes = s.dump([&](int step, int done, int rows) {
                 if (done == 0) {
                     progress.Label1->setText(design + u("　　") + s.stepText(step));
                     if (rows > 0)
@@ -88,20 +91,20 @@ void FddSaveDialog::runSave(const Save &s) {
                     QApplication::processEvents();
                 }
             });
-        }
-        QFile file(text);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-            !file.flush())
-            throw QrtError(Drives::Other, text + u(": ") + file.errorString(), QStringLiteral("runSave"));
-        file.close();
-        bool packed = false;
-        try {
-            Lzh::pack(text, archive);
-            packed = true;
-        } catch (const QrtError &e) {
-            MsgBox::show(u("ファイルの圧縮中にエラーが発生しました。\n") + e.description());
+            QFile file(text);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+                !file.flush())
+                throw QrtError(Drives::Other, text + u(": ") + file.errorString(), QStringLiteral("runSave"));
+            file.close();
+            try {
+                Lzh::pack(text, archive);
+                packed = true;
+            } catch (const QrtError &e) {
+                packFault = e.description();
+            }
         }
         if (!packed) {
+            MsgBox::show(u("ファイルの圧縮中にエラーが発生しました。\n") + packFault);
             MsgBox::show(u("圧縮処理に異常が発生しました。最初からやり直してください"), MsgBox::Icon::None,
                          MsgBox::Buttons::Ok, Title);
         } else {

@@ -4,11 +4,11 @@
 #include "platform/MsgBox.h"
 #include "platform/PrivateFiles.h"
 #include "platform/QrtError.h"
+#include "platform/Repaint.h"
 #include "platform/Settings.h"
 #include "platform/Sjis.h"
 #include "platform/WaitCursor.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -89,7 +89,7 @@ bool attempt(Step step, bool joining) {
     }
 }
 
-void letRepaint() { QCoreApplication::processEvents(); }
+void letRepaint() { Repaint::settle(); }
 
 QString inFolder(const QString &folder, const QString &name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
@@ -294,8 +294,11 @@ JoinResult File_Joint(const QString &first, const QString &folder, const QString
         r.nextPart = next;
         if (MsgBox::show(u("継続する場合は、") + next + u("の存在するフロッピーに入替えて’はい’を、\n") +
                              u("そうでなければ､ 'いいえ’を選択してください。"),
-                         MsgBox::Icon::None, MsgBox::Buttons::YesNo, Title, MsgBox::No) != MsgBox::Yes)
+                         MsgBox::Icon::None, MsgBox::Buttons::YesNo, Title, MsgBox::No) != MsgBox::Yes) {
+            letRepaint();   // what follows holds the screen for a while
             break;
+        }
+        letRepaint();
         bool exists = false;
         if (!attempt([&] { exists = Drives::fileExists(next); }, true))
             return r;

@@ -5,6 +5,7 @@
 #include "platform/Db.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
+#include "platform/Repaint.h"
 #include "platform/Schema.h"
 #include "platform/Sjis.h"
 #include "platform/Variant.h"
@@ -488,6 +489,7 @@ bool CSV_IN(Db &db, const QString &path) {
         if (exists && MsgBox::show(u("工事NO") + stored + u("は存在します。上書きしますか？"), MsgBox::Icon::Information,
                                    MsgBox::Buttons::OkCancel, QString(), MsgBox::Ok) != MsgBox::Ok)
             return false;
+        Repaint::settle();
         Transaction tx(db);
         if (exists)
             deleteProjectRows(db, f.kojiNo);
@@ -509,6 +511,7 @@ bool CSV_MST_IN(Db &db, const QString &path) {
     if (MsgBox::show(u("指定されたﾌｧｲﾙに存在するﾏｽﾀｰを上書きします"), MsgBox::Icon::Information,
                      MsgBox::Buttons::OkCancel, QString(), MsgBox::Ok) != MsgBox::Ok)
         return false;
+    Repaint::settle();
     const std::vector<Layout> &layouts = masterLayouts();
     Transaction tx(db);
     for (size_t k = 0; k < layouts.size(); ++k) {
