@@ -12,6 +12,7 @@
 #include "platform/Variant.h"
 #include "platform/WaitCursor.h"
 #include "records/F_単位単価.h"
+#include "records/F_躯体歩掛.h"
 #include "records/RecordSheets.h"
 
 #include <QAction>
@@ -165,11 +166,10 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     connect(made[6], &QPushButton::clicked, this, [this] { openRecord(u("F_仕上数量")); });
     connect(made[5], &QPushButton::clicked, this, &F_比較表::print);
     connect(made[7], &QPushButton::clicked, this, [this] { F_CSV出力::Display(m_c, this); });
-    // not built yet: the rate template's opening
-    if (kind == 3)
+    if (kind == 2)
+        connect(made[8], &QPushButton::clicked, this, [] { F_躯体歩掛::open(); });
+    else if (kind == 3)
         connect(made[8], &QPushButton::clicked, this, [] { F_単位単価::open(); });
-    else if (made[8])
-        made[8]->setEnabled(false);
 
     QMenuBar *bar = menuBar();
     QAction *backItem = bar->addAction(u("　戻る(&B)"));

@@ -7,6 +7,7 @@
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
 #include "records/A_概算一覧.h"
+#include "records/F_単位単価.h"
 #include "records/F_躯体歩掛.h"
 #include "records/M_概算一覧.h"
 
@@ -22,29 +23,24 @@ QString u(const char *s) { return QString::fromUtf8(s); }
 
 constexpr int Rows = 500;
 
-// A template window the list serves: the loaded window (shown or hidden),
-// or nullptr, and its entry that opens a template by number.
-struct Caller {
-    std::function<QWidget *()> window;
-    std::function<void(const QString &)> openTemplate;
-};
-QMap<int, Caller> &callers() {
-    static QMap<int, Caller> c;
-    return c;
+// The entry of each template window that opens a template by number into
+// it, by Gaisan_Kind.
+QMap<int, std::function<void(const QString &)>> &openers() {
+    static QMap<int, std::function<void(const QString &)>> o;
+    return o;
 }
 
 // Makes the list the 全件表示 of template window W (Gaisan_Kind `kind`).
 template <class W>
 bool hook(int kind) {
-    callers().insert(kind, {[] { return static_cast<QWidget *>(W::current()); },
-                            [](const QString &no) {
-                                if (W *w = W::current())
-                                    w->openTemplate(no);
-                            }});
+    openers().insert(kind, [](const QString &no) {
+        if (W *w = W::current())
+            w->openTemplate(no);
+    });
     W::templateList() = [kind] { F_概算一覧::showFor(kind); };
     return true;
 }
-const bool registered = hook<F_躯体歩掛>(1);
+const bool registered = hook<F_躯体歩掛>(1) && hook<F_単位単価>(2);
 
 std::vector<Spread::ColumnDef> listLayout() {
     const Spread::CellType text;
@@ -59,20 +55,12 @@ std::vector<Spread::ColumnDef> listLayout() {
 }  // namespace
 
 void F_概算一覧::showFor(int kind) {
-    const Caller c = callers().value(kind);
     F_概算一覧 list;
     list.Display();
     Modal::exec(list);
-    QWidget *w = c.window ? c.window() : nullptr;
-    if (!w)
-        return;
-    if (!list.chosen().isEmpty()) {
-        c.openTemplate(list.chosen());
-    } else if (!w->isVisible()) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    }
+    // closed without a choice, the template window shows itself again as it was left
+    if (const auto open = openers().value(kind); open && !list.chosen().isEmpty())
+        open(list.chosen());
 }
 
 F_概算一覧::F_概算一覧(QWidget *parent) : QDialog(parent) {

@@ -7,9 +7,9 @@ class Spread;
 
 // The template list: every rough-estimate template, whichever template
 // window wrote it. 全件表示 of a template window hides that window and shows
-// the list modally; a template opened from the list goes into that window,
-// and however else the list closes (閉じる, 戻る, its close box) the window
-// comes back as it was left, so no hidden window keeps its lock.
+// the list modally; a template opened from the list goes into that window.
+// However else the list closes (閉じる, 戻る, its close box), the window
+// shows itself again as it was left, so no hidden window keeps its lock.
 class F_概算一覧 : public QDialog {
 public:
     // 全件表示 of the template window of `kind` (Gaisan_Kind: 1 rate, 2 unit price).
