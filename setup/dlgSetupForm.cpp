@@ -101,7 +101,7 @@ void dlgSetupForm::ok() {
         if (const QStringList added = plan.targets(false); !added.isEmpty())
             question += u("\n\n次のファイルを新しく作ります。\n") + fileList(added);
         question += u("\n\nよろしいですか？");
-        if (MsgBox::show(question, MsgBox::Icon::Question, MsgBox::Buttons::OkCancel, Setup::Title, MsgBox::Cancel) != MsgBox::Ok) {
+        if (MsgBox::show(question, MsgBox::Icon::Question, MsgBox::Buttons::OkCancel, Setup::Title) != MsgBox::Ok) {
             Setup::discard(plan);
             lblmsg->setText(before);
             setEnabled(true);
