@@ -6,7 +6,10 @@
 #include "core/AppState.h"
 #include "core/Commands.h"
 #include "core/MainList.h"
+#include "core/SheetKeys.h"
+#include "platform/FrozenPanes.h"
 #include "platform/MsgBox.h"
+#include "platform/Placement.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
 #include "platform/Variant.h"
@@ -25,6 +28,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -115,10 +121,13 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     top->addWidget(title);
     if (kind == 1) {
         const AppState &g = G();
-        top->addWidget(new QLabel(u("用途 ："), central));
-        top->addWidget(new QLabel(g.Search_Youto, central));
-        top->addWidget(new QLabel(u("構造 ："), central));
-        top->addWidget(new QLabel(g.Search_Kozo, central));
+        const std::pair<const char *, QString> labels[] = {
+            {"Label3", u("用途 ：")}, {"Label1", g.Search_Youto}, {"Label4", u("構造 ：")}, {"Label2", g.Search_Kozo}};
+        for (const auto &[name, text] : labels) {
+            auto *l = new QLabel(text, central);
+            l->setObjectName(u(name));
+            top->addWidget(l);
+        }
     }
     top->addStretch();
     v->addLayout(top);
@@ -127,23 +136,43 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     m_a->setObjectName(QStringLiteral("Spread_A"));
     v->addWidget(m_a, kind == 3 ? 0 : 1);
     show(m_a, m_c.a);
+    // the headings stay in view: the RC sheet's four rows, the captions' column
+    if (kind == 1)
+        freezePanes(m_a, 4, 0);
+    if (kind == 2)
+        freezePanes(m_a, 0, 1);
     if (kind == 3) {
-        m_a->setFixedHeight(m_a->rowHeight(0) * 8 + m_a->horizontalHeader()->height() + 4);
+        int height = 0;
+        for (int r = 0; r < m_a->model()->rowCount(); ++r)
+            height += m_a->rowHeight(r);
+        m_a->setFixedHeight(height + 2);
+        // scrolled by the amount sheet only
+        m_a->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        freezePanes(m_a, 0, 1);
         m_b = new Spread(central);
         m_b->setObjectName(QStringLiteral("Spread_B"));
         v->addWidget(m_b, 1);
         show(m_b, m_c.b);
-        // a project's header column and its amount pair scroll together
-        m_a->horizontalScrollBar()->setEnabled(false);
+        freezePanes(m_b, 2, 1);
+        // a project's header column and its amount pair scroll together: a
+        // pair starts at the left edge, an odd start moves on the way the
+        // sheet was scrolled (the captions' column is not counted)
         connect(m_b->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
             QScrollBar *bar = m_b->horizontalScrollBar();
-            if (value % 2 == 1 && value < bar->maximum()) {
-                bar->setValue(value + 1);
-                return;
+            if (value % 2 == 1) {
+                const int to = value > m_bLeft ? value + 1 : value - 1;
+                if (to >= bar->minimum() && to <= bar->maximum()) {
+                    bar->setValue(to);
+                    return;
+                }
             }
+            m_bLeft = value;
             m_a->horizontalScrollBar()->setValue(value / 2);
         });
     }
+    // Enter walks down the projects, Shift+Enter up to the first one
+    if (kind == 1)
+        installEnterWalk(m_a, EnterWalk::Rows, 5);
 
     auto *buttons = new QHBoxLayout;
     static const char *const captions[9] = {"戻　る", "ﾎﾞｰﾘﾝｸﾞ", "工事金額", "躯体数量", "概要", "印刷", "仕上数量", "CSV出力", ""};
@@ -204,7 +233,20 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     csvItem->setObjectName(u(d.csvItem));
     connect(csvItem, &QAction::triggered, made[7], &QPushButton::click);
 
+    QToolBar *tools = addToolBar(u("Toolbar1"));
+    tools->setObjectName(QStringLiteral("Toolbar1"));
+    tools->setMovable(false);
+    tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QAction *backKey = tools->addAction(style()->standardIcon(QStyle::SP_ArrowBack), u("戻る"));
+    backKey->setObjectName(QStringLiteral("Back_key"));
+    connect(backKey, &QAction::triggered, this, &QWidget::close);
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar"));
+    setStatusBar(status);
+
+    G().Open_State = OpenState::Existing;
     resize(1340, 700);
+    centerOnScreen(this);
     const CmpSheet &m = m_c.a;
     m_a->setActiveCell(m.activeCol, m.activeRow);
     m_a->setFocus();

@@ -41,5 +41,6 @@ private:
 
     int m_kind;
     Comparison m_c;
+    int m_bLeft = 0;   // the amount sheet's first column in view (scroll value)
     Spread *m_a = nullptr, *m_b = nullptr;
 };

@@ -13,12 +13,12 @@ void onEnter(Spread *s, std::function<void(bool shift)> step) {
     });
 }
 
-void installEnterWalk(Spread *s, EnterWalk) {
-    onEnter(s, [s](bool shift) {
+void installEnterWalk(Spread *s, EnterWalk, int firstRow) {
+    onEnter(s, [s, firstRow](bool shift) {
         G().KeyState[16] = shift ? 0x80 : 0;
         const int row = s->activeRow(), col = s->activeCol();
         if (shift) {
-            if (row > 1)
+            if (row > firstRow)
                 s->setActiveCell(col, row - 1);
         } else if (row < s->maxRows()) {
             s->setActiveCell(col, row + 1);

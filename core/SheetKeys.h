@@ -14,9 +14,9 @@ inline bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key
 // sheet's own move; other keys are left to the sheet.
 void onEnter(Spread *s, std::function<void(bool shift)> step);
 
-// Enter ends cell editing and moves on, Shift+Enter moves back.
+// Enter ends cell editing and moves on, Shift+Enter moves back, not above firstRow.
 enum class EnterWalk { Rows };
-void installEnterWalk(Spread *s, EnterWalk walk);
+void installEnterWalk(Spread *s, EnterWalk walk, int firstRow = 1);
 
 // The box after (Shift: before) from in a circular field order; nullptr when from is not in it.
 template <class W>

@@ -12,6 +12,10 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
 #include <QtTest>
 #include <memory>
 
@@ -32,6 +36,35 @@ std::unique_ptr<F_物件一覧> mainWindow(TestEnv &env) {
     w->show();
     w->Data_Display();
     return w;
+}
+// Projects Q05 … Qn beside the four of the main window.
+void moreProjects(F_物件一覧 &main, int n) {
+    for (int i = 5; i <= n; ++i)
+        project(QStringLiteral("Q%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("物件%1").arg(i), 100 * i);
+    main.Data_Display();
+}
+// The comparison of `kind` opened from a main list of n projects, active,
+// its first sheet focused.
+F_比較表 *openComparison(F_物件一覧 &main, int kind, int n) {
+    moreProjects(main, n);
+    for (int i = 1; kind == 3 && i <= 6; ++i)
+        Schema::insert(*G().DbMaster, u("工事金額名称ﾏｽﾀ"), {{u("番号"), i}, {u("合計区分"), 1}, {u("親ID"), 0},
+                                                              {u("名称"), QStringLiteral("科目%1").arg(i)}, {u("ID"), i}});
+    auto *b = main.findChild<QPushButton *>(QString::fromUtf8(kind == 1 ? "Command4" : kind == 2 ? "Command6" : "Command5"));
+    QTest::mouseClick(b, Qt::LeftButton);
+    F_比較表 *w = F_比較表::current(kind);
+    if (!w)
+        return nullptr;
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowExposed(w))
+        return nullptr;
+    w->sheetA()->setFocus();
+    return w;
+}
+// Whether the cell (0-based) stands inside the view's viewport.
+bool inView(QTableView *v, int row, int col) {
+    const QRect r = v->visualRect(v->model()->index(row, col));
+    return r.isValid() && v->viewport()->rect().contains(r.center());
 }
 void click(QWidget *window, const char *name) {
     auto *b = window->findChild<QPushButton *>(QString::fromUtf8(name));
@@ -110,6 +143,114 @@ private slots:
         QCOMPARE(int(env.boxes.size()), boxes);
         QCOMPARE(shown, 0);
         w->close();
+    }
+
+    // The RC sheet: its four heading rows stay above the projects as they
+    // scroll; Enter walks down to the average row, Shift+Enter up to the
+    // first project.
+    void rcHeadingsAndEnterWalk() {
+        TestEnv env;
+        auto main = mainWindow(env);
+        F_比較表 *w = openComparison(*main, 1, 40);
+        QVERIFY(w);
+        QVERIFY(w->findChild<QStatusBar *>(QStringLiteral("StatusBar")));
+        Spread *s = w->sheetA();
+        QCOMPARE(s->activeRow(), 5);
+        QTest::keyClick(s, Qt::Key_Return);
+        QCOMPARE(s->activeRow(), 6);
+        QTest::keyClick(s, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(s, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(s->activeRow(), 5);
+        QTest::keyClick(s, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(s->activeRow(), 45);
+        QCOMPARE(s->text(2, 45), u("平   均"));
+        QTest::keyClick(s, Qt::Key_Return);
+        QCOMPARE(s->activeRow(), 45);
+        QVERIFY(s->verticalScrollBar()->value() > 0);
+        QVERIFY(!inView(s, 4, 0));   // the first project scrolled away
+        auto *top = w->findChild<QTableView *>(QStringLiteral("Spread_A_Top"));
+        QVERIFY(top && top->isVisible());
+        QVERIFY(inView(top, 2, 0));
+        QCOMPARE(top->model()->index(2, 0).data().toString(), u("工事NO"));
+        QVERIFY(top->mapTo(w, QPoint(0, top->height())).y() <= s->mapTo(w, QPoint(0, 0)).y());
+        // the heading rows are no cells of the walk
+        QTest::keyClick(s, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(s->activeRow(), 5);
+        QTest::keyClick(s, Qt::Key_Up);
+        QCOMPARE(s->activeRow(), 5);
+        w->close();
+    }
+
+    // The structure sheet: the captions' column stays at the left while
+    // the projects scroll, row beside row.
+    void structureCaptionsStay() {
+        TestEnv env;
+        auto main = mainWindow(env);
+        F_比較表 *w = openComparison(*main, 2, 30);
+        QVERIFY(w);
+        Spread *s = w->sheetA();
+        QTest::keyClick(s, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(s->activeCol(), 32);
+        QVERIFY(s->horizontalScrollBar()->value() > 0);
+        QVERIFY(!inView(s, 0, 2));
+        auto *left = w->findChild<QTableView *>(QStringLiteral("Spread_A_Left"));
+        QVERIFY(left && left->isVisible());
+        for (int row : {0, 12, 31})
+            if (inView(s, row, 31)) {
+                QVERIFY(inView(left, row, 0));
+                QCOMPARE(left->mapTo(w, left->visualRect(left->model()->index(row, 0)).topLeft()).y(),
+                         s->mapTo(w, s->visualRect(s->model()->index(row, 31)).topLeft()).y());
+            }
+        QCOMPARE(left->model()->index(12, 0).data().toString(), u("全体　　ｺﾝｸﾘｰﾄ/延床"));
+        // the captions' column is no cell of the walk
+        QTest::keyClick(s, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(s->activeCol(), 2);
+        QTest::keyClick(s, Qt::Key_Left);
+        QCOMPARE(s->activeCol(), 2);
+        w->close();
+    }
+
+    // The amount sheets scroll in column pairs: a project's header column
+    // and its 単価/% pair stand at the left edge together.
+    void amountPairsScrollTogether() {
+        TestEnv env;
+        auto main = mainWindow(env);
+        F_比較表 *w = openComparison(*main, 3, 30);
+        QVERIFY(w);
+        Spread *a = w->sheetA(), *b = w->sheetB();
+        auto *bTop = w->findChild<QTableView *>(QStringLiteral("Spread_B_Top"));
+        QVERIFY(bTop && w->findChild<QTableView *>(QStringLiteral("Spread_B_Left")));
+        QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, b->visualRect(b->model()->index(3, 1)).center());
+        QCOMPARE(b->activeCol(), 2);
+        auto leftEdge = [](QTableView *v) { return v->columnAt(0) + 1; };
+        // right until the sheet scrolls
+        for (int i = 0; i < 80 && b->horizontalScrollBar()->value() == 0; ++i)
+            QTest::keyClick(b, Qt::Key_Right);
+        QVERIFY(b->horizontalScrollBar()->value() > 0);
+        QCOMPARE(leftEdge(b) % 2, 0);
+        QCOMPARE(leftEdge(a), leftEdge(b) / 2 + 1);
+        QCOMPARE(leftEdge(bTop), leftEdge(b));
+        // and back left until it scrolls back by a pair
+        const int from = leftEdge(b);
+        for (int i = 0; i < 80 && leftEdge(b) == from; ++i)
+            QTest::keyClick(b, Qt::Key_Left);
+        QCOMPARE(leftEdge(b), from - 2);
+        QCOMPARE(leftEdge(a), leftEdge(b) / 2 + 1);
+        w->close();
+    }
+
+    // The toolbar's 戻る closes the comparison and shows the list.
+    void toolbarBack() {
+        TestEnv env;
+        auto main = mainWindow(env);
+        F_比較表 *w = openComparison(*main, 2, 4);
+        QVERIFY(w);
+        auto *bar = w->findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+        QAction *back = w->findChild<QAction *>(QStringLiteral("Back_key"));
+        QVERIFY(bar && back);
+        QTest::mouseClick(bar->widgetForAction(back), Qt::LeftButton);
+        QVERIFY(main->isVisible());
+        QTRY_VERIFY(!F_比較表::current(2));
     }
 };
 
