@@ -128,6 +128,35 @@ private slots:
                             u("\"工事概要ﾒﾝﾃﾏｽﾀ\",\"1\",\"地業\",\"\",\"\",\"\",\"他\"") + pad(49) + u(",\"最後\"")}));
     }
 
+    // The two-column masters: each under its own tag, whatever its table is called.
+    void masterTags_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("tag");
+        const char *const kinds[13][2] = {
+            {"建設地ﾏｽﾀ", "建築地ﾏｽﾀ"},     {"発注者区分ﾏｽﾀ", "発注者区分ﾏｽﾀ"}, {"発注者ﾏｽﾀ", "発注者ﾏｽﾀ"},
+            {"設計者ﾏｽﾀ", "設計者ﾏｽﾀ"},     {"施工者ﾏｽﾀ", "施工者ﾏｽﾀ"},         {"担当者ﾏｽﾀ", "担当者ﾏｽﾀ"},
+            {"用途ﾏｽﾀ", "用途ﾏｽﾀ"},         {"構造ﾏｽﾀ", "構造ﾏｽﾀ"},             {"敷地ﾏｽﾀ", "敷地ﾏｽﾀ"},
+            {"基礎種別ﾏｽﾀ", "基礎種別ﾏｽﾀ"}, {"杭工法種別ﾏｽﾀ", "杭工法種別ﾏｽﾀ"}, {"山留種別ﾏｽﾀ", "山留種別ﾏｽﾀ"},
+            {"土質ﾏｽﾀ", "土質ﾏｽﾀ"}};
+        for (int k = 0; k < 13; ++k)
+            QTest::addRow("%d", k) << k << u(kinds[k][0]) << u(kinds[k][1]);
+    }
+    void masterTags() {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, tag);
+        TestEnv env;
+        env.connect();
+        Db &db = *G().DbMaster;
+        Schema::insert(db, table, m({{"番号", 5}, {"名称", u("名,ｶﾅ①")}}));
+        const QByteArray line = text({u("\"") + tag + u("\",\"5\",\"名,ｶﾅ①\"") + pad(54)});
+        QCOMPARE(Fdd::Mst_Dump(db, {kind}), line);
+        db.exec(QStringLiteral("DELETE FROM %1").arg(Db::quoted(table)));
+        QVERIFY(Fdd::CSV_MST_IN(db, writeFile(env.folder(), Fdd::MasterText, line)));
+        QCOMPARE(snapshot(db, table), QStringList{u("番号=5|名称=名,ｶﾅ①")});
+    }
+
     // A rich project saved, removed and loaded comes back column for column.
     void projectRoundTrip_data() { engines_data(); }
     void projectRoundTrip() {
