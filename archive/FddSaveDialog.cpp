@@ -65,7 +65,8 @@ void FddSaveDialog::runSave(const Save &s) {
         const QString work = Fdd::workFolder();
         text = work + u'/' + s.textName;
         archive = work + u'/' + s.base + QStringLiteral(".lzh");
-        QString packFault;
+        QString dumpFault, packFault;
+        MsgBox::Icon dumpIcon = MsgBox::Icon::None;
         bool packed = false;
         {
             // up until the archive is made, so that nothing stale shows meanwhile
@@ -73,37 +74,48 @@ void FddSaveDialog::runSave(const Save &s) {
             Repaint::shown(&progress);
             const QString design = progress.Label1->text();
             int shown = 0;
-            const QByteArray bytes = s.dump([&](int step, int done, int rows) {
-                if (done == 0) {
-                    progress.Label1->setText(design + u("　　") + s.stepText(step));
-                    if (rows > 0)
-                        progress.PrBar1->setMaximum(rows);
-                    progress.PrBar1->setValue(0);
-                    progress.PrBar1->setVisible(true);
-                    QApplication::processEvents();
-                    shown = 0;
-                    return;
-                }
-                progress.PrBar1->setValue(done);
-                // a repaint every row would cost more than the dump
-                if (done - shown >= 50 || done == rows) {
-                    shown = done;
-                    QApplication::processEvents();
-                }
-            });
-            QFile file(text);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-                !file.flush())
-                throw QrtError(Drives::Other, text + u(": ") + file.errorString(), QStringLiteral("runSave"));
-            file.close();
+            QByteArray bytes;
             try {
-                Lzh::pack(text, archive);
-                packed = true;
+                bytes = s.dump([&](int step, int done, int rows) {
+                    if (done == 0) {
+                        progress.Label1->setText(design + u("　　") + s.stepText(step));
+                        if (rows > 0)
+                            progress.PrBar1->setMaximum(rows);
+                        progress.PrBar1->setValue(0);
+                        progress.PrBar1->setVisible(true);
+                        QApplication::processEvents();
+                        shown = 0;
+                        return;
+                    }
+                    progress.PrBar1->setValue(done);
+                    // a repaint every row would cost more than the dump
+                    if (done - shown >= 50 || done == rows) {
+                        shown = done;
+                        QApplication::processEvents();
+                    }
+                });
             } catch (const QrtError &e) {
-                packFault = e.description();
+                dumpFault = e.description();
+                // a table that cannot be read is told as such; a row that cannot be written by its own words
+                dumpIcon = e.number() == QrtError::NoTable ? MsgBox::Icon::Critical : MsgBox::Icon::None;
+            }
+            if (dumpFault.isEmpty()) {
+                QFile file(text);
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+                    !file.flush())
+                    throw QrtError(Drives::Other, text + u(": ") + file.errorString(), QStringLiteral("runSave"));
+                file.close();
+                try {
+                    Lzh::pack(text, archive);
+                    packed = true;
+                } catch (const QrtError &e) {
+                    packFault = e.description();
+                }
             }
         }
-        if (!packed) {
+        if (!dumpFault.isEmpty()) {
+            MsgBox::show(dumpFault, dumpIcon);
+        } else if (!packed) {
             MsgBox::show(u("ファイルの圧縮中にエラーが発生しました。\n") + packFault);
             MsgBox::show(u("圧縮処理に異常が発生しました。最初からやり直してください"), MsgBox::Icon::None,
                          MsgBox::Buttons::Ok, Title);

@@ -226,9 +226,13 @@ QByteArray dump(Db &db, const std::vector<std::pair<int, const Layout *>> &kinds
     for (const auto &[kind, l] : kinds) {
         ++step;
         std::vector<QVariantMap> rows;
-        Db::Rows r = select(db, kind, *l);
-        while (r.next())
-            rows.push_back(rowMap(r));
+        try {
+            Db::Rows r = select(db, kind, *l);
+            while (r.next())
+                rows.push_back(rowMap(r));
+        } catch (const QrtError &e) {
+            throw QrtError(QrtError::NoTable, TableOpenFailed, l->table + u(": ") + e.description());
+        }
         if (progress)
             progress(step, 0, int(rows.size()));
         int n = 0;

@@ -18,6 +18,7 @@ namespace Fdd {
 inline const QString ProjectText = QStringLiteral("DEDAVAZ.CSV");
 inline const QString MasterText = QStringLiteral("DEDAVAZ_MST.CSV");
 inline const QString EndMessage = QStringLiteral("ＦＤＤ読み込みが終了しました。");
+inline const QString TableOpenFailed = QStringLiteral("ﾃｰﾌﾞﾙｵｰﾌﾟﾝに失敗しました．");
 constexpr int ProjectFields = 118;
 constexpr int MasterFields = 57;
 
@@ -52,7 +53,9 @@ QString CSV_MST_Line(int kind, const QVariantMap &row);
 using Progress = std::function<void(int table, int done, int rows)>;
 
 // The whole text in CP932 with CR LF. Throws QrtError naming the table,
-// the row and the column when a text cannot be written.
+// the row and the column when a text cannot be written, and one numbered
+// NoTable with the text TableOpenFailed when a table cannot be read (its
+// source names the table and the database's reason).
 QByteArray Koji_Dump(Db &db, const QString &kojiNo, const Progress &progress = {});
 QByteArray Mst_Dump(Db &db, const std::vector<int> &kinds, const Progress &progress = {});
 

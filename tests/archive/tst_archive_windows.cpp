@@ -286,6 +286,45 @@ private slots:
         QCOMPARE(locks(), 0);
     }
 
+    // A dump that fails ends the save with its own message: nothing is
+    // packed, nothing reaches the disk, no end message.
+    void dumpFails_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("table cannot be read") << u("DROP TABLE \"物件用階\"") << u("ﾃｰﾌﾞﾙｵｰﾌﾟﾝに失敗しました．")
+                                              << int(MsgBox::Icon::Critical);
+        QTest::newRow("text cannot be written")
+            << u("UPDATE \"物件用鉄骨部位\" SET \"名称\" = '梁\"A' WHERE \"工事NO\" = 'R-1'")
+            << u("物件用鉄骨部位 の 1 行目の 名称 は保存できません") << int(MsgBox::Icon::None);
+    }
+    void dumpFails() {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        QTemporaryDir exchange;
+        TestEnv env;
+        start(env, exchange.path());
+        richProject(u("R-1"));
+        F_物件一覧 w(u("A"));
+        selectProject(w, u("R-1"));
+        G().DbData->exec(sql);
+        Modal::setHandler([&](QDialog &d) {
+            auto &dlg = static_cast<F_物件FDD保存 &>(d);
+            activate(d);
+            pick(dlg.Combo1, exchange.path());
+            press(dlg.Hozon);
+            QVERIFY(!d.isVisible());
+        });
+        w.action(u("mnu_bs"))->trigger();
+        QVERIFY2(env.boxes.size() == 1, qPrintable(env.texts().join(u(" / "))));
+        QVERIFY2(env.boxes[0].text.startsWith(message), qPrintable(env.boxes[0].text));
+        QCOMPARE(int(env.boxes[0].icon), icon);
+        QCOMPARE(QDir(exchange.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(Fdd::workFolder()).entryList(QDir::Files).filter(u(".lzh")), QStringList());
+        QCOMPARE(locks(), 0);
+    }
+
     // Save refused without a disk: nothing is dumped or packed.
     void saveWithoutDisk() {
         TestEnv env;
