@@ -1,4 +1,5 @@
 #include "core/F_新規作成.h"
+#include "core/FormParts.h"
 #include "core/SheetKeys.h"
 #include "core/Commands.h"
 #include "core/M_DB_Open.h"
@@ -25,53 +26,23 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace {
-QString withoutLeadingBlanks(const QString &s) {
-    qsizetype i = 0;
-    while (i < s.size() && (s[i] == u' ' || s[i] == QChar(0x3000)))
-        ++i;
-    return s.mid(i);
-}
-}  // namespace
 
 F_新規作成::F_新規作成(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_新規作成"));
     setWindowTitle(QStringLiteral("新規作成"));
     setModal(true);
-    auto *v = new QVBoxLayout(this);
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameShape(QFrame::StyledPanel);
-    auto *grid = new QGridLayout(Frame1);
-    Label1 = new QLabel(QStringLiteral("工事NO"), Frame1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    textNo = new CodeBox(Frame1, 12);
-    textNo->setObjectName(QStringLiteral("textNo"));
-    lblName = new QLabel(QStringLiteral("工事名称"), Frame1);
-    lblName->setObjectName(QStringLiteral("lblName"));
-    txtName = new TextBox(Frame1, 70);
-    txtName->setObjectName(QStringLiteral("txtName"));
+    const NoNameEntry e = addNoNameEntry(this, 70);
+    Frame1 = e.Frame1;
+    Label1 = e.Label1;
+    lblName = e.lblName;
+    textNo = e.textNo;
+    txtName = e.txtName;
+    cmdOK = e.cmdOK;
+    cmdCancel = e.cmdCancel;
     // characters a file name cannot carry; the full-width space is refused at ＯＫ
     txtName->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^[^ \"'*,./:;<>?\\\\|\\x{00A0}]*$")), txtName));
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(textNo, 0, 1);
-    grid->addWidget(lblName, 1, 0);
-    grid->addWidget(txtName, 1, 1);
-    v->addWidget(Frame1);
-    auto *h = new QHBoxLayout;
-    cmdOK = new QPushButton(QStringLiteral("ＯＫ"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    h->addStretch();
-    for (QPushButton *b : {cmdOK, cmdCancel}) {
-        b->setAutoDefault(false);
-        h->addWidget(b);
-    }
-    v->addLayout(h);
     connect(cmdOK, &QPushButton::clicked, this, &F_新規作成::okClicked);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     textNo->installEventFilter(this);
     txtName->installEventFilter(this);
     resize(420, 150);

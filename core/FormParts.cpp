@@ -13,6 +13,11 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
@@ -136,4 +141,46 @@ void fillServerBox(QComboBox *box) {
     box->setCurrentIndex(-1);
     box->setEditText(current.trimmed().isEmpty() ? QString() : current);
     G().ServerNameV = box->currentText();
+}
+
+NoNameEntry addNoNameEntry(QDialog *dlg, int nameMax) {
+    NoNameEntry e{};
+    auto *v = new QVBoxLayout(dlg);
+    e.Frame1 = new QFrame(dlg);
+    e.Frame1->setObjectName(QStringLiteral("Frame1"));
+    e.Frame1->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(e.Frame1);
+    e.Label1 = new QLabel(QStringLiteral("工事NO"), e.Frame1);
+    e.Label1->setObjectName(QStringLiteral("Label1"));
+    e.textNo = new CodeBox(e.Frame1, 12);
+    e.textNo->setObjectName(QStringLiteral("textNo"));
+    e.lblName = new QLabel(QStringLiteral("工事名称"), e.Frame1);
+    e.lblName->setObjectName(QStringLiteral("lblName"));
+    e.txtName = new TextBox(e.Frame1, nameMax);
+    e.txtName->setObjectName(QStringLiteral("txtName"));
+    grid->addWidget(e.Label1, 0, 0);
+    grid->addWidget(e.textNo, 0, 1);
+    grid->addWidget(e.lblName, 1, 0);
+    grid->addWidget(e.txtName, 1, 1);
+    v->addWidget(e.Frame1);
+    auto *h = new QHBoxLayout;
+    e.cmdOK = new QPushButton(QStringLiteral("ＯＫ"), dlg);
+    e.cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    e.cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), dlg);
+    e.cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    h->addStretch();
+    for (QPushButton *b : {e.cmdOK, e.cmdCancel}) {
+        b->setAutoDefault(false);
+        h->addWidget(b);
+    }
+    v->addLayout(h);
+    QObject::connect(e.cmdCancel, &QPushButton::clicked, dlg, &QDialog::reject);
+    return e;
+}
+
+QString withoutLeadingBlanks(const QString &s) {
+    qsizetype i = 0;
+    while (i < s.size() && (s[i] == u' ' || s[i] == QChar(0x3000)))
+        ++i;
+    return s.mid(i);
 }

@@ -6,6 +6,10 @@
 #include <QVariant>
 
 class QAction;
+class QDialog;
+class QFrame;
+class QLabel;
+class QPushButton;
 class QBoxLayout;
 class QComboBox;
 class QLineEdit;
@@ -40,6 +44,21 @@ bool showProjectOfState(TextBox *no, TextBox *name);
 // list offers "(local)"; the box shows "Select Server" (nothing when that
 // is blank), which also goes into ServerNameV.
 void fillServerBox(QComboBox *box);
+
+// The number and name entry of the new-project and import-target dialogs:
+// `Frame1` holding `Label1` "工事NO", `textNo` (letters and digits, at most
+// 12), `lblName` "工事名称" and `txtName` (at most nameMax characters, 0 no
+// limit), then the buttons `cmdOK` "ＯＫ" and `cmdCancel` "ｷｬﾝｾﾙ" (which
+// rejects), laid out on `dlg`.
+struct NoNameEntry {
+    QFrame *Frame1;
+    QLabel *Label1, *lblName;
+    TextBox *textNo, *txtName;
+    QPushButton *cmdOK, *cmdCancel;
+};
+NoNameEntry addNoNameEntry(QDialog *dlg, int nameMax);
+// The entry without its leading blanks (half- and full-width).
+QString withoutLeadingBlanks(const QString &s);
 
 // ---- window routines ----
 

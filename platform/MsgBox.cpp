@@ -51,6 +51,12 @@ int show(const QString &text, Icon icon, Buttons buttons, const QString &title, 
         no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
         box.setEscapeButton(no);
         break;
+    case Buttons::YesNoCancel:
+        yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+        cancel = box.addButton(QStringLiteral("ｷｬﾝｾﾙ"), QMessageBox::RejectRole);
+        box.setEscapeButton(cancel);
+        break;
     }
     QPushButton *def = nullptr;
     switch (defaultAnswer) {

@@ -10,7 +10,7 @@ class QrtError;
 namespace MsgBox {
 
 enum class Icon { None, Critical, Question, Exclamation, Information };
-enum class Buttons { Ok, OkCancel, YesNo };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 inline const QString AppTitle = QStringLiteral("QRTYV");

@@ -25,7 +25,7 @@ TestEnv::TestEnv() {
             return r;
         }
         MsgBox::Response r;
-        r.answer = b.buttons == MsgBox::Buttons::YesNo ? MsgBox::Yes : MsgBox::Ok;
+        r.answer = b.buttons == MsgBox::Buttons::YesNo || b.buttons == MsgBox::Buttons::YesNoCancel ? MsgBox::Yes : MsgBox::Ok;
         return r;
     });
 }

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
+#include "core/Commands.h"
 #include "core/F_ログインマスタ.h"
 #include "core/F_パスワード設定.h"
 #include "core/F_物件一覧.h"
@@ -195,7 +196,8 @@ private slots:
         QCOMPARE(w.menu(QStringLiteral("mnu_KANRI"))->isEnabled(), bukken);
         QCOMPARE(w.menu(QStringLiteral("master"))->isEnabled(), master);
         // commands whose windows do not exist yet stay disabled
-        QVERIFY(!w.action(QStringLiteral("OutIn_R_2"))->isEnabled());
+        for (const char *name : {"OutIn_R_2", "OutIn_R_3", "OutIn_u_2", "OutIn_f_2", "OutIn_f_3", "OutIn_C_2", "In_Veridan_Txt"})
+            QCOMPARE(w.action(QString::fromUtf8(name))->isEnabled(), Commands::find(QString::fromUtf8(name)) != nullptr);
         QVERIFY(w.action(QStringLiteral("Hikaku_hyo_1"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("ALL"))->isEnabled());
     }

@@ -1,0 +1,40 @@
+#pragma once
+#include "import/ImportFrame.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class TextBox;
+
+// The target project of an import: its number and name, and for a number
+// in use which parts of that project may be overwritten.
+class F_QRT取込 : public QDialog {
+public:
+    enum Result { Cancelled = 1, Accepted = 2, Failed = 3 };   // Failed: the check could not run (shown)
+
+    // Shows the dialog modally with the default name, the number of the
+    // main list's active row and the questions of the kind; on Accepted
+    // `out` holds the answers (also New_KojiNO / New_KojiMeisyo).
+    static Result ask(Import::Kind kind, const QString &defaultName, Import::Target &out, QWidget *parent = nullptr);
+
+    explicit F_QRT取込(QWidget *parent = nullptr);
+
+    QString QRT_SystemStr;
+    Import::Kind kind = Import::Kind::RC;
+    Import::Target answers;
+    Result result = Cancelled;
+
+    QFrame *Frame1;
+    QLabel *Label1, *lblName;
+    TextBox *textNo, *txtName;
+    QPushButton *cmdOK, *cmdCancel;
+
+    void okClicked();
+    // The entry check; false keeps the dialog open (or it has closed after an error).
+    bool Check_Input();
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+};

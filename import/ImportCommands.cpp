@@ -1,0 +1,87 @@
+#include "import/ImportCommands.h"
+#include "core/Commands.h"
+#include "core/M_DB_Open.h"
+#include "import/F_QRT取込.h"
+#include "import/M_QRT取込.h"
+#include "platform/Jet.h"
+#include "platform/Modal.h"
+#include "platform/MsgBox.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+// A menu command of a file import: pick the file, import, and on true the
+// end message and a fresh list.
+Command fileCommand(const char *trigger, const char *title, const char *filter, const char *folder,
+                    bool (*in)(const QString &, QWidget *)) {
+    return {{u(trigger)}, Right::None, Haita::External, [=](MainList &list) {
+                const QString path = chooseImportFile(list.window(), u(title), u(filter), u(folder));
+                if (path.isEmpty())
+                    return;
+                if (in(path, list.window())) {
+                    MsgBox::show(u("終了しました。"), MsgBox::Icon::Information);
+                    list.refresh();
+                }
+            }};
+}
+
+const bool registered =
+    Commands::add(fileCommand("OutIn_R_2", "RC取込", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.R22)|*.R22", "QRT2/RC/DATA", RC2_In))
+    && Commands::add(fileCommand("OutIn_u_2", "鉄骨取込", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.SD2)|*.SD2", "QRT2/ST/DATA", ST2_In))
+    && Commands::add(fileCommand("OutIn_f_2", "Fn Ver2取り込み", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.FD2)|*.FD2", "QRT2/FN/DATA", FN2_In));
+}  // namespace
+
+QString chooseImportFile(QWidget *parent, const QString &title, const QString &filter, const QString &startFolder) {
+    const QString shown = filter.section(QLatin1Char('|'), 0, 0);
+    const QString ext = filter.section(QLatin1Char('|'), 1, 1).section(QLatin1Char('.'), -1);
+    const QString start = QDir::home().filePath(startFolder);
+    QString folder = QFileInfo(start).isDir() ? start : QDir::homePath();
+    for (;;) {
+        QFileDialog dlg(parent, title, folder, shown);
+        dlg.setObjectName(QStringLiteral("CommonDialog1"));
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
+        if (Modal::exec(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return QString();
+        const QFileInfo fi(dlg.selectedFiles().first());
+        if (fi.isFile() && fi.suffix().compare(ext, Qt::CaseInsensitive) == 0)
+            return fi.absoluteFilePath();
+        folder = fi.absolutePath();
+    }
+}
+
+bool RC2_In(const QString &path, QWidget *parent) {
+    JetSource src(path);
+    Import::Target t;
+    if (F_QRT取込::ask(Import::Kind::RC2, RC2_DefaultName(src), t, parent) != F_QRT取込::Accepted)
+        return false;
+    RC2_Import(dbData(), src, t);
+    return true;
+}
+
+bool ST2_In(const QString &path, QWidget *parent) {
+    JetSource src(path);
+    Import::Target t;
+    if (F_QRT取込::ask(Import::Kind::ST, ST2_DefaultName(src), t, parent) != F_QRT取込::Accepted)
+        return false;
+    ST2_Import(dbData(), src, t);
+    return true;
+}
+
+bool FN2_In(const QString &path, QWidget *parent) {
+    JetSource src(path);
+    const QString name = FN2_SourceName(src, nullptr);
+    Import::Target t;
+    // an empty overview table leaves the name box as it was (empty)
+    if (F_QRT取込::ask(Import::Kind::FN, name, t, parent) != F_QRT取込::Accepted)
+        return false;
+    FN2_Import(dbData(), src, t, name);
+    MsgBox::show(u("QRT FN取り込みが終了しました."), MsgBox::Icon::Information);
+    if (MainList *list = MainList::current())
+        list->refresh();
+    return false;
+}

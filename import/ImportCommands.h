@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+// The version-2 file imports as the main window's 外部入力 menu runs them:
+// the file is opened first (a file that cannot be read fails before any
+// question), then the target dialog, then the import in one transaction.
+// RC2_In and ST2_In return true when the project was written (the menu then
+// shows "終了しました。"); FN2_In shows its own end message and returns false.
+// Errors throw QrtError (the menu shows them); nothing was changed then.
+bool RC2_In(const QString &path, QWidget *parent = nullptr);
+bool ST2_In(const QString &path, QWidget *parent = nullptr);
+bool FN2_In(const QString &path, QWidget *parent = nullptr);
+
+// The main window's file dialog for a version-2 file: repeats until an
+// existing file with the filter's extension is chosen ("…(*.R22)|*.R22");
+// it starts in `startFolder` under the home folder when that exists, else
+// in the home folder. "" when cancelled.
+QString chooseImportFile(QWidget *parent, const QString &title, const QString &filter, const QString &startFolder);

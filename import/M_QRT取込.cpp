@@ -1,0 +1,505 @@
+#include "import/M_QRT取込.h"
+#include "core/M_A002.h"
+#include "core/M_取込共通.h"
+#include "platform/Db.h"
+#include "platform/QrtError.h"
+#include "platform/Schema.h"
+#include "platform/SourceDb.h"
+
+#include <QDate>
+#include <algorithm>
+#include <map>
+
+using Import::At;
+using Import::number;
+using Import::text;
+using Import::trimmed;
+using Import::Writer;
+
+namespace {
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+
+// The trimmed 工事名称 of the first row of the table, or "".
+QString firstName(SourceDb &src, const QString &table, bool *hasRow = nullptr) {
+    const QList<SourceRow> rows = Import::rowsOf(src, table, {u("工事名称")});
+    if (hasRow)
+        *hasRow = !rows.isEmpty();
+    return rows.isEmpty() ? QString() : trimmed(rows.first().value(u("工事名称")));
+}
+
+// A floor code of this program's floor master for a floor name, 0 when none.
+long kaiCode(const QVariant &name) {
+    double d = 0;
+    isVNumeric(Get_KaiMaster(name, false), &d);
+    return long(d);
+}
+
+long toLong(const QVariant &v) {
+    double d = 0;
+    return isVNumeric(Import::number(v), &d) ? long(d) : 0;
+}
+
+// ---- QRT/RC ----
+
+// A code list: the target's rows replaced by the source's, codes and names trimmed.
+void codeList(Writer &w, SourceDb &src, const QString &target, const QString &source, const QString &codeColumn) {
+    const QList<SourceRow> rows = Import::rowsOf(src, source, {codeColumn, u("変更名称")});
+    w.replace(target);
+    for (int i = 0; i < rows.size(); ++i)
+        w.insert(target, {{u("コード"), trimmed(rows[i].value(codeColumn))}, {u("名称"), trimmed(rows[i].value(u("変更名称")))}},
+                 {source, i + 1});
+}
+
+struct AreaTotals {
+    double kiso = 0, tika = 0, tijo = 0;
+};
+
+AreaTotals rcFloors(Writer &w, SourceDb &src) {
+    const QString source = u("階基準");
+    const QList<SourceRow> rows = Import::rowsOf(src, source, {u("階垂直"), u("階高"), u("面積")});
+    AreaTotals totals;
+    w.replace(u("物件用階"));
+    for (int i = 0; i < rows.size(); ++i) {
+        const SourceRow &r = rows[i];
+        const QString name = trimmed(r.value(u("階垂直")));
+        if (name.isEmpty())
+            break;
+        const long code = kaiCode(name);
+        const QVariant area = number(r.value(u("面積")));
+        w.insert(u("物件用階"), {{u("階名称"), name}, {u("階コード"), qlonglong(code)}, {u("階高"), number(r.value(u("階高")))},
+                                 {u("延床面積"), area}},
+                 {source, i + 1});
+        double a = 0;
+        isVNumeric(area, &a);
+        if (code == 1)
+            totals.kiso = a;
+        else if (code >= 2 && code <= 10)
+            totals.tika += a;
+        else if (code >= 11 && code <= 109)
+            totals.tijo += a;
+    }
+    return totals;
+}
+
+// The file's own floor table: its first column the file's code, its second the name.
+QVariant kaiKouseiHyoName(const QList<SourceRow> &table, const QVariant &code) {
+    double wanted = 0;
+    if (Import::isNull(code) || !isVNumeric(code, &wanted))
+        return QVariant();
+    for (const SourceRow &r : table) {
+        double c = 0;
+        if (!Import::isNull(r.value(0)) && isVNumeric(r.value(0), &c) && c == wanted)
+            return r.value(1);
+    }
+    return QVariant();
+}
+
+void rcQuantities(Writer &w, SourceDb &src, const QList<SourceRow> &kaiHyo) {
+    const QString source = u("部位階別集計");
+    const QList<SourceRow> rows =
+        Import::rowsOf(src, source,
+                       {u("部材コード"), u("階コード"), u("部位コード"), u("コンクリート強度"), u("型枠種別"), u("鉄筋タイプ"),
+                        u("材種コード"), u("鉄筋径"), u("ガス圧径①"), u("ガス圧径②"), u("数量")});
+    const QString target = u("RC階部位材料別");
+    w.replace(target);
+    long counters[5] = {0, 0, 0, 0, 0};   // 部材コード 1 to 4, and one for every other code
+    for (int i = 0; i < rows.size(); ++i) {
+        const SourceRow &r = rows[i];
+        const QVariant name = kaiKouseiHyoName(kaiHyo, r.value(u("階コード")));
+        const long kai = Import::isNull(name) ? 0 : kaiCode(name);
+        const QVariant bui = r.value(u("部位コード"));
+        if (kai == 0 || Import::isNull(bui) || toLong(bui) == 0)
+            continue;
+        const long buzai = toLong(r.value(u("部材コード")));
+        long &counter = counters[buzai >= 1 && buzai <= 4 ? buzai : 0];
+        ++counter;
+        const int kubun = kai == 1 ? 1 : kai <= 10 ? 2 : 3;
+        w.insert(target,
+                 {{u("部材コード"), number(r.value(u("部材コード")))},
+                  {u("NO"), qlonglong(counter)},
+                  {u("階区分コード"), kubun},
+                  {u("階コード"), qlonglong(kai)},
+                  {u("部位コード"), bui},
+                  {u("コンクリート強度"), trimmed(r.value(u("コンクリート強度")))},
+                  {u("型枠種別"), trimmed(r.value(u("型枠種別")))},
+                  {u("鉄筋タイプ"), number(r.value(u("鉄筋タイプ")))},
+                  {u("材種コード"), trimmed(r.value(u("材種コード")))},
+                  {u("鉄筋径"), u("D") + trimmed(r.value(u("鉄筋径")))},
+                  {u("ガス圧接１"), u("D") + text(r.value(u("ガス圧径①")))},
+                  {u("ガス圧接２"), u("D") + text(r.value(u("ガス圧径②")))},
+                  {u("数量"), number(r.value(u("数量")))},
+                  {u("単位"), QString()}},
+                 {source, i + 1});
+    }
+}
+
+// The overview columns the RC and steel imports share.
+QVariantMap gaiyoBase(const Writer &w, const SourceRow &r) {
+    return {{u("データ区分"), u("0")},
+            {u("工事名称"), w.target().kojiMeisyo},
+            {u("見積日付"), today()},
+            {u("用途名称"), r.value(u("用途名称"))},
+            {u("構造名称"), r.value(u("構造名称"))},
+            {u("階数Ｕ"), Chk_Null(r.value(u("階構成地下")), u("0"))},
+            {u("階数Ｏ"), Chk_Null(r.value(u("階構成一般")), u("0"))},
+            {u("階数ＰＨ"), Chk_Null(r.value(u("階構成ペント")), u("0"))},
+            {u("建築面積"), Chk_Null(r.value(u("建築面積")), u("0"))},
+            {u("延容積"), Chk_Null(r.value(u("延容積")), u("0"))},
+            {u("法廷延床面積"), Chk_Null(r.value(u("延床面積")), u("0"))}};
+}
+
+const QStringList GaiyoColumns = {u("工事名称"), u("用途名称"), u("構造名称"), u("階構成地下"), u("階構成一般"),
+                                  u("階構成ペント"), u("建築面積"), u("延容積"), u("延床面積")};
+
+// ---- QRT/鉄骨 ----
+
+// A name table read once: the name of the first row of each code.
+std::map<QString, QVariant> nameMap(SourceDb &src, const QString &table, const QString &codeColumn, const QString &nameColumn) {
+    std::map<QString, QVariant> m;
+    for (const SourceRow &r : Import::rowsOf(src, table, {codeColumn, nameColumn})) {
+        if (Import::isNull(r.value(codeColumn)))
+            continue;
+        m.emplace(r.value(codeColumn).toString(), r.value(nameColumn));
+    }
+    return m;
+}
+// A left join: the joined name, Null when the code has no row.
+QVariant joined(const std::map<QString, QVariant> &m, const QVariant &code) {
+    if (Import::isNull(code))
+        return QVariant();
+    const auto it = m.find(code.toString());
+    return it == m.end() ? QVariant() : it->second;
+}
+
+// Sort order of the grouped reads: Null first, then by number.
+double orderKey(const QVariant &v) {
+    double d = 0;
+    if (Import::isNull(v) || !isVNumeric(v, &d))
+        return -1e300;
+    return d;
+}
+
+struct Group {
+    QVariantList key;
+    QVariant first;        // of the first source row: the row itself, by index
+    int firstRow = 0;
+    double sum1 = 0, sum2 = 0;
+    QVariant minOrder;     // smallest 材種出力順ＮＯ
+};
+
+// One grouped read of 計算: the rows that `take` keeps, grouped by the
+// columns `by` (plus the extra key values), in the order of the read.
+struct Grouped {
+    std::vector<Group> groups;
+};
+
+bool isZero(const QVariant &v) {
+    double d = 0;
+    return !Import::isNull(v) && isVNumeric(v, &d) && d == 0;
+}
+
+QString sizeText(const SourceRow &r) {
+    QString s = text(r.value(u("サイズＡ")));
+    for (const char *c : {"サイズＢ", "サイズＣ", "サイズＤ"}) {
+        const QVariant v = r.value(u(c));
+        if (!Import::isNull(v) && !isZero(v))
+            s += QChar(0x00D7) + text(v);
+    }
+    return s;
+}
+}  // namespace
+
+// ---- QRT/RC Ver.2 ----
+
+QString RC2_DefaultName(SourceDb &src) { return firstName(src, u("物件概要１")); }
+
+Import::Counts RC2_Import(Db &db, SourceDb &src, const Import::Target &t) {
+    return Import::run(db, t, [&](Writer &w) {
+        codeList(w, src, u("物件用ｺﾝｸﾘｰﾄ強度"), u("物件概要３コンクリート"), u("コンクリート強度"));
+        codeList(w, src, u("物件用型枠種別"), u("物件概要３型枠"), u("型枠種別"));
+        codeList(w, src, u("物件用鉄筋材種"), u("物件概要３鉄筋"), u("材種コード"));
+        const QList<SourceRow> kaiHyo = Import::rowsOf(src, u("階構成表"), {});
+        const AreaTotals totals = t.kaiUwagaki ? rcFloors(w, src) : AreaTotals{};
+        if (t.gaiyoUwagaki) {
+            const QString source = u("物件概要１");
+            const QList<SourceRow> rows = Import::rowsOf(src, source, GaiyoColumns);
+            for (int i = 0; i < rows.size(); ++i) {
+                QVariantMap v = gaiyoBase(w, rows[i]);
+                v.insert(u("基礎延床面積"), totals.kiso);
+                v.insert(u("地下延床面積"), totals.tika);
+                v.insert(u("地上延床面積"), totals.tijo);
+                w.writeGaiyo(v, Writer::Rewrite, {source, i + 1});
+            }
+        }
+        rcQuantities(w, src, kaiHyo);
+    });
+}
+
+// ---- QRT/鉄骨 Ver.2 ----
+
+QString ST2_DefaultName(SourceDb &src) { return firstName(src, u("物件概要１")); }
+
+Import::Counts ST2_Import(Db &db, SourceDb &src, const Import::Target &t) {
+    return Import::run(db, t, [&](Writer &w) {
+        // the standard steel and bolt materials
+        QString steelCode = u("B"), boltCode = u("I");
+        const QList<SourceRow> info = Import::rowsOf(src, u("計算情報"), {u("材質基準値鋼材"), u("材質基準値ボルト")});
+        if (!info.isEmpty()) {
+            steelCode = text(info.first().value(u("材質基準値鋼材")));
+            boltCode = text(info.first().value(u("材質基準値ボルト")));
+        }
+        const auto zaisitu = nameMap(src, u("物件概要２材質"), u("材質コード"), u("材質名称"));
+        auto standard = [&](const QString &code) {
+            const auto it = zaisitu.find(code);
+            return it == zaisitu.end() ? u(" ") : text(it->second);
+        };
+        const QString steelName = standard(steelCode), boltName = standard(boltCode);
+
+        if (t.gaiyoUwagaki) {
+            const QString source = u("物件概要１");
+            const QList<SourceRow> rows = Import::rowsOf(src, source, GaiyoColumns);
+            for (int i = 0; i < rows.size(); ++i)
+                w.writeGaiyo(gaiyoBase(w, rows[i]), Writer::Rewrite, {source, i + 1});
+        }
+
+        {
+            const QString source = u("物件概要２部位");
+            const QList<SourceRow> rows = Import::rowsOf(src, source, {u("部位コード"), u("部位名称"), u("使用区分")});
+            w.replace(u("物件用鉄骨部位"));
+            for (int i = 0; i < rows.size(); ++i)
+                if (toLong(rows[i].value(u("使用区分"))) == 1 && !Import::isNull(rows[i].value(u("使用区分"))))
+                    w.insert(u("物件用鉄骨部位"),
+                             {{u("コード"), rows[i].value(u("部位コード"))}, {u("名称"), trimmed(rows[i].value(u("部位名称")))}},
+                             {source, i + 1});
+        }
+
+        const QString source = u("計算");
+        const QList<SourceRow> calc = Import::rowsOf(
+            src, source,
+            {u("大分類コード"), u("部位コード"), u("材種出力順ＮＯ"), u("材質継手コード"), u("材種コード"), u("ＳＲＣ階コード"),
+             u("節コード"), u("サイズＡ"), u("サイズＢ"), u("サイズＣ"), u("サイズＤ"), u("数量"), u("重量溶接長"), u("塗装コード"),
+             u("塗装面積"), u("耐火コード"), u("耐火面積")});
+        const auto zaisyu = nameMap(src, u("物件材種マスター"), u("材種コード"), u("材種名称"));
+        const auto setu = nameMap(src, u("節階基準"), u("キー"), u("階"));
+        const auto tosou = nameMap(src, u("物件概要３塗装"), u("塗装コード"), u("塗装名称"));
+        const auto taika = nameMap(src, u("物件概要３耐火"), u("耐火コード"), u("耐火名称"));
+
+        enum Read { Members, Painting, Fire };
+        auto grouped = [&](Read read) {
+            std::vector<Group> groups;
+            QList<QVariantList> keys;
+            for (int i = 0; i < calc.size(); ++i) {
+                const SourceRow &r = calc[i];
+                QStringList by;
+                if (read == Painting && (Import::isNull(r.value(u("塗装コード"))) || isZero(r.value(u("塗装コード")))))
+                    continue;
+                if (read == Fire && (Import::isNull(r.value(u("耐火コード"))) || isZero(r.value(u("耐火コード")))))
+                    continue;
+                if (read == Fire)
+                    by = QStringList{u("大分類コード"), u("部位コード"), u("材質継手コード"), u("耐火コード"), u("節コード"),
+                                     u("サイズＡ"), u("サイズＢ"), u("サイズＣ"), u("サイズＤ"), u("ＳＲＣ階コード")};
+                else
+                    by = QStringList{u("大分類コード"), u("部位コード"), u("材質継手コード"), u("材種コード"), u("ＳＲＣ階コード"),
+                                     u("節コード"), u("サイズＡ"), u("サイズＢ"), u("サイズＣ"), u("サイズＤ")};
+                if (read == Painting)
+                    by << u("塗装コード");
+                QVariantList key;
+                for (const QString &c : by)
+                    key << (Import::isNull(r.value(c)) ? QVariant() : r.value(c));
+                if (read != Fire)
+                    key << joined(zaisitu, r.value(u("材質継手コード")));
+                int at = int(keys.indexOf(key));
+                if (at < 0) {
+                    keys << key;
+                    Group g;
+                    g.key = key;
+                    g.firstRow = i;
+                    groups.push_back(g);
+                    at = int(groups.size()) - 1;
+                }
+                Group &g = groups[size_t(at)];
+                double d = 0;
+                if (read == Members) {
+                    if (isVNumeric(r.value(u("数量")), &d) && !Import::isNull(r.value(u("数量"))))
+                        g.sum1 += d;
+                    if (isVNumeric(r.value(u("重量溶接長")), &d) && !Import::isNull(r.value(u("重量溶接長"))))
+                        g.sum2 += d;
+                } else {
+                    const QString area = read == Painting ? u("塗装面積") : u("耐火面積");
+                    if (isVNumeric(r.value(area), &d) && !Import::isNull(r.value(area)))
+                        g.sum2 += d;
+                }
+                const QVariant order = r.value(u("材種出力順ＮＯ"));
+                if (!Import::isNull(order) && (Import::isNull(g.minOrder) || orderKey(order) < orderKey(g.minOrder)))
+                    g.minOrder = order;
+            }
+            std::stable_sort(groups.begin(), groups.end(), [&](const Group &a, const Group &b) {
+                const SourceRow &ra = calc[a.firstRow], &rb = calc[b.firstRow];
+                const double ka[5] = {orderKey(ra.value(u("大分類コード"))), orderKey(ra.value(u("部位コード"))), orderKey(a.minOrder),
+                                      orderKey(ra.value(u("ＳＲＣ階コード"))), orderKey(ra.value(u("節コード")))};
+                const double kb[5] = {orderKey(rb.value(u("大分類コード"))), orderKey(rb.value(u("部位コード"))), orderKey(b.minOrder),
+                                      orderKey(rb.value(u("ＳＲＣ階コード"))), orderKey(rb.value(u("節コード")))};
+                return std::lexicographical_compare(ka, ka + 5, kb, kb + 5);
+            });
+            return groups;
+        };
+
+        const QString target = u("鉄骨階別部位別");
+        w.replace(target);
+        // members and bolts: numbered from 1 again whenever 大分類コード changes
+        long no = 0;
+        QVariant lastKind;
+        for (const Group &g : grouped(Members)) {
+            const SourceRow &r = calc[g.firstRow];
+            const QVariant kind = r.value(u("大分類コード"));
+            no = (no > 0 && kind == lastKind) ? no + 1 : 1;
+            lastKind = kind;
+            const QVariant joint = r.value(u("材質継手コード"));
+            QString material;
+            if (trimmed(joint) == u("0") || isZero(joint))
+                material = toLong(kind) == 1 ? steelName : boltName;
+            else
+                material = text(joined(zaisitu, joint));
+            w.insert(target,
+                     {{u("部材コード"), number(kind)},
+                      {u("NO"), qlonglong(no)},
+                      {u("階コード"), qlonglong(kaiCode(joined(setu, r.value(u("ＳＲＣ階コード")))))},
+                      {u("節"), r.value(u("節コード"))},
+                      {u("部位コード"), r.value(u("部位コード"))},
+                      {u("名称"), text(joined(zaisyu, r.value(u("材種コード"))))},
+                      {u("規格１"), material},
+                      {u("規格２"), sizeText(r)},
+                      {u("数量"), g.sum1},
+                      {u("重量"), g.sum2}},
+                     {source, g.firstRow + 1});
+        }
+        no = 0;
+        for (const Group &g : grouped(Painting)) {
+            const SourceRow &r = calc[g.firstRow];
+            w.insert(target,
+                     {{u("部材コード"), 4},
+                      {u("NO"), qlonglong(++no)},
+                      {u("階コード"), qlonglong(kaiCode(joined(setu, r.value(u("ＳＲＣ階コード")))))},
+                      {u("節"), r.value(u("節コード"))},
+                      {u("部位コード"), r.value(u("部位コード"))},
+                      {u("名称"), text(joined(tosou, r.value(u("塗装コード"))))},
+                      {u("規格１"), text(joined(zaisyu, r.value(u("材種コード"))))},
+                      {u("規格２"), sizeText(r)},
+                      {u("数量"), 0},
+                      {u("重量"), g.sum2}},
+                     {source, g.firstRow + 1});
+        }
+        no = 0;
+        for (const Group &g : grouped(Fire)) {
+            const SourceRow &r = calc[g.firstRow];
+            w.insert(target,
+                     {{u("部材コード"), 5},
+                      {u("NO"), qlonglong(++no)},
+                      {u("階コード"), qlonglong(kaiCode(joined(setu, r.value(u("ＳＲＣ階コード")))))},
+                      {u("節"), r.value(u("節コード"))},
+                      {u("部位コード"), r.value(u("部位コード"))},
+                      {u("名称"), text(joined(taika, r.value(u("耐火コード"))))},
+                      {u("規格１"), QString()},
+                      {u("規格２"), QString()},
+                      {u("数量"), 0},
+                      {u("重量"), g.sum2}},
+                     {source, g.firstRow + 1});
+        }
+
+        if (t.kaiUwagaki) {
+            w.replace(u("物件用階"));
+            const Schema::Condition same = Schema::sameKojiNo(target, t.kojiNo);
+            Db::Rows floors = w.db().query(
+                QStringLiteral(R"(SELECT DISTINCT "階コード" FROM "鉄骨階別部位別" WHERE %1 AND "階コード" <> 0 ORDER BY "階コード")")
+                    .arg(same.sql),
+                {same.value});
+            QList<QVariant> codes;
+            while (floors.next())
+                codes << floors.value(0);
+            for (const QVariant &code : codes)
+                w.insert(u("物件用階"), {{u("階コード"), code}, {u("階名称"), Get_KaiMaster(code, true)}});
+        }
+    });
+}
+
+// ---- QRT/仕上 Ver.2 ----
+
+std::vector<BuiMeisyo> Load_BuiMeisyo(SourceDb &src) {
+    std::vector<BuiMeisyo> out;
+    for (const SourceRow &r : Import::rowsOf(src, u("部位名称"), {u("分類3"), u("分類名称")}))
+        out.push_back({text(r.value(u("分類3"))), text(r.value(u("分類名称")))});
+    return out;
+}
+
+QString Get_BuiMeisyo(const std::vector<BuiMeisyo> &table, const QString &code) {
+    for (const BuiMeisyo &b : table)
+        if (b.code == code)
+            return b.name;
+    return QString();
+}
+
+QString FN2_SourceName(SourceDb &src, bool *hasRow) { return firstName(src, u("O_共通概要A11"), hasRow); }
+
+Import::Counts FN2_Import(Db &db, SourceDb &src, const Import::Target &t, const QString &sourceName) {
+    static const char *const textColumns[] = {"延容積", "外壁面積", "用途名", "構造名", "階構成ＰＨ"};
+    static const char *const numberColumns[] = {"仕上数量", "延床当り", "部位当り", "建築面積坪", "延床面積坪", "階構成地下",
+                                                 "階構成一般", "戸数", "部屋数", "内部数量", "内部個所", "内部延床当り",
+                                                 "内部塗装数量", "内部ｶﾞﾗｽ数量", "内部ﾓﾙﾀﾙ数量", "内部ｺｰｷﾝｸﾞ数量", "外部数量",
+                                                 "外部個所", "外部延床当り", "外部面積当り", "外部塗装数量", "外部ガラス数量",
+                                                 "外部モルタル数量", "外部コーキング数量"};
+    return Import::run(db, t, [&](Writer &w) {
+        const std::vector<BuiMeisyo> names = Load_BuiMeisyo(src);
+        const QString source = u("部位別資料");
+        QStringList columns = {u("キー"), u("内外区分"), u("部位コード"), u("建築面積㎡"), u("延床面積㎡")};
+        for (const char *c : textColumns)
+            columns << u(c);
+        for (const char *c : numberColumns)
+            columns << u(c);
+        const QList<SourceRow> rows = Import::rowsOf(src, source, columns);
+        const QString target = u("仕上部位別資料");
+        w.replace(target);
+        // a number as text, Null giving 0
+        auto numberText = [](const QVariant &v) { return Import::isNull(v) ? QVariant(0) : v; };
+        for (int i = 0; i < rows.size(); ++i) {
+            const SourceRow &r = rows[i];
+            const At at{source, i + 1};
+            QVariantMap v{{u("キー"), text(r.value(u("キー")))},
+                          {u("内外区分"), text(r.value(u("内外区分")))},
+                          {u("部位ｺｰﾄﾞ"), text(r.value(u("部位コード")))},
+                          {u("部位名称"), Get_BuiMeisyo(names, text(r.value(u("部位コード"))))},
+                          {u("建築面積m2"), numberText(r.value(u("建築面積㎡")))},
+                          {u("延床面積m2"), numberText(r.value(u("延床面積㎡")))}};
+            for (const char *c : textColumns)
+                v.insert(u(c), text(r.value(u(c))));
+            for (const char *c : numberColumns)
+                v.insert(u(c), numberText(r.value(u(c))));
+            if (t.gaiyoUwagaki && toLong(r.value(u("キー"))) == 0 && !Import::isNull(r.value(u("キー")))) {
+                // a header value that is Null or not a number leaves its column as it is
+                QVariantMap g;
+                auto put = [&](const char *column, const QVariant &value, bool isNumber) {
+                    double d = 0;
+                    if (Import::isNull(value) || (isNumber && !isVNumeric(value, &d)))
+                        return;
+                    g.insert(u(column), value);
+                };
+                put("法廷延床面積", r.value(u("延床面積㎡")), true);
+                put("建築面積", r.value(u("建築面積㎡")), true);
+                put("延容積", r.value(u("延容積")), true);
+                put("外壁面積", r.value(u("外壁面積")), true);
+                put("用途名称", r.value(u("用途名")), false);
+                put("構造名称", r.value(u("構造名")), false);
+                put("階数Ｕ", r.value(u("階構成地下")), true);
+                put("階数Ｏ", r.value(u("階構成一般")), true);
+                put("階数ＰＨ", r.value(u("階構成ＰＨ")), true);
+                if (!w.hasGaiyo()) {
+                    g.insert(u("データ区分"), u("0"));
+                    g.insert(u("工事名称"), sourceName);
+                }
+                w.writeGaiyo(g, Writer::Figures, at);
+            }
+            w.insert(target, v, at);
+        }
+    });
+}
