@@ -116,6 +116,20 @@ void F_マスタFDD保存::save() {
     runSave(s);
 }
 
+void F_マスタFDD保存::RC_MstDB_Save(const QString &serverFolder) {
+    QStringList databases;
+    for (int i = 0; i < 9; ++i)
+        if (Check1[size_t(i)]->isChecked())
+            databases << u("R30_") + Check1[size_t(i)]->text();
+    const int chosen = Combo1->currentIndex();
+    const Drives::Disk *disk = chosen >= 0 && chosen < int(disks().size()) ? &disks()[size_t(chosen)] : nullptr;
+    QString name = Text1->text();
+    const bool close = Fdd::RC_MstDB_Save(databases, name, serverFolder, disk);
+    Text1->setText(name);
+    if (close)
+        accept();
+}
+
 void F_マスタFDD保存::open(MainList &main) {
     F_マスタFDD保存 dlg(main.window());
     Modal::exec(dlg);

@@ -21,6 +21,11 @@ public:
     // ﾏｽﾀ-管理 › FDD保存.
     static void open(MainList &main);
 
+    // Saves the take-off server's RC master databases ticked among the
+    // first nine boxes ("R30_" + caption) to the chosen disk under the
+    // name in Text1. Nothing calls it.
+    void RC_MstDB_Save(const QString &serverFolder);
+
 private:
     void save();
 };

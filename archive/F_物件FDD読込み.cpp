@@ -207,6 +207,20 @@ void F_物件FDD読込み::load(const QString &name, bool project) {
     m_busy = false;
 }
 
+void F_物件FDD読込み::RC_MstDB_Load(const QString &fileName, const QString &serverFolder) {
+    const int i = Drive1->currentIndex();
+    if (i < 0 || i >= int(m_disks.size()))
+        return;
+    const QString name = Fdd::checkedFileName(fileName);
+    if (name.isEmpty())
+        return;
+    m_busy = true;
+    const bool close = Fdd::RC_MstDB_Load(m_disks[size_t(i)].root + u'/' + name, serverFolder);
+    m_busy = false;
+    if (close)
+        accept();
+}
+
 void F_物件FDD読込み::open(MainList &main, const QString &mode) {
     G().FDD_Mode = mode;
     F_物件FDD読込み dlg(main.window());

@@ -27,6 +27,10 @@ public:
     // Whether a project load ran, so the main list is to be read again.
     bool projectLoaded() const { return m_projectLoaded; }
 
+    // Loads the take-off server's RC master databases from the parts whose
+    // first is `fileName` on the chosen disk. Nothing calls it.
+    void RC_MstDB_Load(const QString &fileName, const QString &serverFolder);
+
     // 物件管理 › FDD読込 (mode "0") and ﾏｽﾀ-管理 › FDD読込 (mode "1").
     static void open(MainList &main, const QString &mode);
 

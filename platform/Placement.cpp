@@ -36,3 +36,13 @@ void packRows(QWidget *w, int spacing) {
     for (QGridLayout *g : w->findChildren<QGridLayout *>())
         g->setVerticalSpacing(spacing);
 }
+
+int Set_TopMost(QWidget *form, int mode) {
+    if (!form || (mode != 0 && mode != 1))
+        return 0;
+    const QRect place = form->geometry();
+    form->setWindowFlag(Qt::WindowStaysOnTopHint, mode == 1);
+    form->setGeometry(place);
+    form->show();
+    return 1;
+}

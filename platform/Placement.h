@@ -10,3 +10,8 @@ void centerOnScreen(QWidget *w, const QWidget *reference = nullptr);
 // and combo box of `w` as tall as its text needs, `spacing` pixels between
 // the rows of its grids.
 void packRows(QWidget *w, int spacing = 1);
+
+// Mode 1 keeps the window above all others, mode 0 puts it back among the
+// ordinary windows; either keeps its place and size and shows it. Returns 1,
+// or 0 (doing nothing) for any other mode.
+int Set_TopMost(QWidget *form, int mode);
