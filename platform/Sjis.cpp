@@ -171,6 +171,23 @@ QString cutB(const QString &text, int bytes) {
     return decode(b.left(characterStart(b, bytes)));
 }
 
+QList<QByteArray> splitLines(const QByteArray &data) {
+    QList<QByteArray> lines;
+    qsizetype pos = 0;
+    while (pos < data.size()) {
+        qsizetype end = data.indexOf('\n', pos);
+        const qsizetype next = end < 0 ? data.size() : end + 1;
+        if (end < 0)
+            end = data.size();
+        qsizetype stop = end;
+        if (stop > pos && data[stop - 1] == '\r')
+            --stop;
+        lines << data.mid(pos, stop - pos);
+        pos = next;
+    }
+    return lines;
+}
+
 QStringList readLines(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -182,18 +199,8 @@ QStringList readLines(const QString &path) {
         throw QrtError(FileAccess, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
 
     QStringList lines;
-    qsizetype pos = 0;
-    while (pos < data.size()) {
-        qsizetype end = data.indexOf('\n', pos);
-        const qsizetype next = end < 0 ? data.size() : end + 1;
-        if (end < 0)
-            end = data.size();
-        qsizetype stop = end;
-        if (stop > pos && data[stop - 1] == '\r')
-            --stop;
-        lines << decode(data.mid(pos, stop - pos));
-        pos = next;
-    }
+    for (const QByteArray &line : splitLines(data))
+        lines << decode(line);
     return lines;
 }
 

@@ -20,6 +20,8 @@ QString rightB(const QString &text, int bytes);
 QString cutB(const QString &text, int bytes);
 
 // CP932 text files with CR LF line ends.
+// The lines of a text's bytes, without their ends (LF, or CR LF).
+QList<QByteArray> splitLines(const QByteArray &data);
 QStringList readLines(const QString &path);      // throws QrtError when the file cannot be read
 void writeLines(const QString &path, const QStringList &lines);  // throws QrtError
 }
