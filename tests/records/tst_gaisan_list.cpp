@@ -103,9 +103,17 @@ private slots:
     // ---- the window ----
 
     // Templates of both kinds in number order; projects are not listed.
+    void listShowsTheTemplates_data() {
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("SQLite") << false;
+        QTest::newRow("PostgreSQL") << true;
+    }
     void listShowsTheTemplates() {
+        QFETCH(bool, postgres);
+        if (postgres && TestEnv::pgServer().isEmpty())
+            QSKIP("no PostgreSQL server");
         TestEnv env;
-        env.connect();
+        env.connect(postgres);
         Schema::insert(data(), u("工事概要"), {{u("工事ＮＯ"), u("A0")}, {u("データ区分"), u("0")}, {u("工事名称"), u("物件")}});
         storeTemplate(u("U2"), u("単価型 "), {{u("階数Ｕ"), 2}, {u("階数Ｏ"), 10}, {u("階数ＰＨ"), 1},
                                               {u("建築面積"), 1234.5}, {u("法廷延床面積"), 1000000.0},
@@ -138,21 +146,26 @@ private slots:
     // 概算削除 asks the name; Yes deletes the template's rows of both tables
     // and refreshes the list; a project's lines and other templates stay.
     void deleteTemplate_data() {
+        QTest::addColumn<bool>("postgres");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("question");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("yes") << 1 << int(MsgBox::Yes) << u("一号を削除しますか？") << QStringList{"T2"};
-        QTest::newRow("no") << 1 << int(MsgBox::No) << u("一号を削除しますか？") << QStringList{"T1", "T2"};
-        QTest::newRow("empty row") << 3 << int(MsgBox::Yes) << u("を削除しますか？") << QStringList{"T1", "T2"};
+        QTest::newRow("yes") << false << 1 << int(MsgBox::Yes) << u("一号を削除しますか？") << QStringList{"T2"};
+        QTest::newRow("yes, PostgreSQL") << true << 1 << int(MsgBox::Yes) << u("一号を削除しますか？") << QStringList{"T2"};
+        QTest::newRow("no") << false << 1 << int(MsgBox::No) << u("一号を削除しますか？") << QStringList{"T1", "T2"};
+        QTest::newRow("empty row") << false << 3 << int(MsgBox::Yes) << u("を削除しますか？") << QStringList{"T1", "T2"};
     }
     void deleteTemplate() {
+        QFETCH(bool, postgres);
         QFETCH(int, row);
         QFETCH(int, answer);
         QFETCH(QString, question);
         QFETCH(QStringList, left);
+        if (postgres && TestEnv::pgServer().isEmpty())
+            QSKIP("no PostgreSQL server");
         TestEnv env;
-        env.connect();
+        env.connect(postgres);
         storeTemplate(u("T1"), u("一号"));
         storeTemplate(u("T2"), u("二号"));
         for (int id = 1; id <= 3; ++id) {
