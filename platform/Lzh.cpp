@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cerrno>
 #include <cstdio>
@@ -304,6 +305,23 @@ void sendBlock(BitWriter &w, const std::vector<Token> &tokens, Prices &prices) {
     }
 }
 
+// How many bytes, up to limit, a and b have in common; eight at a time.
+int matchLength(const std::uint8_t *a, const std::uint8_t *b, int limit) {
+    int l = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; l + 8 <= limit; l += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a + l, 8);
+            std::memcpy(&y, b + l, 8);
+            if (x != y)
+                return l + std::countr_zero(x ^ y) / 8;
+        }
+    }
+    while (l < limit && a[l] == b[l])
+        ++l;
+    return l;
+}
+
 // Hash chains over three-byte prefixes, with one step of lazy matching.
 class Matcher {
 public:
@@ -329,9 +347,7 @@ public:
         int cand = m_prev[size_t(pos & (DicSize - 1))];
         for (int chain = 0; cand >= 0 && pos - cand < DicSize && chain < MaxChain; ++chain) {
             if (m_d[cand + best] == m_d[pos + best] && m_d[cand] == m_d[pos]) {
-                int l = 0;
-                while (l < limit && m_d[cand + l] == m_d[pos + l])
-                    ++l;
+                const int l = matchLength(m_d + cand, m_d + pos, limit);
                 if (l > best && (best == 0 || score({l, pos - cand}) > score({best, bestDist}))) {
                     best = l;
                     bestDist = pos - cand;
