@@ -245,6 +245,9 @@ private slots:
         QTest::newRow("flipped byte") << u("flip") << u("Check Archive Error");
         QTest::newRow("bad line") << u("line") << u("エラーメッセージ");
         QTest::newRow("not lzh") << u("text") << u("Check Archive Error");
+        QTest::newRow("truncated") << u("cut") << u("Check Archive Error");
+        QTest::newRow("entry ../DEDAVAZ.CSV") << u("../") << u("Check Archive Error");
+        QTest::newRow("another file only") << u("other") << u("Check Archive Error");
     }
     void damagedRefused() {
         QFETCH(QString, damage);
@@ -257,9 +260,13 @@ private slots:
         QByteArray text = Fdd::Koji_Dump(*G().DbData, u("R-1"));
         if (damage == u("line"))
             text.replace(Sjis::encode(u("\"VERIDAN内訳\"")), Sjis::encode(u("\"VERIDAN内訳X\"")));
-        QByteArray archive = damage == u("text") ? text : Lzh::build({{Fdd::ProjectText, text, QDateTime::currentDateTime()}});
+        const QString entry = damage == u("../") ? u("../") + Fdd::ProjectText
+                              : damage == u("other") ? u("README.TXT") : Fdd::ProjectText;
+        QByteArray archive = damage == u("text") ? text : Lzh::build({{entry, text, QDateTime::currentDateTime()}});
         if (damage == u("flip"))
             archive[archive.size() / 2] = char(archive[archive.size() / 2] ^ 0x55);
+        if (damage == u("cut"))
+            archive.truncate(archive.size() * 2 / 3);
         QFile part(exchange.path() + u("/R1.001"));
         QVERIFY(part.open(QIODevice::WriteOnly));
         part.write(archive);
