@@ -177,7 +177,11 @@ void F_物件FDD読込み::load(const QString &name, bool project) {
                 Lzh::extractOne(joined.joined, textName, work);
                 extracted = true;
             } catch (const QrtError &e) {
-                if (joined.lastWhole)
+                if (e.number() != QrtError::BadFile)
+                    // a sound archive whose text could not be written out
+                    MsgBox::show(u("ファイルの解凍中にエラーが発生しました。ファイルは正常に解凍されていない可能性があります。\n") +
+                                 e.description());
+                else if (joined.lastWhole)
                     MsgBox::show(Fdd::missingPartText(joined), MsgBox::Icon::Exclamation, MsgBox::Buttons::Ok,
                                  QStringLiteral("確認"));
                 else

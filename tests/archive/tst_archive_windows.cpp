@@ -248,6 +248,8 @@ private slots:
         QTest::newRow("truncated") << u("cut") << u("Check Archive Error");
         QTest::newRow("entry ../DEDAVAZ.CSV") << u("../") << u("Check Archive Error");
         QTest::newRow("another file only") << u("other") << u("Check Archive Error");
+        // a sound archive whose text cannot be written out
+        QTest::newRow("text not writable") << u("unwritable") << MsgBox::AppTitle;
     }
     void damagedRefused() {
         QFETCH(QString, damage);
@@ -271,6 +273,9 @@ private slots:
         QVERIFY(part.open(QIODevice::WriteOnly));
         part.write(archive);
         part.close();
+        const QString inTheWay = Fdd::workFolder() + QStringLiteral("/") + Fdd::ProjectText;
+        if (damage == u("unwritable"))
+            QVERIFY(QDir().mkpath(inTheWay));
         F_物件一覧 w(u("A"));
         env.answers.push_back({MsgBox::No, {}});
         Modal::setHandler([&](QDialog &d) {
@@ -280,10 +285,13 @@ private slots:
             press(dlg.Close);
         });
         w.action(u("mnu_br"))->trigger();
+        QDir(inTheWay).removeRecursively();
         QStringList titles;
         for (const MsgBox::Box &b : env.boxes)
             titles << b.title;
         QVERIFY2(titles.contains(message), qPrintable(env.texts().join(u(" / "))));
+        QCOMPARE(env.texts().join(QString()).contains(u("ファイルの解凍中にエラーが発生しました。")),
+                 damage == u("unwritable"));
         QVERIFY(!env.texts().contains(Fdd::EndMessage));
         if (damage == u("line"))
             QVERIFY(env.texts().join(QString()).contains(u("1 行目")));
