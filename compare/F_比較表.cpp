@@ -145,10 +145,10 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
         int height = 0;
         for (int r = 0; r < m_a->model()->rowCount(); ++r)
             height += m_a->rowHeight(r);
-        m_a->setFixedHeight(height + 2);
         // scrolled by the amount sheet only
         m_a->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        freezePanes(m_a, 0, 1);
+        QWidget *frame = freezePanes(m_a, 0, 1);
+        frame->setFixedHeight(height + 2 * static_cast<QFrame *>(frame)->frameWidth());
         m_b = new Spread(central);
         m_b->setObjectName(QStringLiteral("Spread_B"));
         v->addWidget(m_b, 1);
@@ -168,6 +168,11 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
             }
             m_bLeft = value;
             m_a->horizontalScrollBar()->setValue(value / 2);
+        });
+        // moving along the header sheet takes the amount pairs with it
+        connect(m_a->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+            if (m_b->horizontalScrollBar()->value() / 2 != value)
+                m_b->horizontalScrollBar()->setValue(2 * value);
         });
     }
     // Enter walks down the projects, Shift+Enter up to the first one

@@ -1,6 +1,7 @@
 #include "platform/FrozenPanes.h"
 #include "platform/Spread.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -61,6 +62,26 @@ QTableView *pane(Spread *s, const QString &name, int r1, int r2, int c1, int c2)
     return v;
 }
 
+// A heading wider than its cell runs on into the empty cells to its right,
+// as the grid lets a caption overflow.
+void overflow(QTableView *v, int r1, int r2, int c1) {
+    const QAbstractItemModel *m = v->model();
+    const QFontMetrics fm(v->font());
+    auto text = [m](int r, int c) { return m->index(r, c).data().toString(); };
+    for (int r = r1; r < r2; ++r)
+        for (int c = c1; c < m->columnCount(); ++c) {
+            const QString t = text(r, c);
+            if (t.isEmpty() || v->isColumnHidden(c))
+                continue;
+            const int need = fm.horizontalAdvance(t) + 8;
+            int width = v->columnWidth(c), span = 1;
+            while (width < need && c + span < m->columnCount() && !v->isColumnHidden(c + span) && text(r, c + span).isEmpty())
+                width += v->columnWidth(c + span++);
+            if (span > 1)
+                v->setSpan(r, c, 1, span);
+        }
+}
+
 // A pane beside a scroll bar of the sheet ends where the sheet's view
 // ends: the bar is always shown and the pane gets a gap of its size.
 QWidget *withGap(QWidget *p, Qt::Orientation o, int gap) {
@@ -89,6 +110,7 @@ QWidget *freezePanes(Spread *s, int rows, int cols) {
         grid->addWidget(pane(s, QStringLiteral("_Corner"), 0, rows, 0, cols), 0, 0);
     if (rows > 0) {
         top = pane(s, QStringLiteral("_Top"), 0, rows, cols, -1);
+        overflow(top, 0, rows, cols);
         const bool bar = s->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
         if (bar)
             s->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

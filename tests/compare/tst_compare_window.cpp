@@ -173,6 +173,10 @@ private slots:
         QVERIFY(inView(top, 2, 0));
         QCOMPARE(top->model()->index(2, 0).data().toString(), u("工事NO"));
         QVERIFY(top->mapTo(w, QPoint(0, top->height())).y() <= s->mapTo(w, QPoint(0, 0)).y());
+        // a heading wider than its cell runs on into the empty cells beside it
+        QCOMPARE(top->model()->index(1, 6).data().toString(), u("延床面積比"));
+        QVERIFY(top->columnSpan(1, 6) > 1);
+        QVERIFY(top->visualRect(top->model()->index(1, 6)).width() >= top->fontMetrics().horizontalAdvance(u("延床面積比")));
         // the heading rows are no cells of the walk
         QTest::keyClick(s, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(s->activeRow(), 5);
@@ -220,6 +224,14 @@ private slots:
         Spread *a = w->sheetA(), *b = w->sheetB();
         auto *bTop = w->findChild<QTableView *>(QStringLiteral("Spread_B_Top"));
         QVERIFY(bTop && w->findChild<QTableView *>(QStringLiteral("Spread_B_Left")));
+        // the captions stand beside their rows in both sheets
+        for (const char *name : {"Spread_A_Left", "Spread_B_Left"}) {
+            auto *left = w->findChild<QTableView *>(QString::fromLatin1(name));
+            Spread *s = name[7] == 'A' ? a : b;
+            const int row = s == a ? 0 : 2;
+            QCOMPARE(left->mapTo(w, left->visualRect(left->model()->index(row, 0)).topLeft()).y(),
+                     s->mapTo(w, s->visualRect(s->model()->index(row, 1)).topLeft()).y());
+        }
         QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, b->visualRect(b->model()->index(3, 1)).center());
         QCOMPARE(b->activeCol(), 2);
         auto leftEdge = [](QTableView *v) { return v->columnAt(0) + 1; };
@@ -236,6 +248,19 @@ private slots:
             QTest::keyClick(b, Qt::Key_Left);
         QCOMPARE(leftEdge(b), from - 2);
         QCOMPARE(leftEdge(a), leftEdge(b) / 2 + 1);
+        // along the header sheet the pairs follow
+        a->setFocus();
+        QTest::keyClick(a, Qt::Key_Home);
+        QCOMPARE(leftEdge(a), 2);
+        QCOMPARE(leftEdge(b), 2);
+        for (int i = 0; i < 40 && leftEdge(a) == 2; ++i)
+            QTest::keyClick(a, Qt::Key_Right);
+        QVERIFY(leftEdge(a) > 2);
+        QCOMPARE(leftEdge(b), 2 * (leftEdge(a) - 1));
+        QVERIFY(inView(b, 2, 2 * a->activeCol() - 3));
+        // to the last project: its pair comes into view
+        QTest::keyClick(a, Qt::Key_End);
+        QVERIFY(inView(b, 2, 2 * a->activeCol() - 3) && inView(b, 2, 2 * a->activeCol() - 2));
         w->close();
     }
 
