@@ -1,9 +1,12 @@
 #include "import/TakeoffChooser.h"
 #include "core/AppState.h"
+#include "core/Commands.h"
 #include "core/FormParts.h"
 #include "core/M_DB_Open.h"
 #include "core/M_物件管理.h"
 #include "core/SheetKeys.h"
+#include "import/M_QRT取込DB.h"
+#include "platform/Modal.h"
 #include "platform/InputBoxes.h"
 #include "platform/MsgBox.h"
 #include "platform/Placement.h"
@@ -22,6 +25,36 @@
 namespace {
 QString u(const char *s) { return QString::fromUtf8(s); }
 const QString Kakunin = QStringLiteral("確認");
+
+// 外部入力's server entries: the version set, the chooser shown, the import
+// run from it; the lock of kind 12 is held by the command meanwhile.
+void openChooser(MainList &list, TakeoffChooser::Program program, int ver) {
+    using P = TakeoffChooser::Program;
+    (program == P::RC ? G().RC_Ver : G().FN_Ver) = std::uint8_t(ver);
+    const auto version = program == P::RC ? TakeoffServer::rcVersion(ver) : TakeoffServer::fnVersion(ver);
+    TakeoffChooser *self = nullptr;
+    TakeoffChooser w(
+        program, *version,
+        [&](const TakeoffServer::Source &src, const QString &name) {
+            return program == P::RC ? RC_In(src, name, self) : FN_In(src, name, self);
+        },
+        list.window());
+    self = &w;
+    Modal::exec(w);
+}
+
+const bool registered = [] {
+    using P = TakeoffChooser::Program;
+    const std::pair<const char *, int> rc[] = {{"OutIn_R_3", 3}, {"OutIn_R_35", 4}, {"OutIn_R_4", 40}, {"OutIn_R_5", 50}};
+    for (const auto &[trigger, ver] : rc)
+        Commands::add({{QLatin1String(trigger)}, Right::None, Haita::External,
+                       [ver = ver](MainList &l) { openChooser(l, P::RC, ver); }});
+    const std::pair<const char *, int> fn[] = {{"OutIn_f_3", 3}, {"OutIn_f_35", 35}, {"OutIn_f_4", 4}};
+    for (const auto &[trigger, ver] : fn)
+        Commands::add({{QLatin1String(trigger)}, Right::None, Haita::External,
+                       [ver = ver](MainList &l) { openChooser(l, P::FN, ver); }});
+    return true;
+}();
 }  // namespace
 
 TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &version, Importer importer,

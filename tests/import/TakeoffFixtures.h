@@ -1,13 +1,24 @@
 #pragma once
+#include "TestSupport.h"
 #include "platform/Db.h"
 
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 
 // Take-off server databases made from SQL: an SQLite file of the local
 // folder for "(local)", a database of the PostgreSQL test server otherwise.
 namespace TakeoffFixtures {
+
+// The servers a test runs on: "(local)", and the PostgreSQL test server
+// when there is one (a data column "server").
+inline void servers() {
+    QTest::addColumn<QString>("server");
+    QTest::newRow("sqlite") << QStringLiteral("(local)");
+    if (!TestEnv::pgServer().isEmpty())
+        QTest::newRow("postgres") << TestEnv::pgServer();
+}
 
 inline QString pgPassword() { return qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"); }
 

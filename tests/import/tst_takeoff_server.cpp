@@ -51,12 +51,6 @@ const QString Local = QStringLiteral("(local)");
 class TstTakeoffServer : public QObject {
     Q_OBJECT
 
-    static void servers() {
-        QTest::addColumn<QString>("server");
-        QTest::newRow("sqlite") << Local;
-        if (!TestEnv::pgServer().isEmpty())
-            QTest::newRow("postgres") << TestEnv::pgServer();
-    }
     // Connected, with the server in the server list as a login leaves it.
     static void connectEnv(TestEnv &env, const QString &server) {
         env.connect(!Db::isLocalServer(server));

@@ -1,0 +1,310 @@
+#include "import/M_QRT取込DB.h"
+#include "core/M_DB_Open.h"
+#include "core/MainList.h"
+#include "import/F_QRT取込.h"
+#include "import/M_QRT取込.h"
+#include "platform/Currency.h"
+#include "platform/Db.h"
+#include "platform/MsgBox.h"
+#include "platform/QrtError.h"
+#include "platform/ServerSource.h"
+#include "platform/WaitCursor.h"
+
+#include <QDate>
+#include <QSet>
+#include <optional>
+
+namespace {
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+// The value when it reads as a number, else Null (the column stays empty).
+QVariant numericOrNull(const QVariant &v) {
+    if (Import::isNull(v))
+        return QVariant();
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? QVariant(d) : QVariant();
+}
+
+// The floor's code in the master by its trimmed name, 0 when not there.
+QVariant kaiCode(const std::vector<KaiFloor> &master, const QVariant &name) {
+    const QString key = Import::trimmed(name);
+    for (const KaiFloor &r : master)
+        if (r.name.trimmed() == key)
+            return r.code;
+    return 0;
+}
+
+// 1 foundation, 2 basement (codes 2 to 10), 3 above ground and penthouse (11 to 118).
+QVariant kaiKubun(int code) {
+    if (code == 1)
+        return 1;
+    if (code >= 2 && code <= 10)
+        return 2;
+    if (code >= 11 && code <= 118)
+        return 3;
+    return QVariant();
+}
+
+// Shown as the stage that failed, then the error itself.
+void stageError(const QString &stage, const QrtError &e) {
+    MsgBox::show(stage, MsgBox::Icon::Critical);
+    MsgBox::show(e.description(), MsgBox::Icon::Critical);
+}
+
+// An error already shown to the user.
+constexpr long Shown = 0x7A02;
+
+void refreshList() {
+    if (MainList *list = MainList::current())
+        list->refresh();
+}
+}  // namespace
+
+Import::Counts RC_Import(Db &db, SourceDb &src, const std::vector<KaiFloor> &kaiMaster, const Import::Target &t) {
+    const QString gaiyoTable = u("物件概要１");
+    const QList<SourceRow> gaiyo = Import::rowsOf(
+        src, gaiyoTable, {u("用途名称"), u("構造名称"), u("階構成地下"), u("階構成一般"), u("階構成ペント"), u("建築面積"), u("延容積"), u("延床面積")});
+    if (gaiyo.isEmpty())
+        throw QrtError(NoCalculatedData, u("計算済みデータが存在しません。"));
+    struct CodeList {
+        QString source, codeColumn, target;
+    };
+    const QList<CodeList> codeLists{{u("物件概要３ｺﾝｸﾘｰﾄ"), u("ｺﾝｸﾘｰﾄ強度"), u("物件用ｺﾝｸﾘｰﾄ強度")},
+                                    {u("物件概要３型枠"), u("型枠種別"), u("物件用型枠種別")},
+                                    {u("物件概要３鉄筋"), u("材種コード"), u("物件用鉄筋材種")}};
+    QList<QList<SourceRow>> codeRows;
+    for (const CodeList &c : codeLists)
+        codeRows << Import::rowsOf(src, c.source, {c.codeColumn, u("変更名称")});
+    const QString kaiTable = u("階基準");
+    QList<SourceRow> kai = Import::rowsOf(src, kaiTable, {u("キー"), u("階垂直"), u("階高"), u("面積")});
+    // the last floor row is not a floor
+    if (!kai.isEmpty())
+        kai.removeLast();
+    const QString qtyTable = u("部位階別集計");
+    const QList<SourceRow> qty = Import::rowsOf(
+        src, qtyTable,
+        {u("部材コード"), u("階コード"), u("部位コード"), u("ｺﾝｸﾘｰﾄ強度"), u("型枠種別"), u("鉄筋ﾀｲﾌﾟ"), u("材種コード"),
+         u("鉄筋径"), u("ガス圧径１"), u("ガス圧径２"), u("数量")});
+
+    return Import::run(db, t, [&](Import::Writer &w) {
+        for (int l = 0; l < codeLists.size(); ++l) {
+            w.replace(codeLists[l].target);
+            const QList<SourceRow> &rows = codeRows[l];
+            for (int i = 0; i < rows.size(); ++i)
+                w.insert(codeLists[l].target, {{u("コード"), rows[i].value(codeLists[l].codeColumn)}, {u("名称"), rows[i].value(u("変更名称"))}},
+                         {codeLists[l].source, i + 1});
+        }
+
+        Currency kiso, chika, chijo;
+        if (w.target().kaiUwagaki) {
+            w.replace(u("物件用階"));
+            for (int i = 0; i < kai.size(); ++i) {
+                const QVariant code = kaiCode(kaiMaster, kai[i].value(u("階垂直")));
+                const QVariant area = numericOrNull(kai[i].value(u("面積")));
+                w.insert(u("物件用階"),
+                         {{u("階名称"), kai[i].value(u("階垂直"))}, {u("階コード"), code}, {u("階高"), numericOrNull(kai[i].value(u("階高")))},
+                          {u("延床面積"), area}, {u("コメント"), QString()}},
+                         {kaiTable, i + 1});
+                if (area.isNull())
+                    continue;
+                const Currency a = Currency::fromDouble(area.toDouble());
+                const int c = code.toInt();
+                if (c == 1)
+                    kiso = a;
+                else if (c >= 2 && c <= 10)
+                    chika = chika + a;
+                else if (c >= 11 && c <= 109)
+                    chijo = chijo + a;
+            }
+        }
+
+        if (w.target().gaiyoUwagaki) {
+            // the old row goes whole: only what the source gives is kept
+            const SourceRow &g = gaiyo.first();
+            w.replace(u("工事概要"));
+            w.writeGaiyo({{u("データ区分"), u("0")},
+                          {u("工事名称"), w.target().kojiMeisyo},
+                          {u("見積日付"), QDate::currentDate().toString(u("yyyyMMdd"))},
+                          {u("用途名称"), g.value(u("用途名称"))},
+                          {u("構造名称"), g.value(u("構造名称"))},
+                          {u("階数Ｕ"), g.value(u("階構成地下"))},
+                          {u("階数Ｏ"), g.value(u("階構成一般"))},
+                          {u("階数ＰＨ"), g.value(u("階構成ペント"))},
+                          {u("基礎延床面積"), kiso.toDouble()},
+                          {u("地下延床面積"), chika.toDouble()},
+                          {u("地上延床面積"), chijo.toDouble()},
+                          {u("建築面積"), g.value(u("建築面積"))},
+                          {u("延容積"), g.value(u("延容積"))},
+                          {u("法廷延床面積"), g.value(u("延床面積"))}},
+                         Import::Writer::Rewrite, {gaiyoTable, 1});
+        }
+
+        const QString target = u("RC階部位材料別");
+        w.replace(target);
+        int counters[5] = {0, 0, 0, 0, 0};   // 部材コード 1 to 4, and every other code
+        for (int i = 0; i < qty.size(); ++i) {
+            const SourceRow &r = qty[i];
+            const QVariant buzai = r.value(u("部材コード"));
+            const int b = Import::isNull(buzai) ? 0 : buzai.toInt();
+            const int no = ++counters[b >= 1 && b <= 4 ? b : 0];
+            QVariant kaiCd, kubun;
+            const QString key = Import::text(r.value(u("階コード")));
+            for (const SourceRow &f : kai)
+                if (Import::text(f.value(u("キー"))) == key) {
+                    const QVariant c = kaiCode(kaiMaster, f.value(u("階垂直")));
+                    if (c.toInt() != 0) {
+                        kaiCd = c;
+                        kubun = kaiKubun(c.toInt());
+                    }
+                    break;
+                }
+            w.insert(target,
+                     {{u("部材コード"), buzai},
+                      {u("NO"), no},
+                      {u("階コード"), kaiCd},
+                      {u("階区分コード"), kubun},
+                      {u("部位コード"), r.value(u("部位コード"))},
+                      {u("コンクリート強度"), r.value(u("ｺﾝｸﾘｰﾄ強度"))},
+                      {u("型枠種別"), r.value(u("型枠種別"))},
+                      {u("鉄筋タイプ"), r.value(u("鉄筋ﾀｲﾌﾟ"))},
+                      {u("材種コード"), r.value(u("材種コード"))},
+                      {u("鉄筋径"), u("D") + Import::text(r.value(u("鉄筋径")))},
+                      {u("ガス圧接１"), u("D") + Import::text(r.value(u("ガス圧径１")))},
+                      {u("ガス圧接２"), u("D") + Import::text(r.value(u("ガス圧径２")))},
+                      {u("数量"), r.value(u("数量"))}},
+                     {qtyTable, i + 1});
+        }
+    });
+}
+
+Import::Counts FN_Import(Db &db, SourceDb &src, const Import::Target &t, const QString &sourceName) {
+    // a source without part names stores every part name empty
+    std::vector<BuiMeisyo> names;
+    try {
+        names = Load_BuiMeisyo(src);
+    } catch (const QrtError &) {
+        names.clear();
+    }
+    static const char *const textCols[] = {"建築面積坪", "延床面積m2", "延床面積坪", "延容積", "外壁面積", "用途名", "構造名",
+                                           "階構成地下", "階構成一般", "階構成ＰＨ", "戸数", "部屋数"};
+    static const char *const numberCols[] = {"仕上数量", "延床当り", "部位当り", "建築面積m2",
+                                             "内部数量", "内部個所", "内部延床当り", "内部塗装数量", "内部ｶﾞﾗｽ数量",
+                                             "内部ﾓﾙﾀﾙ数量", "内部ｺｰｷﾝｸﾞ数量", "外部数量", "外部個所", "外部延床当り",
+                                             "外部面積当り", "外部塗装数量", "外部ガラス数量", "外部モルタル数量",
+                                             "外部コーキング数量"};
+    QStringList columns{u("キー"), u("内外区分"), u("部位コード")};
+    for (const char *c : textCols)
+        columns << u(c);
+    for (const char *c : numberCols)
+        columns << u(c);
+    const QString table = u("部位別資料");
+    const QList<SourceRow> rows = Import::rowsOf(src, table, columns);
+
+    return Import::run(db, t, [&](Import::Writer &w) {
+        const QString target = u("仕上部位別資料");
+        w.replace(target);
+        QSet<QString> keys;
+        for (int i = 0; i < rows.size(); ++i) {
+            const SourceRow &r = rows[i];
+            const QString key = Import::text(r.value(u("キー")));
+            const QString naigai = Import::text(r.value(u("内外区分")));
+            const QString code = Import::text(r.value(u("部位コード")));
+            // a second row of one part is refused by the table's key: the first one stays
+            const QString rowKey = key + QChar(0) + naigai + QChar(0) + code;
+            if (keys.contains(rowKey))
+                continue;
+            keys.insert(rowKey);
+            QVariantMap v{{u("キー"), key}, {u("内外区分"), naigai}, {u("部位ｺｰﾄﾞ"), code},
+                          {u("部位名称"), Get_BuiMeisyo(names, code)}};
+            for (const char *c : textCols)
+                v.insert(u(c), Import::text(r.value(u(c))));
+            for (const char *c : numberCols)
+                v.insert(u(c), Import::number(r.value(u(c))));
+            w.insert(target, v, {table, i + 1});
+
+            if (key.trimmed() != QLatin1String("0") || !w.target().gaiyoUwagaki)
+                continue;
+            QVariantMap g;
+            if (!w.hasGaiyo())
+                g.insert(u("工事名称"), sourceName.trimmed());
+            // figures that cannot be read leave their column as it was
+            const std::pair<const char *, const char *> figures[] = {
+                {"法廷延床面積", "延床面積m2"}, {"建築面積", "建築面積m2"}, {"延容積", "延容積"},
+                {"外壁面積", "外壁面積"}, {"階数Ｕ", "階構成地下"}, {"階数Ｏ", "階構成一般"}, {"階数ＰＨ", "階構成ＰＨ"}};
+            for (const auto &[to, from] : figures) {
+                const QVariant n = numericOrNull(r.value(u(from)));
+                if (!n.isNull())
+                    g.insert(u(to), n);
+            }
+            g.insert(u("用途名称"), Import::text(r.value(u("用途名"))));
+            g.insert(u("構造名称"), Import::text(r.value(u("構造名"))));
+            w.writeGaiyo(g, Import::Writer::Figures, {table, i + 1});
+        }
+    });
+}
+
+namespace {
+// The target dialog, then the source opened and imported; the stages
+// report as the server imports do. False only when the dialog was cancelled.
+// RC names the stage that failed; 仕上 shows the error alone.
+template <typename Importer>
+bool serverImport(Import::Kind kind, const TakeoffServer::Source &source, const QString &project, QWidget *parent,
+                  const QString &endMessage, Importer import) {
+    const bool stages = kind == Import::Kind::RC;
+    auto fail = [&](const QString &stage, const QrtError &e) {
+        if (stages)
+            stageError(stage, e);
+        else
+            MsgBox::error(e, false);
+    };
+    Import::Target t;
+    const auto answer = F_QRT取込::ask(kind, project, t, parent);
+    if (answer == F_QRT取込::Cancelled)
+        return false;
+    if (answer != F_QRT取込::Accepted)
+        return true;   // the dialog has shown why
+    std::optional<ServerSource> src;
+    try {
+        WaitCursor wait;
+        src.emplace(source.server, source.database, source.password);
+    } catch (const QrtError &e) {
+        fail(u("ＤＢ接続エラー"), e);
+        return true;
+    }
+    try {
+        WaitCursor wait;
+        import(*src, t);
+    } catch (const QrtError &e) {
+        if (e.number() == NoCalculatedData)
+            MsgBox::show(e.description(), MsgBox::Icon::Information);
+        else if (e.number() == QrtError::NoTable)
+            fail(u("参照ＤＢオープンエラー"), e);
+        else if (e.number() != Shown)
+            fail(u("レコードエラー"), e);
+        return true;
+    }
+    MsgBox::show(endMessage, MsgBox::Icon::Information);
+    refreshList();
+    return true;
+}
+}  // namespace
+
+bool RC_In(const TakeoffServer::Source &source, const QString &project, QWidget *parent) {
+    return serverImport(Import::Kind::RC, source, project, parent, u("QRT RC取り込みが終了しました."),
+                        [](SourceDb &src, const Import::Target &t) {
+                            std::vector<KaiFloor> master;
+                            try {
+                                master = readKaiMaster(dbMaster());
+                            } catch (const QrtError &e) {
+                                stageError(u("現在ＤＢオープンエラー"), e);
+                                throw QrtError(Shown, e.description());
+                            }
+                            RC_Import(dbData(), src, master, t);
+                        });
+}
+
+bool FN_In(const TakeoffServer::Source &source, const QString &project, QWidget *parent) {
+    return serverImport(Import::Kind::FN, source, project, parent, u("QRT FN取り込みが終了しました."),
+                        [&](SourceDb &src, const Import::Target &t) { FN_Import(dbData(), src, t, project); });
+}
