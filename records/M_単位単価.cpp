@@ -4,28 +4,15 @@
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
 #include "platform/Variant.h"
+#include "records/M_概算一覧.h"
 
 namespace {
 // a template number refused inside the save
 constexpr long Refused = 5;
 
-const QString Kubun = QStringLiteral(R"("データ区分" = '1')");
-
-QString templateCondition(const QString &table, Schema::Condition *same, const QString &no) {
-    *same = Schema::sameKojiNo(table, no);
-    return same->sql + QStringLiteral(" AND ") + Kubun;
-}
-
-int templateRows(Db &data, const QString &table, const QString &no) {
-    Schema::Condition same;
-    const QString where = templateCondition(table, &same, no);
-    return data.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(Db::quoted(table), where), {same.value}).toInt();
-}
-
-void deleteTemplateRows(Db &data, const QString &table, const QString &no) {
-    Schema::Condition same;
-    const QString where = templateCondition(table, &same, no);
-    data.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(table), where), {same.value});
+int countTemplateRows(Db &data, const QString &table, const QString &no) {
+    const Schema::Condition c = templateRows(table, no);
+    return data.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(Db::quoted(table), c.sql), {c.value}).toInt();
 }
 
 bool hasArea(const QString &area) { return amountFigure(area) != Currency(); }
@@ -91,7 +78,7 @@ void Tanka_AreaLeft(std::vector<AmountRow> &lines, AmountRow &total, const QStri
 
 bool Tanka_Exists(Db &data, const QString &no) {
     const QString t = no.trimmed();
-    return templateRows(data, QStringLiteral("工事概要"), t) > 0 || templateRows(data, QStringLiteral("見積金額"), t) > 0;
+    return countTemplateRows(data, QStringLiteral("工事概要"), t) > 0 || countTemplateRows(data, QStringLiteral("見積金額"), t) > 0;
 }
 
 void Tanka_Save(Db &data, const TankaTemplate &t, const QString &today) {
@@ -104,8 +91,7 @@ void Tanka_Save(Db &data, const TankaTemplate &t, const QString &today) {
     // a project's number is refused before anything of the number is touched
     if (const QString refusal = Bukake_CheckNo(data, no); !refusal.isEmpty())
         throw QrtError(Refused, refusal);
-    deleteTemplateRows(data, QStringLiteral("工事概要"), no);
-    deleteTemplateRows(data, QStringLiteral("見積金額"), no);
+    deleteTemplateRows(data, no);
     Schema::insert(data, QStringLiteral("工事概要"), header);
     for (size_t i = 0; i < t.lines.size(); ++i) {
         const AmountRow &l = t.lines[i];
@@ -130,9 +116,8 @@ std::optional<TankaTemplate> Tanka_Read(Db &data, const QString &no) {
     TankaTemplate t;
     t.header = *header;
     t.header.rates = {};
-    Schema::Condition same;
-    const QString where = templateCondition(QStringLiteral("見積金額"), &same, no.trimmed());
-    Db::Rows r = data.query(QStringLiteral(R"(SELECT "単価" FROM "見積金額" WHERE %1 ORDER BY "ID")").arg(where), {same.value});
+    const Schema::Condition c = templateRows(QStringLiteral("見積金額"), no.trimmed());
+    Db::Rows r = data.query(QStringLiteral(R"(SELECT "単価" FROM "見積金額" WHERE %1 ORDER BY "ID")").arg(c.sql), {c.value});
     while (r.next()) {
         AmountRow l;
         l.unit = listNumberText(r.value(0));

@@ -29,11 +29,15 @@ std::vector<QStringList> readTemplateList(Db &data) {
     return out;
 }
 
-void deleteTemplate(Db &data, const QString &no) {
-    Transaction tx(data);
+void deleteTemplateRows(Db &data, const QString &no) {
     for (const char *table : {"工事概要", "見積金額"}) {
         const Schema::Condition c = templateRows(QString::fromUtf8(table), no);
         data.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(QString::fromUtf8(table)), c.sql), {c.value});
     }
+}
+
+void deleteTemplate(Db &data, const QString &no) {
+    Transaction tx(data);
+    deleteTemplateRows(data, no);
     tx.commit();
 }

@@ -19,6 +19,8 @@ Schema::Condition templateRows(const QString &table, const QString &no);
 // 延床面積, 基礎面積, 地下面積, 地上面積, 見積日付 as yyyy/mm/dd).
 std::vector<QStringList> readTemplateList(Db &data);
 
-// Deletes template `no`: its 工事概要 and 見積金額 rows, in one transaction.
-// A project of the same number keeps its rows.
+// Deletes template `no`: its 工事概要 and 見積金額 rows; a project of the
+// same number keeps its rows. The caller holds the transaction.
+void deleteTemplateRows(Db &data, const QString &no);
+// The same in one transaction of its own.
 void deleteTemplate(Db &data, const QString &no);
