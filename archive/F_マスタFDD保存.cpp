@@ -75,7 +75,9 @@ F_マスタFDD保存::F_マスタFDD保存(QWidget *parent) : FddSaveDialog(pare
     buttons->addWidget(Command1);
     buttons->addWidget(Command3);
     grid->addLayout(buttons, 10, 0, 1, 4);
-    setCommandButtons({Command1, Command2, Command3, Command4});
+    std::vector<QWidget *> inputs{Command1, Command2, Command3, Command4, Text1};
+    inputs.insert(inputs.end(), Check1.begin(), Check1.end());
+    setInputs(std::move(inputs));
     connect(Command4, &QPushButton::clicked, this, [this] {
         for (QCheckBox *c : Check1)
             c->setChecked(true);

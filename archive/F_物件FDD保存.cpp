@@ -60,7 +60,7 @@ F_物件FDD保存::F_物件FDD保存(QWidget *parent) : FddSaveDialog(parent) {
     buttons->addWidget(Hozon);
     buttons->addWidget(Cancel);
     grid->addLayout(buttons, 5, 0, 1, 2);
-    setCommandButtons({Hozon, Cancel});
+    setInputs({Hozon, Cancel});
     connect(Hozon, &QPushButton::clicked, this, [this] { save(); });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

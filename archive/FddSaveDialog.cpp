@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 
 namespace {
 QString u(const char *s) { return QString::fromUtf8(s); }
@@ -56,8 +55,10 @@ void FddSaveDialog::runSave(const Save &s) {
     }
     const Drives::Disk disk = m_disks[size_t(chosen)];
     m_busy = true;
-    for (QPushButton *b : m_buttons)
-        b->setEnabled(false);
+    // nothing the user changes now would reach this save
+    Combo1->setEnabled(false);
+    for (QWidget *w : m_inputs)
+        w->setEnabled(false);
     m_statusIdle = Label6->text();
     const bool statusShown = Label6->isVisible();
     QString text, archive;

@@ -11,7 +11,6 @@
 
 class QComboBox;
 class QLabel;
-class QPushButton;
 
 class FddSaveDialog : public QDialog {
 public:
@@ -27,8 +26,8 @@ protected:
     // Fills Combo1 and selects the first disk; false after the drive
     // message when the disks cannot be read.
     bool fillDisks();
-    // The buttons disabled while a save runs.
-    void setCommandButtons(std::vector<QPushButton *> buttons) { m_buttons = std::move(buttons); }
+    // The inputs and buttons disabled while a save runs (Combo1 besides).
+    void setInputs(std::vector<QWidget *> inputs) { m_inputs = std::move(inputs); }
 
     struct Save {
         std::function<QByteArray(const Fdd::Progress &)> dump;
@@ -46,7 +45,7 @@ protected:
 
 private:
     std::vector<Drives::Disk> m_disks;
-    std::vector<QPushButton *> m_buttons;
+    std::vector<QWidget *> m_inputs;
     bool m_busy = false;
     QString m_statusIdle;
 };

@@ -206,6 +206,15 @@ private slots:
                 dlg.Text1->selectAll();
                 QTest::keyClicks(dlg.Text1, u("ma.st:2"));   // the box takes no "." or ":"
                 QCOMPARE(dlg.Text1->text(), u("mast2"));
+                // while the save runs, nothing of the window takes input
+                MsgBox::setResponder([&](const MsgBox::Box &b) {
+                    env.boxes << b;
+                    QStringList live;
+                    for (QWidget *c : dlg.findChildren<QWidget *>())
+                        if (c->isEnabled() && c->focusPolicy() != Qt::NoFocus)
+                            live << c->objectName();
+                    return MsgBox::Response{live.isEmpty() ? MsgBox::Ok : MsgBox::Cancel, live.join(u(" "))};
+                });
                 press(dlg.Command1);
             });
             w.action(u("master_F"))->trigger();
