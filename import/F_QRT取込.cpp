@@ -55,7 +55,7 @@ int overwriteQuestion(const QString &text) {
 F_QRT取込::F_QRT取込(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("F_QRT取込"));
-    setWindowTitle(QString());
+    setWindowTitle(QStringLiteral(" "));   // no caption (an empty one shows the program's name)
     setModal(true);
     const NoNameEntry e = addNoNameEntry(this, 0);
     Frame1 = e.Frame1;
@@ -83,6 +83,10 @@ F_QRT取込::Result F_QRT取込::ask(Import::Kind kind, const QString &defaultNa
     dlg.QRT_SystemStr = Import::kindText(kind);
     dlg.textNo->setFocus();
     Modal::exec(dlg);
+    // the window manager gives the focus back to no window by itself; the
+    // end message and any error are then shown over the caller
+    if (parent)
+        parent->activateWindow();
     if (dlg.result == Accepted)
         out = dlg.answers;
     return dlg.result;

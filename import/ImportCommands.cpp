@@ -45,7 +45,10 @@ QString chooseImportFile(QWidget *parent, const QString &title, const QString &f
         dlg.setObjectName(QStringLiteral("CommonDialog1"));
         dlg.setFileMode(QFileDialog::ExistingFile);
         dlg.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
-        if (Modal::exec(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        const bool chosen = Modal::exec(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+        if (parent)
+            parent->activateWindow();
+        if (!chosen)
             return QString();
         const QFileInfo fi(dlg.selectedFiles().first());
         if (fi.isFile() && fi.suffix().compare(ext, Qt::CaseInsensitive) == 0)
