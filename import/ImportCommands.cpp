@@ -3,6 +3,7 @@
 #include "core/M_DB_Open.h"
 #include "import/F_QRT取込.h"
 #include "import/M_QRT取込.h"
+#include "import/VeridanImports.h"
 #include "platform/Jet.h"
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
@@ -32,7 +33,10 @@ Command fileCommand(const char *trigger, const char *title, const char *filter, 
 const bool registered =
     Commands::add(fileCommand("OutIn_R_2", "RC取込", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.R22)|*.R22", "QRT2/RC/DATA", RC2_In))
     && Commands::add(fileCommand("OutIn_u_2", "鉄骨取込", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.SD2)|*.SD2", "QRT2/ST/DATA", ST2_In))
-    && Commands::add(fileCommand("OutIn_f_2", "Fn Ver2取り込み", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.FD2)|*.FD2", "QRT2/FN/DATA", FN2_In));
+    && Commands::add(fileCommand("OutIn_f_2", "Fn Ver2取り込み", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.FD2)|*.FD2", "QRT2/FN/DATA", FN2_In))
+    && Commands::add(fileCommand("OutIn_C_2", "VERIDAN Ver2取り込み", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.ud2)|*.ud2", "QRT2/UN/DATA",
+                                 Veridan2_In))
+    && Commands::add(fileCommand("In_Veridan_Txt", "Veridan Txt入力", "TXT|*.TXT", "", Veridan_Txt_Read));
 }  // namespace
 
 QString chooseImportFile(QWidget *parent, const QString &title, const QString &filter, const QString &startFolder) {

@@ -3,6 +3,7 @@
 #include "platform/Sjis.h"
 #include "platform/SourceDb.h"
 
+#include <QDate>
 #include <QFile>
 #include <algorithm>
 
@@ -223,24 +224,49 @@ TextFile readTextFile(const QString &path) {
     return readText(bytes);
 }
 
-std::vector<QVariantMap> build(std::vector<Record> records) {
+std::vector<Line> build(std::vector<Record> records) {
     for (Record &r : records)
         r.levels[size_t(r.level - 1)] = r.order;
     std::stable_sort(records.begin(), records.end(),
                      [](const Record &a, const Record &b) { return a.levels < b.levels; });
-    std::vector<QVariantMap> out;
+    std::vector<Line> out;
     out.reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const Record &r = records[i];
-        out.push_back({{u("SEQ"), int(i) + 1},
-                       {u("階層"), r.level},
-                       {u("レコード属性"), r.attr},
-                       {u("名称"), r.kind == u("S") ? r.buiName : r.nameLower},
-                       {u("金額1"), r.amounts[0]},
-                       {u("金額2"), r.amounts[1]},
-                       {u("金額3"), r.amounts[2]}});
+        out.push_back({r.source,
+                       {{u("SEQ"), int(i) + 1},
+                        {u("階層"), r.level},
+                        {u("レコード属性"), r.attr},
+                        {u("名称"), r.kind == u("S") ? r.buiName : r.nameLower},
+                        {u("金額1"), r.amounts[0]},
+                        {u("金額2"), r.amounts[1]},
+                        {u("金額3"), r.amounts[2]}}});
     }
     return out;
+}
+
+Import::Counts Veridan_Write(Db &db, const std::vector<Record> &records, const Import::Target &t,
+                             const QString &from) {
+    const std::vector<Line> lines = build(records);
+    return Import::run(db, t, [&](Import::Writer &w) {
+        // only a new project gets an overview, with the name and the day
+        if (!w.hasGaiyo())
+            w.writeGaiyo({{u("データ区分"), u("0")},
+                          {u("工事名称"), t.kojiMeisyo},
+                          {u("見積日付"), QDate::currentDate().toString(u("yyyyMMdd"))},
+                          {u("用途名称"), QString()},
+                          {u("構造名称"), QString()},
+                          {u("階数Ｕ"), 0},
+                          {u("階数Ｏ"), 0},
+                          {u("階数ＰＨ"), 0},
+                          {u("建築面積"), 0},
+                          {u("延容積"), 0},
+                          {u("法廷延床面積"), 0}},
+                         Import::Writer::Rewrite);
+        w.replace(Table);
+        for (const Line &l : lines)
+            w.insert(Table, l.values, {from, l.source});
+    });
 }
 
 }  // namespace Veridan

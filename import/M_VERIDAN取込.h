@@ -1,8 +1,10 @@
 #pragma once
 // The VERIDAN estimate breakdown: its 17-field record as the three sources
 // give it (a VERIDAN project database, a version-2 file, the standard text
-// file), which records are kept, and the build into VERIDAN内訳 rows.
-// Everything here reads and checks; nothing writes.
+// file), which records are kept, the build into VERIDAN内訳 rows, and their
+// writing into a target project through the import frame.
+#include "import/ImportFrame.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -10,6 +12,7 @@
 #include <array>
 #include <vector>
 
+class Db;
 class SourceDb;
 
 namespace Veridan {
@@ -56,8 +59,18 @@ TextFile readTextFile(const QString &path);
 
 // The breakdown build: a record's own level column takes its 出力順, the
 // records are sorted on the eight level columns (stable, so equal ones keep
-// their order) and numbered. Each row keyed by column of VERIDAN内訳,
-// without the construction number.
-std::vector<QVariantMap> build(std::vector<Record> records);
+// their order) and numbered.
+struct Line {
+    int source = 0;        // the record's row or line
+    QVariantMap values;    // keyed by column of VERIDAN内訳, without the construction number
+};
+std::vector<Line> build(std::vector<Record> records);
+
+// Writes the breakdown into the target in one transaction: its VERIDAN内訳
+// rows replaced; a new number gets an overview row with the name and the
+// day of the import, an existing overview is left as it is. `from` names
+// the source in error messages. Throws QrtError; the target is then as it was.
+Import::Counts Veridan_Write(Db &db, const std::vector<Record> &records, const Import::Target &t,
+                             const QString &from);
 
 }  // namespace Veridan

@@ -60,7 +60,9 @@ const bool registered = [] {
 TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &version, Importer importer,
                                QWidget *parent)
     : QDialog(parent), m_program(program), m_version(version), m_importer(std::move(importer)) {
-    setObjectName(program == Program::RC ? QStringLiteral("frmDoc") : u("frm仕上In"));
+    setObjectName(program == Program::RC ? QStringLiteral("frmDoc")
+                  : program == Program::FN ? u("frm仕上In")
+                                           : u("F_QRT取込VERIDAN"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(m_version.caption);
@@ -80,7 +82,7 @@ TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &ve
     Label2->setBuddy(cmbSrv);
     Command1 = new QPushButton(u("接 続"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Label1 = new QLabel(u("物件の選択"), this);
+    Label1 = new QLabel(program == Program::UN ? u("選択物件名") : u("物件の選択"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     txtName = new TextBox(this);
     txtName->setObjectName(QStringLiteral("txtName"));
@@ -170,7 +172,7 @@ void TakeoffChooser::connectServer() {
         Save_cmbServerName(server, items);
         G().ServerNameV = server;
         Set_OtherServer(server);
-    } else {
+    } else if (m_program == Program::FN) {
         Set_OtherServer2(server);
     }
     m_server = server;
@@ -187,7 +189,11 @@ void TakeoffChooser::fillList() {
         projects = TakeoffServer::projects(m_version, m_server);
     } catch (const QrtError &e) {
         vaSpread1->setRedraw(true);
-        MsgBox::show(e.description(), MsgBox::Icon::Critical);
+        // VERIDAN's unreadable project list is an empty one
+        if (m_program == Program::UN)
+            followRow(0);
+        else
+            MsgBox::show(e.description(), MsgBox::Icon::Critical);
         return;
     }
     vaSpread1->setMaxRows(int(projects.size()));
@@ -224,8 +230,11 @@ void TakeoffChooser::followRow(int row) {
 void TakeoffChooser::okCommand() {
     const QString name = txtName->text();
     const QString server = cmbSrv->currentText();
-    if (vaSpread1->maxRows() == 0 || name.trimmed().isEmpty() || server.trimmed().isEmpty())
+    if (vaSpread1->maxRows() == 0 || name.trimmed().isEmpty() || server.trimmed().isEmpty()) {
+        if (m_program == Program::UN)
+            MsgBox::show(u("物件を選択してください。"), MsgBox::Icon::Critical);
         return;
+    }
     // only a project the server listed is opened, on the server that listed it
     if (!m_listed.contains(name) || server != m_server) {
         MsgBox::show(u("指定した物件は、一覧にありません。"), MsgBox::Icon::Critical, MsgBox::Buttons::Ok, Kakunin);

@@ -11,12 +11,13 @@ class Spread;
 class TextBox;
 
 // The source choosers of the take-off programs' server databases: frmDoc
-// (QRT/RC, by RC_Ver) and frm仕上In (QRT/仕上, by FN_Ver). Connecting checks
+// (QRT/RC, by RC_Ver), frm仕上In (QRT/仕上, by FN_Ver) and F_QRT取込VERIDAN
+// (VERIDAN, its projects listed by its user database). Connecting checks
 // the server and lists the version's projects; OK hands the chosen one to
 // the import. Closing releases the user's exclusive locks.
 class TakeoffChooser : public QDialog {
 public:
-    enum class Program { RC, FN };
+    enum class Program { RC, FN, UN };
     // The import of a chosen project: false when its target dialog was
     // cancelled (the chooser then stays open).
     using Importer = std::function<bool(const TakeoffServer::Source &, const QString &project)>;

@@ -4,9 +4,11 @@
 #include "platform/Db.h"
 #include "platform/QrtError.h"
 #include "platform/ServerSource.h"
+#include "platform/Settings.h"
 #include "platform/Variant.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace TakeoffServer {
 
@@ -53,8 +55,26 @@ std::optional<Version> fnVersion(int fnVer) {
     }
 }
 
+Version veridanVersion() {
+    Version v = fn("VERIDANデータ取込", "V30_", "V30_VRDN_USER", "QRT3SVUN", "QRT3");
+    v.pwdKind = 2;
+    v.needsSources = false;
+    v.userList = true;
+    return v;
+}
+
+QString password(const Version &v, const QString &server) {
+    if (v.pwdKind != 2)
+        return Get_OtherServerPwd(server, v.pwdKind);
+    try {
+        return Settings::get(v.pwdApp, QStringLiteral("ServerPWD"), server);
+    } catch (...) {
+        return QString();
+    }
+}
+
 Source source(const Version &v, const QString &server, const QString &project) {
-    return {server, v.prefix + project, Get_OtherServerPwd(server, v.pwdKind)};
+    return {server, v.prefix + project, password(v, server)};
 }
 
 QString projectName(const Version &v, const QString &database) {
@@ -70,9 +90,34 @@ QString projectName(const Version &v, const QString &database) {
     return database.mid(v.prefix.size());
 }
 
-QList<Project> projects(const Version &v, const QString &server) {
+namespace {
+// The user database's list: 物件名 and 更新日付 of DATATBL, newest first,
+// then by name; names whose database could not be opened are left out.
+QList<Project> userProjects(const Version &v, const QString &server) {
+    ServerSource users(server, v.settingsDb, password(v, server));
     QList<Project> out;
-    for (const ServerSource::Listed &d : ServerSource::databases(server, Get_OtherServerPwd(server, v.pwdKind))) {
+    for (const SourceRow &r : users.rows(QStringLiteral("DATATBL"))) {
+        const QString name = vText(r.value(QStringLiteral("物件名")));
+        if (name.isEmpty() || !ServerSource::nameFits(v.prefix + name))
+            continue;
+        const QVariant d = r.value(QStringLiteral("更新日付"));
+        const QString date = d.typeId() == QMetaType::QDateTime ? d.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+                             : d.typeId() == QMetaType::QDate ? d.toDate().toString(QStringLiteral("yyyy/MM/dd"))
+                                                              : vText(d);
+        out.append({name, date});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Project &a, const Project &b) {
+        return a.date != b.date ? a.date > b.date : a.name < b.name;
+    });
+    return out;
+}
+}  // namespace
+
+QList<Project> projects(const Version &v, const QString &server) {
+    if (v.userList)
+        return userProjects(v, server);
+    QList<Project> out;
+    for (const ServerSource::Listed &d : ServerSource::databases(server, password(v, server))) {
         const QString name = projectName(v, d.name);
         if (!name.isEmpty())
             out.append({name, d.changed.isValid() ? d.changed.toString(QStringLiteral("yyyy/MM/dd")) : QString()});
@@ -83,7 +128,7 @@ QList<Project> projects(const Version &v, const QString &server) {
 CheckResult check(const Version &v, const QString &server) {
     if (server.trimmed().isEmpty())
         return {Check::NoServer, {}};
-    const QString pwd = Get_OtherServerPwd(server, v.pwdKind);
+    const QString pwd = password(v, server);
     try {
         Db::probeServer(server, pwd);
     } catch (const QrtError &e) {
@@ -91,6 +136,16 @@ CheckResult check(const Version &v, const QString &server) {
             return {Check::Refused, QStringLiteral("サーバー「%1」が 'sa' のﾊﾟｽﾜｰﾄﾞを拒否しました。サーバーの選択欄で Ctrl+Alt+S を押して 'sa' のﾊﾟｽﾜｰﾄﾞを入力して下さい。")
                                         .arg(server.trimmed())};
         return {Check::Refused, {}};
+    }
+    if (v.userList) {
+        // the user database stands for the program's shared folder
+        try {
+            ServerSource users(server, v.settingsDb, pwd);
+            users.columns(QStringLiteral("DATATBL"));
+        } catch (const QrtError &) {
+            return {Check::NoShare, {}};
+        }
+        return {};
     }
     try {
         ServerSource settings(server, v.settingsDb, pwd);

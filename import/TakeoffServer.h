@@ -14,12 +14,20 @@ struct Version {
     QString settingsDb;     // the program's settings database on the server
     QString noShareText;    // the message of a server without the program's data
     QString pwdApp;         // where the program keeps the servers' "sa" passwords
-    int pwdKind = 0;        // Get_OtherServerPwd kind: 0 RC, 1 仕上
+    int pwdKind = 0;        // Get_OtherServerPwd kind: 0 RC, 1 仕上; 2 read from pwdApp (VERIDAN)
     bool needsSources = false;   // no project database counts as no data at all
+    // The projects are the rows of the user database (settingsDb) rather
+    // than the server's databases: VERIDAN.
+    bool userList = false;
 };
 // By RC_Ver (3, 4, 40, 50) and FN_Ver (3, 35, 4); none for any other value.
 std::optional<Version> rcVersion(int rcVer);
 std::optional<Version> fnVersion(int fnVer);
+// VERIDAN: projects listed by its user database "V30_VRDN_USER" (DATATBL),
+// each in the database "V30_" + its name.
+Version veridanVersion();
+// The "sa" password the program keeps for a server ("" when none).
+QString password(const Version &v, const QString &server);
 
 // One source database: each field apart, never joined into one text.
 struct Source {

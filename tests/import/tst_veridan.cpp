@@ -44,11 +44,11 @@ public:
         };
         return rows;
     }
-    static void compareRows(const std::vector<QVariantMap> &built, bool nullAttrAsEmpty) {
+    static void compareRows(const std::vector<Veridan::Line> &built, bool nullAttrAsEmpty) {
         const auto &want = sampleRows();
         QCOMPARE(built.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i) {
-            const QVariantMap &r = built[i];
+            const QVariantMap &r = built[i].values;
             QCOMPARE(r.value(u("SEQ")).toInt(), int(i) + 1);
             QCOMPARE(r.value(u("名称")).toString(), u(want[i].name));
             QCOMPARE(r.value(u("階層")).toInt(), want[i].level);
@@ -121,11 +121,11 @@ private slots:
         JetSource src(fixture("veridan_sample.ud2"));
         const std::vector<Veridan::Record> records = Veridan::fromSource(src);
         QCOMPARE(records.size(), size_t(29));
-        const std::vector<QVariantMap> built = Veridan::build(records);
+        const std::vector<Veridan::Line> built = Veridan::build(records);
         compareRows(built, false);
         // amounts carried as they are, Nulls included
-        QCOMPARE(built[5].value(u("金額2")).toDouble(), 30800000.0);
-        QCOMPARE(built[27].value(u("金額3")).toDouble(), 0.0);
+        QCOMPARE(built[5].values.value(u("金額2")).toDouble(), 30800000.0);
+        QCOMPARE(built[27].values.value(u("金額3")).toDouble(), 0.0);
 
         JetSource empty(fixture("veridan_empty.ud2"));
         QVERIFY(Veridan::fromSource(empty).empty());
@@ -186,17 +186,17 @@ private slots:
         QCOMPARE(f.layoutA, layoutA);
         QCOMPARE(f.name, u("新宿ﾋﾞﾙ 新築工事"));
         QCOMPARE(f.records.size(), size_t(603));
-        const std::vector<QVariantMap> built = Veridan::build(f.records);
-        QCOMPARE(built[0].value(u("名称")).toString(), u("建築工事"));
-        QCOMPARE(built[0].value(u("金額1")).toDouble(), -1200.5);
-        QCOMPARE(built[0].value(u("金額3")).toDouble(), 0.0);
-        QCOMPARE(built[1].value(u("名称")).toString(), u("仮設工事"));
-        QCOMPARE(built[2].value(u("名称")).toString(), u("設備工事"));
-        QCOMPARE(built[2].value(u("金額1")).toDouble(), 5000.0);
-        QCOMPARE(built[2].value(u("金額3")).toDouble(), 7.0);
-        QCOMPARE(built[3].value(u("名称")).toString(), u("経費"));
-        QCOMPARE(built[602].value(u("SEQ")).toInt(), 603);
-        QCOMPARE(built[2].value(u("レコード属性")).toString(), u("M"));
+        const std::vector<Veridan::Line> built = Veridan::build(f.records);
+        QCOMPARE(built[0].values.value(u("名称")).toString(), u("建築工事"));
+        QCOMPARE(built[0].values.value(u("金額1")).toDouble(), -1200.5);
+        QCOMPARE(built[0].values.value(u("金額3")).toDouble(), 0.0);
+        QCOMPARE(built[1].values.value(u("名称")).toString(), u("仮設工事"));
+        QCOMPARE(built[2].values.value(u("名称")).toString(), u("設備工事"));
+        QCOMPARE(built[2].values.value(u("金額1")).toDouble(), 5000.0);
+        QCOMPARE(built[2].values.value(u("金額3")).toDouble(), 7.0);
+        QCOMPARE(built[3].values.value(u("名称")).toString(), u("経費"));
+        QCOMPARE(built[602].values.value(u("SEQ")).toInt(), 603);
+        QCOMPARE(built[2].values.value(u("レコード属性")).toString(), u("M"));
     }
 
     // A line that does not fit stops the reading and names its line.
