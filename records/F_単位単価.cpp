@@ -2,7 +2,6 @@
 #include "core/AppState.h"
 #include "core/FormParts.h"
 #include "core/M_DB_Open.h"
-#include "core/M_物件一覧.h"
 #include "core/M_排他処理.h"
 #include "core/SheetEditMenu.h"
 #include "core/SheetKeys.h"
@@ -45,6 +44,7 @@ const bool registered = [] {
 
 using GaisanParts::ValueCol;
 constexpr int HeaderRows = 8, AreaRow = 8;
+constexpr size_t HeaderAreas = 2;   // 建築面積, 延床面積 (rows 7 and 8)
 const QColor ParentColor(0xFF, 0xFF, 0xC0);
 
 const std::vector<Spread::ColumnDef> &priceLayout() {
@@ -344,15 +344,7 @@ bool F_単位単価::openTemplate(const QString &templateNo) {
         MsgBox::error(e);
     }
     if (t) {
-        const BukakeTemplate &h = t->header;
-        AppState &g = G();
-        g.Kaisu_U = h.kaisuU;
-        g.Kaisu_O = h.kaisuO;
-        g.Kaisu_PH = h.kaisuPH;
-        const QString header[HeaderRows] = {h.no, h.name, h.site, h.use, h.structure,
-                                            floorText(h.kaisuU, h.kaisuO, h.kaisuPH), h.areas[0], h.areas[1]};
-        for (int r = 1; r <= HeaderRows; ++r)
-            Spread_C1->setText(ValueCol, r, header[r - 1]);
+        GaisanParts::showHeader(Spread_C1, HeaderAreas, t->header);
         // the prices land on the lines by position
         Spread_C2->clearRange(ColPrice, FirstLineRow, ColPrice, LastRow);
         for (size_t i = 0; i < t->lines.size() && FirstLineRow + int(i) <= LastRow; ++i)
@@ -381,18 +373,7 @@ void F_単位単価::floorInput() {
 
 TankaTemplate F_単位単価::sheetTemplate() const {
     TankaTemplate t;
-    BukakeTemplate &h = t.header;
-    h.no = Spread_C1->text(ValueCol, 1).trimmed();
-    h.name = Spread_C1->text(ValueCol, 2);
-    h.site = Spread_C1->text(ValueCol, 3);
-    h.use = Spread_C1->text(ValueCol, 4);
-    h.structure = Spread_C1->text(ValueCol, 5);
-    h.areas[0] = Spread_C1->text(ValueCol, 7);
-    h.areas[1] = Spread_C1->text(ValueCol, AreaRow);
-    const AppState &g = G();
-    h.kaisuU = g.Kaisu_U;
-    h.kaisuO = g.Kaisu_O;
-    h.kaisuPH = g.Kaisu_PH;
+    GaisanParts::readHeader(Spread_C1, HeaderAreas, t.header);
     // the lines down to the last one with a name
     int last = FirstLineRow - 1;
     for (int r = LastRow; r >= FirstLineRow; --r)

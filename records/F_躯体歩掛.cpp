@@ -1,6 +1,5 @@
 #include "records/F_躯体歩掛.h"
 #include "core/AppState.h"
-#include "core/M_物件一覧.h"
 #include "core/M_DB_Open.h"
 #include "core/M_排他処理.h"
 #include "core/SheetEditMenu.h"
@@ -222,15 +221,7 @@ bool F_躯体歩掛::openTemplate(const QString &templateNo) {
         MsgBox::error(e);
     }
     if (t) {
-        AppState &g = G();
-        g.Kaisu_U = t->kaisuU;
-        g.Kaisu_O = t->kaisuO;
-        g.Kaisu_PH = t->kaisuPH;
-        const QString header[11] = {t->no, t->name, t->site, t->use, t->structure,
-                                    floorText(t->kaisuU, t->kaisuO, t->kaisuPH),
-                                    t->areas[0], t->areas[1], t->areas[2], t->areas[3], t->areas[4]};
-        for (int r = 1; r <= 11; ++r)
-            Spread_C1->setText(ValueCol, r, header[r - 1]);
+        GaisanParts::showHeader(Spread_C1, t->areas.size(), *t);
         for (size_t i = 0; i < t->rates.size(); ++i)
             Spread_C2->setText(ValueCol, Bukake::FirstRateRow + int(i), t->rates[i]);
     }
@@ -254,19 +245,9 @@ void F_躯体歩掛::floorInput() {
 
 BukakeTemplate F_躯体歩掛::sheetTemplate() const {
     BukakeTemplate t;
-    t.no = Spread_C1->text(ValueCol, 1).trimmed();
-    t.name = Spread_C1->text(ValueCol, 2);
-    t.site = Spread_C1->text(ValueCol, 3);
-    t.use = Spread_C1->text(ValueCol, 4);
-    t.structure = Spread_C1->text(ValueCol, 5);
-    for (int i = 0; i < 5; ++i)
-        t.areas[size_t(i)] = Spread_C1->text(ValueCol, 7 + i);
+    GaisanParts::readHeader(Spread_C1, t.areas.size(), t);
     for (size_t i = 0; i < t.rates.size(); ++i)
         t.rates[i] = Spread_C2->text(ValueCol, Bukake::FirstRateRow + int(i));
-    const AppState &g = G();
-    t.kaisuU = g.Kaisu_U;
-    t.kaisuO = g.Kaisu_O;
-    t.kaisuPH = g.Kaisu_PH;
     return t;
 }
 

@@ -2,6 +2,7 @@
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
 #include "core/M_マスタメンテ.h"
+#include "core/M_物件一覧.h"
 #include "core/M_排他処理.h"
 #include "core/SheetEditMenu.h"
 #include "platform/MsgBox.h"
@@ -150,6 +151,32 @@ void showListBehind(QWidget *window, const std::function<void()> &list) {
     list();
     if (self && !self->isVisible())
         self->show();
+}
+
+void readHeader(const Spread *header, size_t areas, BukakeTemplate &t) {
+    t.no = header->text(ValueCol, 1).trimmed();
+    t.name = header->text(ValueCol, 2);
+    t.site = header->text(ValueCol, 3);
+    t.use = header->text(ValueCol, 4);
+    t.structure = header->text(ValueCol, 5);
+    for (size_t i = 0; i < areas; ++i)
+        t.areas[i] = header->text(ValueCol, 7 + int(i));
+    const AppState &g = G();
+    t.kaisuU = g.Kaisu_U;
+    t.kaisuO = g.Kaisu_O;
+    t.kaisuPH = g.Kaisu_PH;
+}
+
+void showHeader(Spread *header, size_t areas, const BukakeTemplate &t) {
+    AppState &g = G();
+    g.Kaisu_U = t.kaisuU;
+    g.Kaisu_O = t.kaisuO;
+    g.Kaisu_PH = t.kaisuPH;
+    const QString texts[] = {t.no, t.name, t.site, t.use, t.structure, floorText(t.kaisuU, t.kaisuO, t.kaisuPH)};
+    for (int r = 1; r <= 6; ++r)
+        header->setText(ValueCol, r, texts[r - 1]);
+    for (size_t i = 0; i < areas; ++i)
+        header->setText(ValueCol, 7 + int(i), t.areas[i]);
 }
 
 }  // namespace GaisanParts

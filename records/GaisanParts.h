@@ -3,6 +3,7 @@
 #include <functional>
 
 class Db;
+struct BukakeTemplate;
 class QBoxLayout;
 class QPushButton;
 class QWidget;
@@ -59,6 +60,13 @@ SheetEditMenu *clearOnlyMenu(QWidget *window, Spread *header, Spread *sheet);
 // A number the template may not be saved under (Bukake_CheckNo): the
 // refusal shown, the header's number cell made active; true then.
 bool refuseNumber(Db &data, const QString &no, Spread *header);
+
+// The header sheet and a template: number (trimmed), name, site, use and
+// structure in rows 1 to 5, the first `areas` areas from row 7 on, and the
+// floor counts held for the next save (AppState). showHeader writes 階構成
+// in row 6 and holds the template's counts.
+void readHeader(const Spread *header, size_t areas, BukakeTemplate &t);
+void showHeader(Spread *header, size_t areas, const BukakeTemplate &t);
 
 // Hides the window, runs the template list (modal) and shows the window
 // again when the list left it hidden, so that no hidden window keeps its lock.
