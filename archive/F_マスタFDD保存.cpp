@@ -7,6 +7,7 @@
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
 #include "platform/Placement.h"
+#include "platform/Utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +19,6 @@
 #include <QRegularExpressionValidator>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 const bool registered = Commands::add({{"master_F"}, Right::Master, Haita::Bukken, [](MainList &l) {
                                            G().FDD_Mode = QStringLiteral("1");
                                            F_マスタFDD保存::open(l);

@@ -6,6 +6,7 @@
 #include "core/MainList.h"
 #include "platform/Modal.h"
 #include "platform/Placement.h"
+#include "platform/Utf8.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,8 +15,6 @@
 #include <QPushButton>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 const bool registered = Commands::add({{"mnu_bs"}, Right::Bukken, Haita::Bukken, [](MainList &l) { F_物件FDD保存::open(l); }});
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/Placement.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "platform/WaitCursor.h"
 
 #include <QComboBox>
@@ -25,8 +26,6 @@
 #include <algorithm>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 const bool registered = [] {
     Commands::add({{"mnu_br"}, Right::Bukken, Haita::Bukken,
                    [](MainList &l) { F_物件FDD読込み::open(l, QStringLiteral("0")); }});

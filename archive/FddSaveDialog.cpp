@@ -5,6 +5,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Repaint.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QProgressBar>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
 const QString Title = QStringLiteral("確認");
 }  // namespace
 

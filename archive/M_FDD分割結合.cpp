@@ -7,6 +7,7 @@
 #include "platform/Repaint.h"
 #include "platform/Settings.h"
 #include "platform/Sjis.h"
+#include "platform/Utf8.h"
 #include "platform/WaitCursor.h"
 
 #include <QFile>
@@ -16,7 +17,6 @@ namespace Fdd {
 
 namespace {
 
-QString u(const char *s) { return QString::fromUtf8(s); }
 const QString Title = QStringLiteral("確認");
 
 bool refusedChar(char32_t c) {

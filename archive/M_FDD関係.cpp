@@ -13,6 +13,7 @@
 #include "platform/Sjis.h"
 #include "platform/SourceDb.h"
 #include "platform/SqliteFile.h"
+#include "platform/Utf8.h"
 #include "platform/Variant.h"
 #include "platform/WaitCursor.h"
 
@@ -30,8 +31,6 @@
 namespace Fdd {
 
 namespace {
-
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 // The schema's spelling of a column named in either character width.
 QString schemaColumn(const QString &table, const QString &name) {

@@ -8,6 +8,7 @@
 #include "import/M_QRT取込DB.h"
 #include "platform/Db.h"
 #include "platform/ServerSource.h"
+#include "platform/Utf8.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 const int QuantityRows = 5000, Floors = 20;
 
 // A take-off project: 20 floors, short code lists, 5,000 quantity rows

@@ -1,9 +1,8 @@
 #include "compare/A_工事金額比較.h"
 #include "compare/M_比較表表示.h"
+#include "platform/Utf8.h"
 
 namespace {
-
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 const ReportFont LabelFont{ReportFont::Gothic, 6.5, false};
 const ReportFont Font{ReportFont::Mincho, 6.5, false};

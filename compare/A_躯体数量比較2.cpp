@@ -2,10 +2,9 @@
 #include "compare/CmpReport.h"
 #include "compare/M_比較表表示.h"
 #include "core/AppState.h"
+#include "platform/Utf8.h"
 
 namespace {
-
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 const ReportFont CondFont{ReportFont::Mincho, 9, false};
 const ReportFont CaptionFont{ReportFont::Gothic, 7.5, false};

@@ -6,6 +6,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Placement.h"
 #include "platform/QrtError.h"
+#include "platform/Utf8.h"
 #include "platform/WaitCursor.h"
 
 #include <QDir>
@@ -17,10 +18,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStandardPaths>
-
-namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-}  // namespace
 
 QString F_CSV出力::defaultFolder() {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

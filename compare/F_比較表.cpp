@@ -12,6 +12,7 @@
 #include "platform/Placement.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "platform/Variant.h"
 #include "platform/WaitCursor.h"
 #include "records/F_単位単価.h"
@@ -35,8 +36,6 @@
 #include <memory>
 
 namespace {
-
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 struct KindDef {
     const char *form, *caption, *title;

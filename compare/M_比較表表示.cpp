@@ -2,6 +2,7 @@
 #include "core/M_A002.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
+#include "platform/Utf8.h"
 #include "platform/Variant.h"
 #include "quantities/M_数量集計.h"
 #include "records/M_見積金額.h"
@@ -64,8 +65,6 @@ QString cmpNumber(double v) {
 }
 
 namespace {
-
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 Num num(const QVariant &v) {
     if (!v.isValid() || v.isNull())

@@ -12,14 +12,13 @@
 #include "platform/Placement.h"
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
+#include "platform/Utf8.h"
 #include "platform/Variant.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 const QString Title = QStringLiteral("QRT 取込");
 
 // The kind's data table and its question.

@@ -7,14 +7,13 @@
 #include "platform/Jet.h"
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
+#include "platform/Utf8.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 // A menu command of a file import: pick the file, import, and on true the
 // end message and a fresh list.
 Command fileCommand(const char *trigger, const char *title, const char *filter, const char *folder,

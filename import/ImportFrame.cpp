@@ -4,6 +4,7 @@
 #include "platform/Db.h"
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
+#include "platform/Utf8.h"
 #include "platform/Variant.h"
 
 #include <cmath>
@@ -11,8 +12,6 @@
 namespace Import {
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 const QString Gaiyo = QStringLiteral("工事概要");
 
 // The schema's column that `name` names, matched without regard to width.

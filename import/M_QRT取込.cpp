@@ -5,6 +5,7 @@
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
 #include "platform/SourceDb.h"
+#include "platform/Utf8.h"
 
 #include <QDate>
 #include <algorithm>
@@ -17,8 +18,6 @@ using Import::trimmed;
 using Import::Writer;
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
 
 // The trimmed 工事名称 of the first row of the table, or "".

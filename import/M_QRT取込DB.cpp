@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/ServerSource.h"
+#include "platform/Utf8.h"
 #include "platform/WaitCursor.h"
 
 #include <QDate>
@@ -15,8 +16,6 @@
 #include <optional>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 // The value when it reads as a number, else Null (the column stays empty).
 QVariant numericOrNull(const QVariant &v) {
     if (Import::isNull(v))

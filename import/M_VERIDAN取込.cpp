@@ -2,6 +2,7 @@
 #include "platform/QrtError.h"
 #include "platform/Sjis.h"
 #include "platform/SourceDb.h"
+#include "platform/Utf8.h"
 
 #include <QDate>
 #include <QFile>
@@ -10,8 +11,6 @@
 namespace Veridan {
 
 namespace {
-
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 const char *const SlotColumns[8] = {"第１階層１", "第２階層１", "第３階層１", "第４階層１",
                                     "第５階層１", "第６階層１", "第７階層１", "第８階層１"};

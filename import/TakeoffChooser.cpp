@@ -13,6 +13,7 @@
 #include "platform/QrtError.h"
 #include "platform/Settings.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "platform/WaitCursor.h"
 
 #include <QComboBox>
@@ -23,7 +24,6 @@
 #include <QShortcut>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
 const QString Kakunin = QStringLiteral("確認");
 
 // 外部入力's server entries: the version set, the chooser shown, the import

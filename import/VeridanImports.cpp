@@ -10,14 +10,13 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/ServerSource.h"
+#include "platform/Utf8.h"
 #include "platform/WaitCursor.h"
 
 #include <QFileInfo>
 #include <functional>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 void noData() { MsgBox::show(Veridan::NoData, MsgBox::Icon::Information, MsgBox::Buttons::Ok, MsgBox::AppTitle); }
 
 void failed(const QrtError &e) {

@@ -12,12 +12,11 @@
 // Text widths count characters; 0 means the text is stored as typed.
 
 #include "platform/Schema.h"
+#include "platform/Utf8.h"
 
 namespace Schema {
 
 namespace {
-
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 Column text(const char *name, int width, bool notNull = false) {
     return Column{u(name), Type::Text, width, notNull};

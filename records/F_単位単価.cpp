@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "records/F_階構成入力.h"
 #include "records/GaisanParts.h"
 
@@ -27,8 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 QPointer<F_単位単価> &opened() {
     static QPointer<F_単位単価> w;
     return w;

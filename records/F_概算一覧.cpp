@@ -6,6 +6,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "records/A_概算一覧.h"
 #include "records/F_単位単価.h"
 #include "records/F_躯体歩掛.h"
@@ -19,8 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 constexpr int Rows = 500;
 
 // The entry of each template window that opens a template by number into

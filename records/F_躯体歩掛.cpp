@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "records/F_階構成入力.h"
 #include "records/GaisanParts.h"
 
@@ -20,8 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 QPointer<F_躯体歩掛> &opened() {
     static QPointer<F_躯体歩掛> w;
     return w;

@@ -4,6 +4,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Placement.h"
 #include "platform/QrtError.h"
+#include "platform/Utf8.h"
 #include "platform/WaitCursor.h"
 
 #include <QComboBox>
@@ -14,8 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 // At most this many files are named in the question; the rest are counted.
 constexpr int ListedFiles = 15;
 

@@ -7,6 +7,7 @@
 #include "platform/QrtError.h"
 #include "platform/Settings.h"
 #include "platform/Sjis.h"
+#include "platform/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,6 @@ namespace Setup {
 
 namespace {
 
-QString u(const char *s) { return QString::fromUtf8(s); }
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
 [[noreturn]] void refuse(const QString &why) { throw QrtError(QrtError::BadFile, why, QStringLiteral("Setup")); }

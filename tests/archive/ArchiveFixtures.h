@@ -4,14 +4,13 @@
 #include "core/AppState.h"
 #include "platform/Db.h"
 #include "platform/Schema.h"
+#include "platform/Utf8.h"
 #include "platform/Variant.h"
 
 #include <QMap>
 #include <QStringList>
 
 namespace ArchiveFixtures {
-
-inline QString u(const char *s) { return QString::fromUtf8(s); }
 
 // Every row of a table (all projects), each as "column=value|…", sorted.
 inline QStringList snapshot(Db &db, const QString &table) {

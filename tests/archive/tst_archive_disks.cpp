@@ -5,6 +5,7 @@
 #include "platform/Drives.h"
 #include "platform/QrtError.h"
 #include "platform/Settings.h"
+#include "platform/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,6 @@
 // and the prompts are answered by a script.
 class TstArchiveDisks : public QObject {
     Q_OBJECT
-
-    static QString u(const char *s) { return QString::fromUtf8(s); }
 
     static QByteArray noise(int n) {
         QByteArray b(n, Qt::Uninitialized);

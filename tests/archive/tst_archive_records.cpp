@@ -6,6 +6,7 @@
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
 #include "platform/Sjis.h"
+#include "platform/Utf8.h"
 #include "platform/Variant.h"
 
 #include <QFile>
@@ -16,7 +17,6 @@
 class TstArchiveRecords : public QObject {
     Q_OBJECT
 
-    static QString u(const char *s) { return QString::fromUtf8(s); }
     static QString pad(int n) { return QStringLiteral(",\"\"").repeated(n); }
     static QByteArray text(const QStringList &lines) { return Sjis::encode(lines.join(u("\r\n")) + u("\r\n")); }
 

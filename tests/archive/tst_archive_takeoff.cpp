@@ -4,6 +4,7 @@
 #include "platform/Lzh.h"
 #include "platform/Placement.h"
 #include "platform/SqliteFile.h"
+#include "platform/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,6 @@
 class TstArchiveTakeoff : public QObject {
     Q_OBJECT
 
-    static QString u(const char *s) { return QString::fromUtf8(s); }
     static QString hook() { return u("R30_ＲＣフックマスター"); }
     static QString teijaku() { return u("R30_ＲＣ定尺マスター"); }
 

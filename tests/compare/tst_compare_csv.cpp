@@ -10,6 +10,7 @@
 #include "platform/InputBoxes.h"
 #include "platform/Modal.h"
 #include "platform/Schema.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,8 +22,6 @@
 #include <sys/resource.h>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 void gaiyo(const QString &no, QVariantMap values) {
     values.insert(u("工事ＮＯ"), no);
     values.insert(u("データ区分"), u("0"));

@@ -3,12 +3,11 @@
 #include "core/AppState.h"
 #include "platform/Db.h"
 #include "platform/Schema.h"
+#include "platform/Utf8.h"
 
 #include <QtTest>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 void gaiyo(Db &d, const QString &no, QVariantMap values) {
     values.insert(u("工事ＮＯ"), no);
     values.insert(u("データ区分"), u("0"));

@@ -14,6 +14,7 @@
 #include "platform/ReportPreview.h"
 #include "platform/Schema.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 
 #include <QAction>
 #include <QDate>
@@ -24,7 +25,6 @@
 #include <memory>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
 QString no(int i) { return QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')); }
 
 // n projects K001…, each with concrete and formwork above ground and two

@@ -7,6 +7,7 @@
 #include "platform/Modal.h"
 #include "platform/Schema.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "records/F_単位単価.h"
 #include "records/F_概算一覧.h"
 #include "records/F_躯体歩掛.h"
@@ -19,7 +20,6 @@
 #include <memory>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
 Db &data() { return *G().DbData; }
 
 std::unique_ptr<F_物件一覧> mainWindow(TestEnv &env) {

@@ -7,6 +7,7 @@
 #include "platform/Modal.h"
 #include "platform/Schema.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "platform/Variant.h"
 #include "records/RecordSheets.h"
 
@@ -20,8 +21,6 @@
 #include <memory>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 void project(const QString &no, const QString &name, double area) {
     Schema::insert(*G().DbData, u("工事概要"), {{u("工事ＮＯ"), no}, {u("データ区分"), u("0")}, {u("工事名称"), name},
                                                 {u("法廷延床面積"), area}});

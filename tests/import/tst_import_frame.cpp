@@ -8,12 +8,12 @@
 #include "platform/Modal.h"
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
+#include "platform/Utf8.h"
 
 #include <QPushButton>
 #include <QtTest>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
 Db &data() { return *G().DbData; }
 
 int count(const QString &table, const QString &no) {

@@ -13,6 +13,7 @@
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QtTest>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
 Db &data() { return *G().DbData; }
 
 QString fixture(const char *name) { return QStringLiteral(QRTYV_SHARED_FIXTURES "/jet/") + u(name); }

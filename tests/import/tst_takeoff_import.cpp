@@ -13,6 +13,7 @@
 #include "platform/Db.h"
 #include "platform/QrtError.h"
 #include "platform/ServerSource.h"
+#include "platform/Utf8.h"
 #include "platform/Variant.h"
 
 #include <QApplication>
@@ -25,8 +26,6 @@
 using namespace TakeoffFixtures;
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 const QString Local = QStringLiteral("(local)");
 
 // A QRT/RC Ver.3 project: six floors (the last one no floor), five

@@ -11,6 +11,7 @@
 #include "platform/ServerSource.h"
 #include "platform/Settings.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,8 +25,6 @@
 using namespace TakeoffFixtures;
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 template <typename F>
 long errorOf(F f) {
     try {

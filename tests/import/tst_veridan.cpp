@@ -2,6 +2,7 @@
 #include "platform/Jet.h"
 #include "platform/QrtError.h"
 #include "platform/Sjis.h"
+#include "platform/Utf8.h"
 
 #include <QDir>
 #include <QtTest>
@@ -10,7 +11,6 @@
 class TstVeridan : public QObject {
     Q_OBJECT
 
-    static QString u(const char *s) { return QString::fromUtf8(s); }
     static QString fixture(const char *name) {
         return QDir(QStringLiteral(QRTYV_SHARED_FIXTURES "/jet")).filePath(u(name));
     }

@@ -14,6 +14,7 @@
 #include "platform/Schema.h"
 #include "platform/Sjis.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "records/M_見積金額.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@
 using namespace TakeoffFixtures;
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
 Db &data() { return dbData(); }
 QString fixture(const char *name) { return QStringLiteral(QRTYV_SHARED_FIXTURES "/jet/") + u(name); }
 const QString Local = QStringLiteral("(local)");

@@ -2,14 +2,13 @@
 #include "core/AppState.h"
 #include "platform/Db.h"
 #include "platform/Schema.h"
+#include "platform/Utf8.h"
 #include "quantities/M_数量集計.h"
 
 #include <QtTest>
 #include <cmath>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 // A figure compared with what the sheet would show; nan = an empty cell.
 constexpr double E = std::numeric_limits<double>::quiet_NaN();
 void check(const Num &actual, double expected, const char *what, int line) {

@@ -8,6 +8,7 @@
 #include "platform/Modal.h"
 #include "platform/Schema.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "quantities/F_RC部位階別データ.h"
 #include "quantities/F_部位別.h"
 #include "quantities/F_鉄骨部位階別データ.h"
@@ -25,7 +26,6 @@
 #include <QtTest>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
 Db &data() { return *G().DbData; }
 
 void insert(const char *table, const QVariantMap &v) { Schema::insert(data(), u(table), v); }

@@ -7,6 +7,7 @@
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "records/F_躯体歩掛.h"
 #include "records/F_階構成入力.h"
 #include "records/M_躯体歩掛.h"
@@ -21,7 +22,6 @@ class TstBukake : public QObject {
     Q_OBJECT
 
     static Db &data() { return *G().DbData; }
-    static QString u(const char *s) { return QString::fromUtf8(s); }
     static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); }
     static void type(const QString &text) {
         for (const QChar c : text)

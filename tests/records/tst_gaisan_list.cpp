@@ -8,6 +8,7 @@
 #include "platform/ReportPreview.h"
 #include "platform/Schema.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "records/A_概算一覧.h"
 #include "records/F_概算一覧.h"
 #include "records/M_概算一覧.h"
@@ -24,7 +25,6 @@ class TstGaisanList : public QObject {
     Q_OBJECT
 
     static Db &data() { return *G().DbData; }
-    static QString u(const char *s) { return QString::fromUtf8(s); }
     static QString no(int i) { return QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')); }
 
     // A template row as either template window writes it.

@@ -8,6 +8,7 @@
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
 #include "platform/Spread.h"
+#include "platform/Utf8.h"
 #include "records/F_単位単価.h"
 #include "records/F_階構成入力.h"
 #include "records/M_単位単価.h"
@@ -25,7 +26,6 @@ class TstTanka : public QObject {
     Q_OBJECT
 
     static Db &data() { return *G().DbData; }
-    static QString u(const char *s) { return QString::fromUtf8(s); }
     static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); }
     static void type(const QString &text) {
         for (const QChar c : text)

@@ -4,6 +4,7 @@
 #include "platform/QrtError.h"
 #include "platform/Settings.h"
 #include "platform/Sjis.h"
+#include "platform/Utf8.h"
 #include "core/M_DB_Open.h"
 #include "setup/dlgSetupForm.h"
 #include "setup/modappDecl.h"
@@ -19,8 +20,6 @@
 using namespace LzhFixtures;
 
 namespace {
-
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 void writeFile(const QString &path, const QByteArray &data) {
     QDir().mkpath(QFileInfo(path).absolutePath());
