@@ -1,6 +1,7 @@
 // Times copy and delete of one 415-row project in a database of 10,000
-// projects against the bare statements that select the rows by their
-// number as stored, and prints one BENCH line for each.
+// projects against the bare statements that select the rows by the same
+// indexed condition (the trimmed number), and prints one BENCH line for
+// each; on a PostgreSQL server the names end in "_pg".
 //   bench_register            the embedded default, generated once into a cache folder
 //   bench_register <server>   a PostgreSQL server (password in QRTYV_TEST_PG_PASSWORD),
 //                             generated when its project table is empty
@@ -22,41 +23,45 @@
 
 namespace {
 // The same work as copyProject and deleteProject, each in one transaction,
-// with the number compared as stored (the table keys serve it).
+// with the same condition on the number (its index serves it).
 void bareCopy(Db &db, const QString &source, const QString &target) {
     Transaction tx(db);
     for (const ProjectTable &t : projectTablesCopyOrder()) {
+        const Schema::Condition same = Schema::sameKojiNo(t.name, source);
         QStringList cols, values;
         for (const Schema::Column &c : Schema::table(t.name).columns) {
             cols << Db::quoted(c.name);
             values << (c.name == t.noColumn ? QStringLiteral("CAST(? AS TEXT)") : Db::quoted(c.name));
         }
-        db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = ?")
-                    .arg(Db::quoted(t.name), cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')), Db::quoted(t.noColumn)),
-                {target, source});
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4")
+                    .arg(Db::quoted(t.name), cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')), same.sql),
+                {target, same.value});
     }
     tx.commit();
 }
 
 void bareDelete(Db &db, const QString &no) {
     Transaction tx(db);
-    for (const ProjectTable &t : projectTablesDeleteOrder())
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Db::quoted(t.name), Db::quoted(t.noColumn)), {no});
+    for (const ProjectTable &t : projectTablesDeleteOrder()) {
+        const Schema::Condition same = Schema::sameKojiNo(t.name, no);
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(t.name), same.sql), {same.value});
+    }
     tx.commit();
 }
 
 int projectRows(Db &db, const QString &no) {
     int n = 0;
-    for (const ProjectTable &t : projectTablesCopyOrder())
-        n += db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(Db::quoted(t.name), Db::quoted(t.noColumn)),
-                       {no}).toInt();
+    for (const ProjectTable &t : projectTablesCopyOrder()) {
+        const Schema::Condition same = Schema::sameKojiNo(t.name, no);
+        n += db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(Db::quoted(t.name), same.sql), {same.value}).toInt();
+    }
     return n;
 }
 }  // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int projects = 10000, runs = 9, wantedRows = 415;
+    const int projects = 10000, runs = 31, wantedRows = 415;
     const QString server = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("(local)");
     const QString cache = QDir::tempPath() + QStringLiteral("/qrtyv-bench-register-%1").arg(projects);
     qputenv("XDG_DATA_HOME", cache.toUtf8());
@@ -106,8 +111,9 @@ int main(int argc, char **argv) {
     std::printf("server %s, project %s of %d rows, %d runs\n", qPrintable(server), qPrintable(source), rows, runs);
     std::printf("copy:   median %.1f ms, bare statements %.1f ms\n", c, bc);
     std::printf("delete: median %.1f ms, bare statements %.1f ms\n", d, bd);
-    std::printf("BENCH copy ratio=%.2f goal<=1.5\n", c / bc);
-    std::printf("BENCH delete ratio=%.2f goal<=1.5\n", d / bd);
+    const char *suffix = Db::isLocalServer(server) ? "" : "_pg";
+    std::printf("BENCH copy%s ratio=%.2f goal<=1.5\n", suffix, c / bc);
+    std::printf("BENCH delete%s ratio=%.2f goal<=1.5\n", suffix, d / bd);
     closeConnections();
     return 0;
 }

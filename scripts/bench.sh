@@ -7,6 +7,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRTYV_BENCH=ON 
 cmake --build build --target bench_data_display bench_register bench_kutai bench_compare bench_lzh bench_rc_import qrtyv_gen
 QT_QPA_PLATFORM=offscreen build/bench/bench_data_display "$@"
 build/bench/bench_register
+if [ -n "${QRTYV_TEST_PG:-}" ]; then
+  build/bench/bench_register "$QRTYV_TEST_PG"
+fi
 QT_QPA_PLATFORM=offscreen build/bench/bench_kutai
 build/bench/bench_compare
 build/bench/bench_lzh
