@@ -173,7 +173,7 @@ void F_物件FDD読込み::load(const QString &name, bool project) {
             bool extracted = false;
             try {
                 WaitCursor wait;
-                Lzh::extractOne(joined.joined, textName, work);
+                Lzh::extractOne(joined.joined, textName, work, Fdd::MaxTextBytes);
                 extracted = true;
             } catch (const QrtError &e) {
                 if (e.number() != QrtError::BadFile)

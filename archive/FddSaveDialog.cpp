@@ -107,7 +107,7 @@ void FddSaveDialog::runSave(const Save &s) {
                     throw QrtError(Drives::Other, text + u(": ") + file.errorString(), QStringLiteral("runSave"));
                 file.close();
                 try {
-                    Lzh::pack(text, archive);
+                    Lzh::pack(text, archive, Fdd::MaxTextBytes);
                     packed = true;
                 } catch (const QrtError &e) {
                     packFault = e.description();

@@ -1,6 +1,7 @@
 #include "archive/M_FDD分割結合.h"
 #include "core/M_DB_Open.h"
 #include "platform/Db.h"
+#include "platform/Lzh.h"
 #include "platform/MsgBox.h"
 #include "platform/PrivateFiles.h"
 #include "platform/QrtError.h"
@@ -208,6 +209,8 @@ CopyResult File_Copy(const QString &archive, const Drives::Disk &disk, qint64 si
                 if (!attempt(
                         [&] {
                             Drives::touch(disk);
+                            // a link planted in the part's place is never written through
+                            Drives::refuseLink(path);
                             room = Drives::freeBytes(disk.root);
                             exists = Drives::fileExists(path);
                             if (exists) {
@@ -271,14 +274,35 @@ JoinResult File_Joint(const QString &first, const QString &folder, const QString
         return r;
     }
     auto append = [&](const QString &path) {
+        // the size, and the first part's header, are checked before a part
+        // is read: a large foreign file is refused at once
         QByteArray bytes;
+        qint64 length = 0;
         if (!attempt(
                 [&] {
                     WaitCursor wait;
-                    bytes = Drives::read(path);
+                    length = Drives::fileSize(path);
+                    if (length <= size)
+                        bytes = Drives::read(path, 0, r.parts == 0 ? Lzh::HeaderBytes : size + 1);
                 },
                 true))
             return false;
+        QString why;
+        if (length > size)
+            why = u("%1 は %2 バイトあり、分割書庫の一枚分の %3 バイトを超えています。")
+                      .arg(path, Lzh::sizeText(length), Lzh::sizeText(size));
+        else if (r.parts == 0 && !Lzh::startsArchive(bytes))
+            why = u("%1 は LZH 形式の書庫の始まりではありません。").arg(path);
+        if (!why.isEmpty()) {
+            MsgBox::show(why, MsgBox::Icon::Exclamation, MsgBox::Buttons::Ok, Title);
+            return false;
+        }
+        if (r.parts == 0 && !attempt([&] { bytes = Drives::read(path, 0, size + 1); }, true))
+            return false;
+        if (bytes.size() > size) {
+            MsgBox::show(u("%1 が読み込み中に変わりました。").arg(path), MsgBox::Icon::Exclamation, MsgBox::Buttons::Ok, Title);
+            return false;
+        }
         if (out.write(bytes) != bytes.size()) {
             MsgBox::error(QrtError(Drives::Other, r.joined + u(": ") + out.errorString(), QStringLiteral("File_Joint")));
             return false;
@@ -287,8 +311,10 @@ JoinResult File_Joint(const QString &first, const QString &folder, const QString
         r.lastWhole = bytes.size() == size;
         return true;
     };
-    if (!append(first))
+    if (!append(first)) {
+        out.remove();   // nothing of a refused first part is left behind
         return r;
+    }
     for (int k = 2;;) {
         const QString next = inFolder(from, partName(base, k, format));
         r.nextPart = next;

@@ -772,13 +772,12 @@ bool RC_MstDB_Load(const QString &firstPart, const QString &serverFolder) {
             MsgBox::show(Retry, MsgBox::Icon::Exclamation);
             return true;
         }
-        // every entry is read and checked before any is written
-        std::vector<Lzh::Entry> entries;
+        // the whole archive is checked before any entry takes its name;
+        // a name unfit for a path is never written
+        std::vector<Lzh::Info> entries;
         try {
-            QFile f(joined.joined);
-            if (!f.open(QIODevice::ReadOnly))
-                throw QrtError(Drives::NotFound, joined.joined + u(": ") + f.errorString());
-            entries = Lzh::read(f.readAll());
+            entries = Lzh::extractAll(joined.joined, lzh, MaxDbFileBytes, MaxDbFilesBytes,
+                                      [](const QString &base) { return checkedFileName(base) == base; });
         } catch (const QrtError &) {
             MsgBox::show(Retry, MsgBox::Icon::Exclamation);
             QFile::remove(joined.joined);
@@ -788,14 +787,10 @@ bool RC_MstDB_Load(const QString &firstPart, const QString &serverFolder) {
         QFile::remove(joined.joined);
         QMap<QString, QDateTime> made;
         QString name;
-        for (const Lzh::Entry &e : entries) {
-            const QString file = checkedFileName(e.name);
-            if (file.isEmpty())
-                continue;   // never becomes a path
-            writeWhole(inFolder(lzh, file), e.data, e.modified);
-            made.insert(file, e.modified);
-            if (isDbFile(file))
-                name = file;   // the last one wins
+        for (const Lzh::Info &e : entries) {
+            made.insert(e.name, e.modified);
+            if (isDbFile(e.name))
+                name = e.name;   // the last one wins
         }
         if (name.isEmpty()) {
             MsgBox::show(u("ＱＲＴ／ＲＣ Ｖｅｒ．３ のマスタデータではありません。"), MsgBox::Icon::Exclamation);

@@ -24,6 +24,13 @@ inline const QString EndMessage = QStringLiteral("ＦＤＤ読み込みが終了
 inline const QString TableOpenFailed = QStringLiteral("ﾃｰﾌﾞﾙｵｰﾌﾟﾝに失敗しました．");
 constexpr int ProjectFields = 118;
 constexpr int MasterFields = 57;
+// The largest archive text a load takes: beyond any real project (one of
+// 100,000 rows writes about 47 MB), small enough that a hostile archive
+// cannot fill the memory or the work folder.
+constexpr qint64 MaxTextBytes = 64 * 1024 * 1024;
+// The largest take-off database file a load takes, and all of them together.
+constexpr qint64 MaxDbFileBytes = 256 * 1024 * 1024;
+constexpr qint64 MaxDbFilesBytes = 1024 * 1024 * 1024;
 
 enum class Form {
     Quoted,     // "text" (a number column in quotes for some kinds)

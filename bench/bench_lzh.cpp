@@ -82,12 +82,12 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
     std::vector<double> op, jp, ou, ju, bu, ouj, buj;
     for (int i = 0; i < runs; ++i) {
         QFile::remove(ours);
-        op.push_back(timeMs([&] { Lzh::pack(textPath, ours); }));
+        op.push_back(timeMs([&] { Lzh::pack(textPath, ours, Fdd::MaxTextBytes); }));
         QFile::remove(theirs);
         jp.push_back(timeMs([&] { runPeer(jlha, {QStringLiteral("a"), QStringLiteral("jlha.lzh"), Fdd::ProjectText}, work); }));
 
         const QString d = emptyFolder(out);
-        ou.push_back(timeMs([&] { Lzh::extractOne(ours, Fdd::ProjectText, d); }));
+        ou.push_back(timeMs([&] { Lzh::extractOne(ours, Fdd::ProjectText, d, Fdd::MaxTextBytes); }));
         checkUnpacked(d, text, "ours");
         emptyFolder(out);
         ju.push_back(timeMs([&] { runPeer(jlha, {QStringLiteral("e"), ours}, d); }));
@@ -96,7 +96,7 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
         bu.push_back(timeMs([&] { runPeer(bsdtar, {QStringLiteral("-xf"), ours}, d); }));
         checkUnpacked(d, text, "bsdtar");
         emptyFolder(out);
-        ouj.push_back(timeMs([&] { Lzh::extractOne(theirs, Fdd::ProjectText, d); }));
+        ouj.push_back(timeMs([&] { Lzh::extractOne(theirs, Fdd::ProjectText, d, Fdd::MaxTextBytes); }));
         checkUnpacked(d, text, "ours (jlha's archive)");
         emptyFolder(out);
         buj.push_back(timeMs([&] { runPeer(bsdtar, {QStringLiteral("-xf"), theirs}, d); }));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -293,22 +294,54 @@ QByteArray read(const QString &path, qint64 offset, qint64 length) {
     return out;
 }
 
-void writeSynced(const QString &path, const QByteArray &bytes) {
-    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        fail(errno, path);
+void refuseLink(const QString &path) {
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        throw QrtError(Other, QStringLiteral("%1: シンボリックリンクが置かれているため書き込めません。").arg(path),
+                       QStringLiteral("Drives"));
+}
+
+namespace {
+
+// Opens the file for writing without following a link in its place.
+int createFile(const QString &path) {
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0)
+        return fd;
+    const int err = errno;
+    if (err == ELOOP)
+        refuseLink(path);
+    fail(err, path);
+}
+
+// Writes the pieces `next` gives (an empty piece ends) to a new file, then
+// flushes it and its folder entry to the medium.
+template <typename Next>
+void writePieces(const QString &path, Next next) {
+    const int fd = createFile(path);
     auto failClosed = [&](int err) {
         ::close(fd);
         fail(err, path);
     };
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            failClosed(errno);
-        done += n;
+    for (;;) {
+        QByteArray bytes;
+        try {
+            bytes = next();
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (bytes.isEmpty())
+            break;
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                failClosed(errno);
+            done += n;
+        }
     }
     // on the medium before the user is asked for the next disk
     if (::fsync(fd) != 0)
@@ -324,6 +357,32 @@ void writeSynced(const QString &path, const QByteArray &bytes) {
     ::close(dfd);
     if (r != 0 && err != EINVAL)   // some file systems cannot sync a folder
         fail(err, folder);
+}
+
+}  // namespace
+
+void writeSynced(const QString &path, const QByteArray &bytes) {
+    bool given = false;
+    writePieces(path, [&] {
+        const QByteArray out = given ? QByteArray() : bytes;
+        given = true;
+        return out;
+    });
+}
+
+void copySynced(const QString &from, const QString &to) {
+    constexpr qint64 Piece = 1 << 20;
+    const qint64 size = fileSize(from);
+    qint64 offset = 0;
+    writePieces(to, [&] {
+        if (offset >= size)
+            return QByteArray();
+        const QByteArray piece = read(from, offset, std::min(Piece, size - offset));
+        if (piece.isEmpty())
+            throw QrtError(Other, QStringLiteral("%1 が途中で変わりました。").arg(from), QStringLiteral("Drives"));
+        offset += piece.size();
+        return piece;
+    });
 }
 
 }  // namespace Drives

@@ -60,7 +60,12 @@ void remove(const QString &path);
 // Reads `length` bytes at `offset` (all when length < 0). Throws QrtError.
 QByteArray read(const QString &path, qint64 offset = 0, qint64 length = -1);
 // Creates or replaces the file with the bytes and flushes it, and its
-// folder entry, to the medium before returning. Throws QrtError.
+// folder entry, to the medium before returning. A symbolic link in the
+// file's place is refused, never followed. Throws QrtError.
 void writeSynced(const QString &path, const QByteArray &bytes);
+// Throws QrtError when a symbolic link stands at the path.
+void refuseLink(const QString &path);
+// The same with the bytes of another file, read a piece at a time.
+void copySynced(const QString &from, const QString &to);
 
 }  // namespace Drives

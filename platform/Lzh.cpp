@@ -543,18 +543,43 @@ QByteArray build(const std::vector<Entry> &entries) {
 
 namespace {
 
-// One pass over the whole archive: every header, name, kind and CRC is
-// checked, and the end mark. `begin(name, modified, sizeHint)` returns
+// Where an archive is read from: its bytes, or a file streamed in pieces.
+struct Source {
+    const QByteArray *bytes = nullptr;
+    QString path;
+    static Source file(const QString &path) { return {nullptr, path}; }
+};
+
+
+// Whether the archive ends in the end mark (a zero byte).
+bool endsWithMark(const Source &src) {
+    if (src.bytes)
+        return src.bytes->endsWith('\0');
+    QFile f(src.path);
+    char last = 1;
+    return f.open(QIODevice::ReadOnly) && f.size() > 0 && f.seek(f.size() - 1) && f.getChar(&last) && last == '\0';
+}
+
+// One pass over the whole archive: every header, name, kind, size and CRC
+// is checked, and the end mark. `begin(name, modified, size)` returns
 // whether the entry's bytes are wanted; `data(bytes, n)` then gets them in
 // order, straight from the decoder's window.
 template <typename Begin, typename Data>
-void walk(const QByteArray &archive, Begin begin, Data data) {
+void walk(const Source &src, qint64 maxEntry, Begin begin, Data data) {
     std::unique_ptr<struct archive, int (*)(struct archive *)> a(archive_read_new(), archive_read_free);
     archive_read_support_format_lha(a.get());
     archive_read_support_filter_none(a.get());
     if (archive_read_set_options(a.get(), "lha:hdrcharset=CP932") < ARCHIVE_WARN)
         bad(QString::fromUtf8(archive_error_string(a.get())));
-    if (archive_read_open_memory(a.get(), archive.constData(), size_t(archive.size())) != ARCHIVE_OK)
+    if (!src.bytes) {
+        // a file that cannot be opened is no fault of the archive
+        QFile f(src.path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw QrtError(53, QStringLiteral("%1 を開けません: %2").arg(src.path, f.errorString()));
+    }
+    const int opened = src.bytes ? archive_read_open_memory(a.get(), src.bytes->constData(), size_t(src.bytes->size()))
+                                 : archive_read_open_filename(a.get(), QFile::encodeName(src.path).constData(), 1 << 16);
+    if (opened != ARCHIVE_OK)
         bad(QStringLiteral("LZH 形式の書庫ではありません: %1").arg(QString::fromUtf8(archive_error_string(a.get()))));
     int entries = 0;
     for (;;) {
@@ -568,111 +593,205 @@ void walk(const QByteArray &archive, Begin begin, Data data) {
         if (!utf8)
             bad(QStringLiteral("書庫の格納名が読めません。"));
         const QString name = QString::fromUtf8(utf8);
-        if (unsafeName(name) || baseName(name).isEmpty())
+        if (unsafeName(name))
             bad(QStringLiteral("書庫の格納名 %1 は使えません。").arg(name));
-        // folders and links are never made from an archive
+        // entries are taken without their folders: a folder entry makes nothing
+        if (archive_entry_filetype(e) == AE_IFDIR)
+            continue;
+        // links are never made from an archive
         if (archive_entry_filetype(e) != AE_IFREG)
             bad(QStringLiteral("書庫の %1 はファイルではありません。").arg(name));
-        const bool wanted = begin(name, QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e)),
-                                  archive_entry_size_is_set(e) ? qint64(archive_entry_size(e)) : 0);
-        // every entry is decoded to the end: that is where its CRC is checked
+        if (baseName(name).isEmpty())
+            bad(QStringLiteral("書庫の格納名 %1 は使えません。").arg(name));
+        const qint64 size = archive_entry_size_is_set(e) ? qint64(archive_entry_size(e)) : -1;
+        if (size < 0)
+            bad(QStringLiteral("書庫の %1 は大きさが分かりません。").arg(name));
+        if (size > maxEntry)
+            bad(QStringLiteral("書庫の %1 は %2 バイトあり、読み込める %3 バイトを超えています。")
+                    .arg(name, sizeText(size), sizeText(maxEntry)));
+        const bool wanted = begin(name, QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e)), size);
+        // every entry is decoded to the end: that is where its CRC is checked;
+        // it never grows past the size its header gives
         qint64 done = 0;
         for (;;) {
             const void *block = nullptr;
-            size_t size = 0;
+            size_t n = 0;
             la_int64_t offset = 0;
-            const int got = archive_read_data_block(a.get(), &block, &size, &offset);
+            const int got = archive_read_data_block(a.get(), &block, &n, &offset);
             if (got == ARCHIVE_EOF)
                 break;
             if (got != ARCHIVE_OK || offset != done)
                 bad(QStringLiteral("%1 が壊れています: %2").arg(name, QString::fromUtf8(archive_error_string(a.get()))));
+            if (qint64(n) > size - done)
+                bad(QStringLiteral("%1 が書庫の記す %2 バイトを超えています。").arg(name, sizeText(size)));
             if (wanted)
-                data(static_cast<const char *>(block), size);
-            done += qint64(size);
+                data(static_cast<const char *>(block), n);
+            done += qint64(n);
         }
-        if (archive_entry_size_is_set(e) && done != archive_entry_size(e))
+        if (done != size)
             bad(QStringLiteral("%1 が途中で切れています。").arg(name));
         ++entries;
     }
     if (entries == 0)
         bad(QStringLiteral("書庫にファイルがありません。"));
     // an archive cut after a whole entry still lacks its end mark
-    if (!archive.endsWith('\0'))
+    if (!endsWithMark(src))
         bad(QStringLiteral("書庫が途中で切れています。"));
+}
+
+[[noreturn]] void tooMuch(qint64 maxTotal) {
+    bad(QStringLiteral("書庫のファイルは合わせて %1 バイトを超えています。").arg(sizeText(maxTotal)));
+}
+
+// A file being decoded into beside its target, renamed into place at the end.
+struct Staged {
+    QString target;
+    QDateTime modified;
+    std::unique_ptr<QTemporaryFile> file;
+};
+
+[[noreturn]] void unwritable(const QString &target, const QString &why) {
+    throw QrtError(75, QStringLiteral("%1 に書き込めません: %2").arg(target, why));
+}
+
+std::unique_ptr<QTemporaryFile> stage(const QString &folder, const QString &name) {
+    auto f = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
+    if (!f->open())
+        unwritable(folder + QLatin1Char('/') + name, f->errorString());
+    return f;
+}
+
+// The staged file takes the target's name; the text is read back at once,
+// so it is not forced to the disk.
+void commit(Staged &s) {
+    if (!s.file->flush())
+        unwritable(s.target, s.file->errorString());
+    if (s.modified.isValid())
+        s.file->setFileTime(s.modified, QFileDevice::FileModificationTime);
+    if (std::rename(QFile::encodeName(s.file->fileName()).constData(), QFile::encodeName(s.target).constData()) != 0)
+        unwritable(s.target, qt_error_string(errno));
+    s.file->setAutoRemove(false);
 }
 
 }  // namespace
 
-std::vector<Entry> read(const QByteArray &archive) {
+QString sizeText(qint64 n) {
+    QString digits = QString::number(n);
+    for (qsizetype i = digits.size() - 3; i > 0 && digits[i - 1] != u'-'; i -= 3)
+        digits.insert(i, u',');
+    return digits;
+}
+
+bool startsArchive(const QByteArray &head) {
+    // "-lh5-" and its kin at offset 2 in every header level; the level at 20
+    if (head.size() < HeaderBytes || head[2] != '-' || head[3] != 'l' || head[6] != '-')
+        return false;
+    return (head[4] == 'h' || head[4] == 'z') && quint8(head[20]) <= 3;
+}
+
+std::vector<Entry> read(const QByteArray &archive, qint64 maxEntry) {
     std::vector<Entry> out;
-    qsizetype used = 0;
     walk(
-        archive,
-        [&](const QString &name, const QDateTime &modified, qint64 hint) {
-            if (!out.empty())
-                out.back().data.truncate(used);
+        Source{&archive, {}}, maxEntry,
+        [&](const QString &name, const QDateTime &modified, qint64 size) {
             out.push_back({name, {}, modified});
-            // the size in the header is only a hint: a hostile one must not
-            // make us allocate
-            out.back().data.resize(qsizetype(std::clamp<qint64>(hint, 0, 64 * qint64(archive.size()) + 65536)));
-            used = 0;
+            out.back().data.reserve(qsizetype(size));
             return true;
         },
-        [&](const char *bytes, size_t n) {
-            QByteArray &d = out.back().data;
-            if (used + qsizetype(n) > d.size())
-                d.resize(std::max(used + qsizetype(n), 2 * d.size()));
-            std::memcpy(d.data() + used, bytes, n);
-            used += qsizetype(n);
-        });
-    out.back().data.truncate(used);
+        [&](const char *bytes, size_t n) { out.back().data.append(bytes, qsizetype(n)); });
     return out;
 }
 
-void pack(const QString &file, const QString &archivePath) {
+std::vector<Info> list(const QString &archive, qint64 maxEntry, qint64 maxTotal) {
+    std::vector<Info> out;
+    qint64 total = 0;
+    walk(
+        Source::file(archive), maxEntry,
+        [&](const QString &name, const QDateTime &modified, qint64 size) {
+            total += size;
+            if (total > maxTotal)
+                tooMuch(maxTotal);
+            out.push_back({name, modified, size});
+            return false;
+        },
+        [](const char *, size_t) {});
+    return out;
+}
+
+void pack(const QString &file, const QString &archivePath, qint64 maxEntry) {
     Entry mine;
     mine.name = QFileInfo(file).fileName();
     mine.data = readAll(file);
     mine.modified = QFileInfo(file).lastModified();
     std::vector<Entry> entries;
     if (QFileInfo::exists(archivePath))
-        for (Entry &e : read(readAll(archivePath)))
+        for (Entry &e : read(readAll(archivePath), maxEntry))
             if (baseName(e.name).compare(mine.name, Qt::CaseInsensitive) != 0)
                 entries.push_back(std::move(e));
     entries.push_back(std::move(mine));
     writeAll(archivePath, build(entries));
 }
 
-void extractOne(const QString &archivePath, const QString &name, const QString &folder) {
+void extractOne(const QString &archivePath, const QString &name, const QString &folder, qint64 maxEntry) {
     // decoded straight into a file beside the target, which takes the
-    // target's name only once the whole archive has passed the checks. The
-    // text is read back at once, so it is not forced to the disk.
-    const QString target = folder + QLatin1Char('/') + name;
-    QTemporaryFile out(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
-    bool found = false;
-    auto failed = [&] { throw QrtError(75, QStringLiteral("%1 に書き込めません: %2").arg(target, out.errorString())); };
+    // target's name only once the whole archive has passed the checks
+    Staged out{folder + QLatin1Char('/') + name, {}, nullptr};
     walk(
-        readAll(archivePath),
+        Source::file(archivePath), maxEntry,
         [&](const QString &entry, const QDateTime &, qint64) {
             if (baseName(entry).compare(name, Qt::CaseInsensitive) != 0)
                 return false;
             // a later entry of the same name wins
-            if (found ? !(out.seek(0) && out.resize(0)) : !out.open())
-                failed();
-            found = true;
+            if (!out.file)
+                out.file = stage(folder, name);
+            else if (!(out.file->seek(0) && out.file->resize(0)))
+                unwritable(out.target, out.file->errorString());
             return true;
         },
         [&](const char *bytes, size_t n) {
-            if (out.write(bytes, qint64(n)) != qint64(n))
-                failed();
+            if (out.file->write(bytes, qint64(n)) != qint64(n))
+                unwritable(out.target, out.file->errorString());
         });
-    if (!found)
+    if (!out.file)
         bad(QStringLiteral("書庫に %1 がありません。").arg(name));
-    if (!out.flush())
-        failed();
-    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        throw QrtError(75, QStringLiteral("%1 に書き込めません: %2").arg(target, qt_error_string(errno)));
-    out.setAutoRemove(false);
+    commit(out);
+}
+
+std::vector<Info> extractAll(const QString &archivePath, const QString &folder, qint64 maxEntry, qint64 maxTotal,
+                             const std::function<bool(const QString &)> &fit) {
+    std::vector<Staged> staged;
+    std::vector<Info> infos;
+    Staged *current = nullptr;
+    qint64 total = 0;
+    walk(
+        Source::file(archivePath), maxEntry,
+        [&](const QString &entry, const QDateTime &modified, qint64 size) {
+            const QString base = baseName(entry);
+            if (!fit(base))
+                return false;
+            // what an earlier entry of the name wrote no longer counts
+            for (size_t i = 0; i < staged.size(); ++i)
+                if (infos[i].name == base) {
+                    total -= infos[i].size;
+                    staged.erase(staged.begin() + qsizetype(i));
+                    infos.erase(infos.begin() + qsizetype(i));
+                    break;
+                }
+            total += size;
+            if (total > maxTotal)
+                tooMuch(maxTotal);
+            staged.push_back({folder + QLatin1Char('/') + base, modified, stage(folder, base)});
+            infos.push_back({base, modified, size});
+            current = &staged.back();
+            return true;
+        },
+        [&](const char *bytes, size_t n) {
+            if (current->file->write(bytes, qint64(n)) != qint64(n))
+                unwritable(current->target, current->file->errorString());
+        });
+    for (Staged &s : staged)
+        commit(s);
+    return infos;
 }
 
 }  // namespace Lzh

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace Lzh {
@@ -27,19 +28,48 @@ QString baseName(const QString &name);
 // not make an entry smaller. Throws QrtError for a name CP932 cannot hold.
 QByteArray build(const std::vector<Entry> &entries);
 
-// Reads and checks every entry of an archive (headers, methods, CRCs)
-// before returning any; throws QrtError with a description otherwise.
-// Entries whose name is absolute or climbs out with ".." are refused.
-std::vector<Entry> read(const QByteArray &archive);
+// Whether the bytes begin with an archive's first header (its method and
+// header level); HeaderBytes of the file are enough to tell.
+constexpr qint64 HeaderBytes = 21;
+bool startsArchive(const QByteArray &head);
+// A byte count as the messages show it: 1,400,000.
+QString sizeText(qint64 n);
+
+// Every reader below checks the whole archive (headers, methods, CRCs, the
+// end mark) before it returns or writes anything, and throws QrtError
+// (BadFile for a damaged, foreign or hostile archive) otherwise. Entries
+// are taken without their folder parts: folder entries are passed over;
+// links, names that are absolute or climb out with "..", and an entry that
+// declares or decodes to more than `maxEntry` bytes refuse the archive.
+// An entry is never held whole in memory but by read().
+
+// Every file entry with its bytes (small archives only: tests, tools).
+std::vector<Entry> read(const QByteArray &archive, qint64 maxEntry);
+
+struct Info {
+    QString name;          // as stored
+    QDateTime modified;
+    qint64 size = 0;
+};
+// The file entries of an archive file, in order; together at most
+// `maxTotal` bytes, as their headers give them.
+std::vector<Info> list(const QString &archive, qint64 maxEntry, qint64 maxTotal);
 
 // Packs `file` into `archive` under its file name; an entry of that name
 // already in the archive is replaced, other entries are kept. Written
 // through a temporary file, so a failure leaves the old archive.
-void pack(const QString &file, const QString &archive);
+void pack(const QString &file, const QString &archive, qint64 maxEntry);
 
-// Checks the whole archive, then writes the entry whose base name is
-// `name` (case-insensitive) to `folder`/`name`. Throws QrtError when the
+// Writes the entry whose base name is `name` (case-insensitive) to
+// `folder`/`name`, decoded straight to the file. Throws QrtError when the
 // archive is damaged or holds no such entry.
-void extractOne(const QString &archive, const QString &name, const QString &folder);
+void extractOne(const QString &archive, const QString &name, const QString &folder, qint64 maxEntry);
+
+// Writes every file entry that `fit(baseName)` accepts to `folder` under its
+// base name (a later entry of a name replaces an earlier one), each decoded
+// straight to its file, at most `maxTotal` bytes in all; the files take their
+// names only once the whole archive has passed. Returns what was written.
+std::vector<Info> extractAll(const QString &archive, const QString &folder, qint64 maxEntry, qint64 maxTotal,
+                             const std::function<bool(const QString &)> &fit);
 
 }  // namespace Lzh

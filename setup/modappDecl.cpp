@@ -1,6 +1,5 @@
 #include "setup/modappDecl.h"
 
-#include "core/M_DB_Open.h"
 #include "platform/Drives.h"
 #include "platform/Lzh.h"
 #include "platform/PrivateFiles.h"
@@ -162,7 +161,7 @@ QStringList installRoots() {
             out << path;
     };
     add(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    for (const auto &kv : Settings::entries(AppKey, RootsSection))
+    for (const auto &kv : Settings::entries(SettingsKey, RootsSection))
         add(kv.second);
     for (const QString &mount : Drives::fixedFolders())
         add(mount);
@@ -225,18 +224,20 @@ Plan prepare(const QString &root, const QString &sourceFolder) {
         failed(errno ? errno : EACCES, plan.work);
     realFolder(plan.root, WorkPath.split(u'/'), plan.work);
     const QString archive = plan.work + QLatin1Char('/') + WorkArchive, list = plan.work + QLatin1Char('/') + ListName;
-    Drives::writeSynced(archive, Drives::read(sourceFolder + QLatin1Char('/') + ArchiveName));
-    Drives::writeSynced(list, Drives::read(sourceFolder + QLatin1Char('/') + ListName));
+    Drives::copySynced(sourceFolder + QLatin1Char('/') + ArchiveName, archive);
+    if (const qint64 size = Drives::fileSize(sourceFolder + QLatin1Char('/') + ListName); size > MaxListBytes)
+        refuse(u("%1 は %2 バイトあり、一覧として大きすぎます。").arg(ListName, Lzh::sizeText(size)));
+    Drives::copySynced(sourceFolder + QLatin1Char('/') + ListName, list);
 
-    const std::vector<Lzh::Entry> entries = Lzh::read(Drives::read(archive));
-    for (const Lzh::Entry &e : entries)
+    const std::vector<Lzh::Info> entries = Lzh::list(archive, MaxFileBytes, MaxTotalBytes);
+    for (const Lzh::Info &e : entries)
         if (!plainName(Lzh::baseName(e.name)))
             refuse(u("書庫の格納名 %1 は使えません。").arg(e.name));
     for (const Record &r : readList(Drives::read(list))) {
         const QString at = u("%1 の %2 行目: ").arg(ListName).arg(r.line);
         Item item;
         item.record = r;
-        for (const Lzh::Entry &e : entries)
+        for (const Lzh::Info &e : entries)
             if (Lzh::baseName(e.name).compare(r.name, Qt::CaseInsensitive) == 0)
                 item.source = plan.work + QLatin1Char('/') + Lzh::baseName(e.name);
         if (item.source.isEmpty())
@@ -248,9 +249,9 @@ Plan prepare(const QString &root, const QString &sourceFolder) {
         item.replaces = k == S_IFREG;
         plan.items.push_back(item);
     }
-    // every entry, by its name alone, as the archiver's "e" puts them
-    for (const Lzh::Entry &e : entries)
-        Drives::writeSynced(plan.work + QLatin1Char('/') + Lzh::baseName(e.name), e.data);
+    // every entry, by its name alone, as the archiver's "e" puts them, each
+    // decoded straight to its file
+    Lzh::extractAll(archive, plan.work, MaxFileBytes, MaxTotalBytes, [](const QString &) { return true; });
     return plan;
 }
 
@@ -261,10 +262,24 @@ void install(const Plan &plan) {
     std::vector<Done> done;
     try {
         for (const Item &item : plan.items) {
-            const QByteArray bytes = Drives::read(item.source);
+            QFile source(item.source);
+            if (!source.open(QIODevice::ReadOnly))
+                failed(errno ? errno : ENOENT, item.source);
             const QString folder = QFileInfo(item.target).absolutePath();
             QTemporaryFile next(QStringLiteral("%1/.%2.XXXXXX").arg(folder, item.record.name));
-            if (!next.open() || next.write(bytes) != bytes.size() || !next.flush() || ::fsync(next.handle()) != 0)
+            if (!next.open())
+                failed(errno ? errno : EIO, item.target);
+            // a piece at a time: a file may be large
+            for (;;) {
+                const QByteArray piece = source.read(1 << 20);
+                if (source.error() != QFileDevice::NoError)
+                    failed(errno ? errno : EIO, item.source);
+                if (piece.isEmpty())
+                    break;
+                if (next.write(piece) != piece.size())
+                    failed(errno ? errno : EIO, item.target);
+            }
+            if (!next.flush() || ::fsync(next.handle()) != 0)
                 failed(errno ? errno : EIO, item.target);
             // the mode of the file it replaces, writable by its owner; a
             // running program keeps its old file, since nothing is

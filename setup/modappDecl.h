@@ -23,8 +23,17 @@ inline const QString WorkArchive = QStringLiteral("Data.lzh");
 // the installed program, and the work folder, under a root
 inline const QString ProgramPath = QStringLiteral("QRT3/YV/SYSTEM/QRTYV");
 inline const QString WorkPath = QStringLiteral("QRT3/YV/TEMP");
-// the settings section naming further roots, one folder a key
+// the settings section naming further roots, one folder a key, in the
+// settings file QRTYV keeps under its application key
+inline const QString SettingsKey = QStringLiteral("QRT3\\YV");
 inline const QString RootsSection = QStringLiteral("Install Roots");
+
+// The largest file a correction may carry, all its files together, and
+// the largest list: far beyond the program and its libraries, small enough
+// that a hostile archive cannot fill the memory or the disk.
+constexpr qint64 MaxFileBytes = 256 * 1024 * 1024;
+constexpr qint64 MaxTotalBytes = 1024 * 1024 * 1024;
+constexpr qint64 MaxListBytes = 1024 * 1024;
 
 // Where a correction may go: the user's data folder (where QRTYV keeps
 // its QRT3/YV folder), the roots named in the settings, then the mount

@@ -5,6 +5,7 @@
 #include "platform/Drives.h"
 #include "platform/QrtError.h"
 #include "platform/Settings.h"
+#include "platform/Lzh.h"
 #include "platform/Utf8.h"
 
 #include <QDir>
@@ -20,10 +21,13 @@
 class TstArchiveDisks : public QObject {
     Q_OBJECT
 
+    // n bytes that begin as an archive does (a join checks that), then noise.
     static QByteArray noise(int n) {
         QByteArray b(n, Qt::Uninitialized);
         for (int i = 0; i < n; ++i)
             b[i] = char(QRandomGenerator::global()->bounded(256));
+        const QByteArray head = Lzh::build({{QStringLiteral("a"), QByteArray(40, 'x'), {}}}).left(Lzh::HeaderBytes);
+        b.replace(0, head.size(), head);
         return b;
     }
     static void writeBytes(const QString &path, const QByteArray &b) {
@@ -348,6 +352,24 @@ private slots:
         QCOMPARE(readBytes(j.joined), archive.left(1000));
         QCOMPARE(Fdd::missingPartText(j), u("読み込んだファイルは途中で終わっています。\n") + rig.drive() +
                                               u("/P.002 がまだ読み込まれていません。\n全てのフロッピーを順に読み込んで下さい。"));
+    }
+
+    // A later part larger than a part can be is refused before it is read,
+    // with its name and size; what was joined is not taken for whole.
+    void oversizedLaterPartRefused() {
+        TestEnv env;
+        Rig rig;
+        const QByteArray archive = noise(1000);
+        writeBytes(rig.disk(1) + u("/P.001"), archive);
+        writeBytes(rig.disk(1) + u("/P.002"), QByteArray());
+        QVERIFY(QFile::resize(rig.disk(1) + u("/P.002"), 5000000000));   // sparse
+        rig.insert(1);
+        script(env, [&](const MsgBox::Box &) { return int(MsgBox::Yes); });
+        const Fdd::JoinResult j = Fdd::File_Joint(rig.drive() + u("/P.001"), rig.work, Fdd::ProjectFormat, 1000);
+        QVERIFY(!j.ok);
+        QCOMPARE(env.boxes.size(), 2);
+        QCOMPARE(env.boxes[1].text, rig.drive() + u("/P.002 は 5,000,000,000 バイトあり、分割書庫の一枚分の 1,000 バイトを超えています。"));
+        QCOMPARE(env.boxes[1].title, u("確認"));
     }
 
     // The work folder is the user's alone, and clearing it leaves nothing.

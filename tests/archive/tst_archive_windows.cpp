@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "ArchiveFixtures.h"
+#include "../platform/LzhFixtures.h"
 #include "archive/F_マスタFDD保存.h"
 #include "archive/F_物件FDD保存.h"
 #include "archive/F_物件FDD読込み.h"
@@ -8,6 +9,7 @@
 #include "core/AppState.h"
 #include "core/F_物件一覧.h"
 #include "core/M_DB_Open.h"
+#include "core/M_物件管理.h"
 #include "platform/Db.h"
 #include "platform/Lzh.h"
 #include "platform/Modal.h"
@@ -23,7 +25,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 using namespace ArchiveFixtures;
 
@@ -67,6 +73,19 @@ class TstArchiveWindows : public QObject {
         for (QStringList &rows : out)
             rows = rows.filter(QRegularExpression(u("^[^|]*=") + QRegularExpression::escape(no) + u("\\|")));
         return out;
+    }
+    // The project load from the main window: the exchange folder picked,
+    // 読込 pressed on the part listed first, no second disk.
+    static void loadFirstPart(TestEnv &env, const QString &exchange) {
+        F_物件一覧 w(u("A"));
+        env.answers.push_back({MsgBox::No, {}});
+        Modal::setHandler([&](QDialog &d) {
+            auto &dlg = static_cast<F_物件FDD読込み &>(d);
+            activate(d);
+            pick(dlg.Drive1, exchange);
+            press(dlg.Close);
+        });
+        w.action(u("mnu_br"))->trigger();
     }
     static int locks() { return G().DbData->scalar(u("SELECT count(*) FROM \"排他\"")).toInt(); }
 
@@ -253,7 +272,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("flipped byte") << u("flip") << u("Check Archive Error");
         QTest::newRow("bad line") << u("line") << u("エラーメッセージ");
-        QTest::newRow("not lzh") << u("text") << u("Check Archive Error");
+        QTest::newRow("not lzh") << u("text") << u("確認");
         QTest::newRow("truncated") << u("cut") << u("Check Archive Error");
         QTest::newRow("entry ../DEDAVAZ.CSV") << u("../") << u("Check Archive Error");
         QTest::newRow("another file only") << u("other") << u("Check Archive Error");
@@ -346,6 +365,133 @@ private slots:
         QCOMPARE(int(env.boxes[0].icon), icon);
         QCOMPARE(QDir(exchange.path()).entryList(QDir::Files), QStringList());
         QCOMPARE(QDir(Fdd::workFolder()).entryList(QDir::Files).filter(u(".lzh")), QStringList());
+        QCOMPARE(locks(), 0);
+    }
+
+    // Hostile parts in the exchange folder, loaded through the window: each
+    // is refused with a message naming the file and the cause, and leaves
+    // the database and the work folder as they were, without filling the
+    // memory or the disk.
+    void hostilePartRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("says it holds 800 MB") << u("declared") << u("DEDAVAZ.CSV は 800,000,000 バイトあり");
+        QTest::newRow("decodes to 800 MB") << u("lying") << u("DEDAVAZ.CSV が書庫の記す 4,000 バイトを超えています");
+        QTest::newRow("a 1 GB foreign part") << u("sparse") << u("R1.001 は 1,073,741,824 バイトあり");
+        QTest::newRow("a text, not an archive") << u("text") << u("R1.001 は LZH 形式の書庫の始まりではありません");
+    }
+    void hostilePartRefused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir exchange;
+        TestEnv env;
+        start(env, exchange.path());
+        richProject(u("R-1"));
+        const QMap<QString, QStringList> before = allProjectTables(*G().DbData);
+        const QString part = exchange.path() + u("/R1.001");
+        QFile f(part);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray end(1, '\0');
+        if (kind == u("declared"))
+            f.write(LzhFixtures::level1Entry("-lh5-", "DEDAVAZ.CSV", LzhFixtures::lh5Bomb(800000000), 'M', {}, 800000000) + end);
+        else if (kind == u("lying"))
+            f.write(LzhFixtures::level1Entry("-lh5-", "DEDAVAZ.CSV", LzhFixtures::lh5Bomb(800000000), 'M', {}, 4000) + end);
+        else if (kind == u("text"))
+            f.write(Fdd::Koji_Dump(*G().DbData, u("R-1")));
+        else
+            QVERIFY(f.resize(qint64(1) << 30));   // sparse: takes no room
+        f.close();
+        QVERIFY(f.size() < 4096 || kind == u("sparse") || kind == u("text"));
+        loadFirstPart(env, exchange.path());
+        const QString all = env.texts().join(u(" / "));
+        QVERIFY2(all.contains(message), qPrintable(all));
+        QCOMPARE(env.texts().last(), u("処理に異常が発生しました。最初からやり直してください"));
+        // a part refused at once is not joined: no question for a next disk
+        QCOMPARE(all.contains(u("継続する場合は")), kind == u("declared") || kind == u("lying"));
+        QVERIFY(!env.texts().contains(Fdd::EndMessage));
+        QCOMPARE(allProjectTables(*G().DbData), before);
+        QCOMPARE(QDir(Fdd::workFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        rusage use {};
+        QCOMPARE(getrusage(RUSAGE_SELF, &use), 0);
+        QVERIFY2(use.ru_maxrss < 250 * 1024, qPrintable(QString::number(use.ru_maxrss)));
+        QCOMPARE(locks(), 0);
+    }
+
+    // A project packed by jlha from its folder: the folder entry is passed
+    // over and proj/DEDAVAZ.CSV loads.
+    void foldersPackedByJlhaLoad() {
+        const QString jlha = QStandardPaths::findExecutable(u("jlha"));
+        QVERIFY2(!jlha.isEmpty(), "jlha is not installed (scripts/install-deps.sh)");
+        QTemporaryDir exchange, stage;
+        TestEnv env;
+        start(env, exchange.path());
+        richProject(u("R-1"));
+        QVERIFY(QDir(stage.path()).mkpath(u("proj")));
+        QFile f(stage.path() + u("/proj/") + Fdd::ProjectText);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Fdd::Koji_Dump(*G().DbData, u("R-1")));
+        f.close();
+        // the project as a load makes it (Null numbers come back as 0)
+        QVERIFY(Fdd::CSV_IN(*G().DbData, f.fileName()));
+        const QByteArray text = Fdd::Koji_Dump(*G().DbData, u("R-1"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        env.boxes.clear();
+        QProcess p;
+        p.setWorkingDirectory(stage.path());
+        p.start(jlha, {u("a"), exchange.path() + u("/R1.001"), u("proj")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        deleteProject(*G().DbData, u("R-1"));
+        loadFirstPart(env, exchange.path());
+        QVERIFY2(env.texts().contains(Fdd::EndMessage), qPrintable(env.texts().join(u(" / "))));
+        QCOMPARE(Fdd::Koji_Dump(*G().DbData, u("R-1")), text);
+    }
+
+    // A symbolic link planted where a part goes is refused, never written
+    // through: nothing is made or changed outside the exchange folder.
+    void plantedLinkRefused_data() {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("dangling link") << true;
+        QTest::newRow("link to a file") << false;
+    }
+    void plantedLinkRefused() {
+        QFETCH(bool, dangling);
+        QTemporaryDir exchange, outside;
+        TestEnv env;
+        start(env, exchange.path());
+        richProject(u("R-1"));
+        G().DbData->exec(u("UPDATE \"工事概要\" SET \"工事名称\" = ? WHERE \"工事ＮＯ\" = ?"), {u("東棟"), u("R-1")});
+        const QString target = outside.path() + u("/target");
+        if (!dangling) {
+            QFile t(target);
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write("theirs");
+        }
+        QVERIFY(QFile::link(target, exchange.path() + u("/東棟.001")));
+        F_物件一覧 w(u("A"));
+        selectProject(w, u("R-1"));
+        Modal::setHandler([&](QDialog &d) {
+            auto &dlg = static_cast<F_物件FDD保存 &>(d);
+            activate(d);
+            pick(dlg.Combo1, exchange.path());
+            press(dlg.Hozon);
+        });
+        w.action(u("mnu_bs"))->trigger();
+        const QString all = env.texts().join(u(" / "));
+        QVERIFY2(all.contains(u("東棟.001: シンボリックリンクが置かれているため書き込めません。")), qPrintable(all));
+        QVERIFY(!env.texts().contains(u("ＦＤの保存が終了しました。")));
+        QCOMPARE(QFileInfo(exchange.path() + u("/東棟.001")).symLinkTarget(), target);
+        if (dangling) {
+            QVERIFY(!QFileInfo::exists(target));
+        } else {
+            QFile t(target);
+            QVERIFY(t.open(QIODevice::ReadOnly));
+            QCOMPARE(t.readAll(), QByteArray("theirs"));
+        }
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 dangling ? QStringList() : QStringList({u("target")}));
         QCOMPARE(locks(), 0);
     }
 

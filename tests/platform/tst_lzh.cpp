@@ -15,6 +15,9 @@ using namespace LzhFixtures;
 
 namespace {
 
+// The most an entry may decode to in these tests.
+constexpr qint64 Limit = 64 * 1024 * 1024;
+
 // Lines like the project text: quoted Japanese, numbers, CR LF, in CP932.
 QByteArray projectLikeText(int bytes, quint32 seed) {
     QRandomGenerator rng(seed);
@@ -105,6 +108,8 @@ private slots:
     void oursReadByPeers();
     void damagedOrHostileRefused_data();
     void damagedOrHostileRefused();
+    void foldersPassedOver();
+    void extractAllBounded();
     void extractTakesTheBaseName();
 };
 
@@ -141,7 +146,7 @@ void TestLzh::roundTrip() {
     QFETCH(QString, name);
     QFETCH(QByteArray, data);
     const QByteArray archive = Lzh::build({entry(name, data), entry(QStringLiteral("second.txt"), "second")});
-    const std::vector<Lzh::Entry> back = Lzh::read(archive);
+    const std::vector<Lzh::Entry> back = Lzh::read(archive, Limit);
     QCOMPARE(int(back.size()), 2);
     QCOMPARE(back[0].name, name);
     QVERIFY(back[0].data == data);
@@ -168,8 +173,8 @@ void TestLzh::packReplacesTheEntryOfItsName() {
     writeFile(archive, Lzh::build({entry(QStringLiteral("other.txt"), "keep"), entry(QStringLiteral("dedavaz.csv"), "old")}));
     const QString file = dir.filePath(QStringLiteral("DEDAVAZ.CSV"));
     writeFile(file, "new text");
-    Lzh::pack(file, archive);
-    const std::vector<Lzh::Entry> back = Lzh::read(readFile(archive));
+    Lzh::pack(file, archive, Limit);
+    const std::vector<Lzh::Entry> back = Lzh::read(readFile(archive), Limit);
     QCOMPARE(int(back.size()), 2);
     QCOMPARE(back[0].name, QStringLiteral("other.txt"));
     QCOMPARE(back[0].data, QByteArray("keep"));
@@ -180,7 +185,7 @@ void TestLzh::packReplacesTheEntryOfItsName() {
     QByteArray damaged = readFile(archive);
     damaged.chop(3);
     writeFile(archive, damaged);
-    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::pack(file, archive));
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::pack(file, archive, Limit));
     QCOMPARE(readFile(archive), damaged);
 }
 
@@ -229,7 +234,7 @@ void TestLzh::peerArchivesRead() {
     QCOMPARE(archive.mid(2, 5), method);
     QCOMPARE(int(quint8(archive[20])), level);
 
-    const std::vector<Lzh::Entry> entries = Lzh::read(archive);
+    const std::vector<Lzh::Entry> entries = Lzh::read(archive, Limit);
     QCOMPARE(int(entries.size()), 3);
     QCOMPARE(entries[0].name, QStringLiteral("DEDAVAZ.CSV"));
     QVERIFY(entries[0].data == text);
@@ -239,7 +244,7 @@ void TestLzh::peerArchivesRead() {
     QCOMPARE(entries[2].data, QByteArray("ja"));
 
     QTemporaryDir out;
-    Lzh::extractOne(dir.filePath(QStringLiteral("peer.lzh")), QStringLiteral("dedavaz.csv"), out.path());
+    Lzh::extractOne(dir.filePath(QStringLiteral("peer.lzh")), QStringLiteral("dedavaz.csv"), out.path(), Limit);
     QVERIFY(readFile(out.filePath(QStringLiteral("dedavaz.csv"))) == text);
 }
 
@@ -262,7 +267,7 @@ void TestLzh::oursReadByPeers() {
         QSKIP("bsdtar or lhasa is not installed");
     QTemporaryDir dir;
     writeFile(dir.filePath(name), data);
-    Lzh::pack(dir.filePath(name), dir.filePath(QStringLiteral("ours.lzh")));
+    Lzh::pack(dir.filePath(name), dir.filePath(QStringLiteral("ours.lzh")), Limit);
 
     const Run list = run(bsdtar, {QStringLiteral("--options"), QStringLiteral("hdrcharset=CP932"), QStringLiteral("-tf"),
                                   QStringLiteral("ours.lzh")},
@@ -319,7 +324,18 @@ void TestLzh::damagedOrHostileRefused_data() {
     QTest::newRow("drive") << level1Entry("-lh0-", "C:x", "evil", 'M', {}) + end << named;
     QTest::newRow("symlink") << level1Entry("-lhd-", "DEDAVAZ.CSV|/etc/passwd", "", 'U', {unixMode(0120777)}) +
                                     end << QStringLiteral("ファイルではありません");
-    QTest::newRow("directory") << level1Entry("-lhd-", "DEDAVAZ.CSV", "", 'U', {unixMode(040755)}) + end << QStringLiteral("ファイルではありません");
+    // a folder entry is passed over: an archive of folders alone holds nothing
+    QTest::newRow("folders only") << level1Entry("-lhd-", "proj/", "", 'U', {unixMode(040755)}) + end
+                                  << QStringLiteral("ファイルがありません");
+    // a few hundred bytes that decode to 800 MB
+    const QByteArray bomb = lh5Bomb(800000000);
+    QTest::newRow("says it holds 800 MB") << level1Entry("-lh5-", "DEDAVAZ.CSV", bomb, 'M', {}, 800000000) + end
+                                         << QStringLiteral("800,000,000 バイトあり");
+    QTest::newRow("decodes past the size it gives") << level1Entry("-lh5-", "DEDAVAZ.CSV", bomb, 'M', {}, 1000) + end
+                                                   << QStringLiteral("1,000 バイトを超えています");
+    QTest::newRow("a folder, then a link") << level1Entry("-lhd-", "proj/", "", 'U', {unixMode(040755)}) +
+                                                  level1Entry("-lhd-", "proj/DEDAVAZ.CSV|/etc/passwd", "", 'U', {unixMode(0120777)}) + end
+                                           << QStringLiteral("ファイルではありません");
     QTest::newRow("a stored entry without the end mark")
         << level1Entry("-lh0-", "DEDAVAZ.CSV", "text", 'M', {}) << QStringLiteral("途中で切れています");
     QTest::newRow("a good entry, then ../x")
@@ -336,17 +352,57 @@ void TestLzh::damagedOrHostileRefused() {
     QDir(dir.path()).mkdir(QStringLiteral("out"));
     const QString out = dir.filePath(QStringLiteral("out"));
     try {
-        Lzh::read(archive);
+        Lzh::read(archive, Limit);
         QFAIL("read");
     } catch (const QrtError &e) {
         QVERIFY2(e.description().contains(why), qPrintable(e.description()));
     }
-    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("DEDAVAZ.CSV"), out));
-    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("x"), out));
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("DEDAVAZ.CSV"), out, Limit));
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("x"), out, Limit));
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList({QStringLiteral("in.lzh"), QStringLiteral("out")}));
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/x")) || readFile(QStringLiteral("/tmp/x")) != "evil");
+}
+
+// What jlha writes when it packs folders: a folder entry before the files
+// in it. The folders are passed over and the files taken by their names.
+void TestLzh::foldersPassedOver() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.lzh"));
+    const QList<QByteArray> folder = {unixMode(040755)};
+    writeFile(path, level1Entry("-lhd-", "proj/", "", 'U', folder) + level1Entry("-lh0-", "proj/DEDAVAZ.CSV", "old", 'M', {}) +
+                        level1Entry("-lhd-", "proj/SYSTEM/", "", 'U', folder) +
+                        level1Entry("-lh0-", "proj/SYSTEM/DEDAVAZ.CSV", "new", 'M', {}) +
+                        level1Entry("-lh0-", "b.txt", "b", 'M', {}) + QByteArray(1, '\0'));
+    const std::vector<Lzh::Entry> read = Lzh::read(readFile(path), Limit);
+    QCOMPARE(int(read.size()), 3);
+    QCOMPARE(read[1].name, QStringLiteral("proj/SYSTEM/DEDAVAZ.CSV"));
+    QTemporaryDir one, all;
+    Lzh::extractOne(path, QStringLiteral("DEDAVAZ.CSV"), one.path(), Limit);
+    QCOMPARE(readFile(one.filePath(QStringLiteral("DEDAVAZ.CSV"))), QByteArray("new"));
+    // every file by its name alone, the later of a name winning
+    const std::vector<Lzh::Info> infos =
+        Lzh::extractAll(path, all.path(), Limit, Limit, [](const QString &) { return true; });
+    QCOMPARE(int(infos.size()), 2);
+    QCOMPARE(QDir(all.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+             QStringList({QStringLiteral("DEDAVAZ.CSV"), QStringLiteral("b.txt")}));
+    QCOMPARE(readFile(all.filePath(QStringLiteral("DEDAVAZ.CSV"))), QByteArray("new"));
+}
+
+// Files together beyond what a caller takes refuse the archive, and
+// nothing is left behind.
+void TestLzh::extractAllBounded() {
+    QTemporaryDir dir, out;
+    const QString path = dir.filePath(QStringLiteral("in.lzh"));
+    writeFile(path, Lzh::build({entry(QStringLiteral("a"), QByteArray(600, 'a')), entry(QStringLiteral("b"), QByteArray(600, 'b'))}));
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractAll(path, out.path(), 1000, 1000, [](const QString &) { return true; }));
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::list(path, 1000, 1000));
+    QCOMPARE(int(Lzh::list(path, 1000, 1200).size()), 2);
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // a file passed over does not count
+    Lzh::extractAll(path, out.path(), 1000, 1000, [](const QString &n) { return n == QStringLiteral("b"); });
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({QStringLiteral("b")}));
 }
 
 void TestLzh::extractTakesTheBaseName() {
@@ -355,11 +411,11 @@ void TestLzh::extractTakesTheBaseName() {
     writeFile(path, level1Entry("-lh0-", "sub\\DEDAVAZ.CSV", "text", 'M', {}) + QByteArray(1, '\0'));
     QDir(dir.path()).mkdir(QStringLiteral("out"));
     const QString out = dir.filePath(QStringLiteral("out"));
-    Lzh::extractOne(path, QStringLiteral("DEDAVAZ.CSV"), out);
+    Lzh::extractOne(path, QStringLiteral("DEDAVAZ.CSV"), out, Limit);
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({QStringLiteral("DEDAVAZ.CSV")}));
     QCOMPARE(readFile(out + QStringLiteral("/DEDAVAZ.CSV")), QByteArray("text"));
     // an entry that is not there writes nothing
-    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("DEDAVAZ_MST.CSV"), out));
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("DEDAVAZ_MST.CSV"), out, Limit));
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
 }
 

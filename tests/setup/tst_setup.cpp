@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 using namespace LzhFixtures;
 
 namespace {
@@ -77,17 +79,22 @@ struct Installed {
     }
 };
 
-// The correction beside the program: the files packed by jlha, and the list.
-void correction(const QString &source, const QList<QPair<QString, QByteArray>> &files, const QByteArray &lst) {
+// The correction beside the program: the files packed by jlha, and the
+// list. With a folder, the files are packed from inside it, folder entries
+// and all, as jlha does when it is given the folder.
+void correction(const QString &source, const QList<QPair<QString, QByteArray>> &files, const QByteArray &lst,
+                const QString &folder = {}) {
     const QString jlha = QStandardPaths::findExecutable(QStringLiteral("jlha"));
-    if (jlha.isEmpty())
-        QSKIP("jlha is not installed");
+    QVERIFY2(!jlha.isEmpty(), "jlha is not installed (scripts/install-deps.sh)");
     QTemporaryDir stage;
     QStringList names;
+    const QString prefix = folder.isEmpty() ? QString() : folder + u("/");
     for (const auto &f : files) {
-        writeFile(stage.filePath(f.first), f.second);
-        names << f.first;
+        writeFile(stage.filePath(prefix + f.first), f.second);
+        names << prefix + f.first;
     }
+    if (!folder.isEmpty())
+        names = QStringList{folder.section(u'/', 0, 0)};
     QProcess p;
     p.setWorkingDirectory(stage.path());
     // "y": names in Shift-JIS
@@ -132,6 +139,44 @@ private slots:
         QCOMPARE(QDir(in.system()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({u("QRTYV"), u("表ソ能.txt")}));
         QCOMPARE(workFiles(in.root.path()), QStringList({u("extra.txt")}));
         QCOMPARE(QFileInfo(in.root.path() + u("/QRT3/YV/TEMP")).permissions() & 0x0077, QFile::Permissions());
+    }
+
+    // jlha given a folder stores the folder's entries before its files; the
+    // files are taken by their names alone and installed.
+    void installsCorrectionPackedFromFolders() {
+        TestEnv env;
+        Installed in;
+        QTemporaryDir source;
+        correction(source.path(), Files, GoodList, u("SYSTEM/sub"));
+        QByteArray packed = readFile(source.filePath(u("Data.001")));
+        QVERIFY2(packed.contains("-lhd-"), "no folder entry");
+        const Setup::Plan plan = Setup::prepare(in.root.path(), source.path());
+        Setup::install(plan);
+        QCOMPARE(readFile(in.system() + u("/QRTYV")), QByteArray("new program"));
+        QCOMPARE(readFile(in.system() + u("/表ソ能.txt")), QByteArray("new text"));
+        QCOMPARE(readFile(in.root.path() + u("/QRT3/YV/DATA/help.txt")), QByteArray("new help"));
+        QCOMPARE(workFiles(in.root.path()), QStringList({u("extra.txt")}));
+    }
+
+    // The built program needs nothing of QRTYV: no project library, no
+    // search path into the build tree; copied elsewhere it finds every
+    // library it loads.
+    void programStandsAlone() {
+        QProcess readelf;
+        readelf.start(u("readelf"), {u("-d"), QStringLiteral(QRTYV_SETUP_BIN)});
+        QVERIFY(readelf.waitForFinished(30000));
+        QCOMPARE(readelf.exitCode(), 0);
+        const QString dynamic = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+        QVERIFY2(dynamic.contains(u("(NEEDED)")), qPrintable(dynamic));
+        QVERIFY2(!dynamic.contains(u("qrtyv"), Qt::CaseInsensitive), qPrintable(dynamic));
+        QVERIFY2(!dynamic.contains(u("RUNPATH")) && !dynamic.contains(u("(RPATH)")), qPrintable(dynamic));
+        QTemporaryDir kit;
+        QVERIFY(QFile::copy(QStringLiteral(QRTYV_SETUP_BIN), kit.filePath(u("setup"))));
+        QProcess ldd;
+        ldd.start(u("ldd"), {kit.filePath(u("setup"))});
+        QVERIFY(ldd.waitForFinished(30000));
+        const QString libs = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+        QVERIFY2(ldd.exitCode() == 0 && !libs.contains(u("not found")), qPrintable(libs));
     }
 
     // A listed file that is not there yet is made; the question names it apart.
@@ -187,6 +232,14 @@ private slots:
         crc[crc.size() - 5] = char(crc[crc.size() - 5] ^ 0x20);
         QTest::newRow("altered archive") << list({u("\\QRT3\\YV\\SYSTEM,QRTYV")}) << crc << u("壊れています");
         QTest::newRow("not an archive") << list({u("\\QRT3\\YV\\SYSTEM,QRTYV")}) << QByteArray("MZ program") << u("LZH");
+        // a few hundred bytes that decode to 800 MB
+        const QByteArray bomb = lh5Bomb(800000000);
+        QTest::newRow("file says it holds 800 MB")
+            << list({u("\\QRT3\\YV\\SYSTEM,QRTYV")}) << level1Entry("-lh5-", "QRTYV", bomb, 'M', {}, 800000000) + end
+            << u("QRTYV は 800,000,000 バイトあり");
+        QTest::newRow("file decodes past the size it gives")
+            << list({u("\\QRT3\\YV\\SYSTEM,QRTYV")}) << level1Entry("-lh5-", "QRTYV", bomb, 'M', {}, 5000) + end
+            << u("QRTYV が書庫の記す 5,000 バイトを超えています");
     }
 
     // Nothing outside the work folder changes, and nothing is extracted.
@@ -217,6 +270,10 @@ private slots:
         QCOMPARE(workFiles(in.root.path()), QStringList({u("Data.lst"), u("Data.lzh")}));
         QCOMPARE(readFile(outside.filePath(u("x"))), QByteArray("outside"));
         QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList({u("x")}));
+        // no entry was held whole in memory
+        rusage use {};
+        QCOMPARE(getrusage(RUSAGE_SELF, &use), 0);
+        QVERIFY2(use.ru_maxrss < 250 * 1024, qPrintable(QString::number(use.ru_maxrss)));
     }
 
     void failureHalfWayRestores_data() {
