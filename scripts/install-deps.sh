@@ -3,7 +3,7 @@
 # does nothing when every package is already there.
 set -eu
 PKGS="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-libsodium-dev mdbtools-dev libarchive-dev jlha-utils lhasa libarchive-tools fonts-ipafont fonts-ipaexfont poppler-utils postgresql xvfb xauth"
+libsodium-dev mdbtools-dev libarchive-dev jlha-utils lhasa libarchive-tools fonts-ipafont fonts-ipaexfont poppler-utils postgresql xvfb xauth xdotool"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Builds QRTYV and installs it, with the library it loads, in
+# <root>/QRT3/YV/SYSTEM. The root is the first argument, or the user's data
+# folder ($XDG_DATA_HOME, default ~/.local/share), where setup looks first;
+# setup finds another root through the "Install Roots" section of QRT3_YV.ini.
+set -eu
+cd "$(dirname "$0")/.."
+root="${1:-${XDG_DATA_HOME:-$HOME/.local/share}}"
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target QRTYV setup
+cmake --install build --prefix "$root" --strip
+echo "QRTYV installed in $root/QRT3/YV/SYSTEM"
