@@ -1,4 +1,5 @@
 #include "core/F_Login.h"
+#include "core/SignalQuit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,8 @@ int main(int argc, char *argv[]) {
     QLockFile single(runtime + QStringLiteral("/QRTYV.lock"));
     if (!single.tryLock(0))
         return 0;
+
+    quitOnTerminationSignals();
 
     QFont f = app.font();
     f.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"), f.family()});

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
@@ -247,7 +248,7 @@ void F_物件一覧::buildMenus() {
             }
             QAction *a = m->addAction(QString::fromUtf8(it.caption));
             a->setObjectName(QString::fromUtf8(it.name));
-            a->setEnabled(false);  // enabled below once its window exists
+            a->setEnabled(false);  // wireCommand enables it with its command
             m_actions.insert(a->objectName(), a);
         }
     };
@@ -323,13 +324,20 @@ void F_物件一覧::allDisplay() {
     g.Search_Kozo.clear();
     try {
         const ProjectList list = readProjectList(dbData());
+        QSet<QString> ticked;
+        for (int r = 1, n = projectRows(); r <= n; ++r)
+            if (Spread_A->isChecked(1, r))
+                ticked.insert(Spread_A->text(2, r));
         Spread_A->setRedraw(false);
-        // the list's length follows the projects, as after every fill; the
-        // 除外 boxes stay in their rows
+        // the list's length follows the projects, as after every fill; a
+        // 除外 tick stays with its project
         Spread_A->setMaxRows(int(list.rows.size()) + 1);
         int r = 1;
-        for (const QStringList &row : list.rows)
+        for (const QStringList &row : list.rows) {
+            Spread_A->setText(1, r, ticked.contains(row.value(0)) ? QStringLiteral("1") : QStringLiteral("0"));
             writeListRow(r++, row);
+        }
+        Spread_A->setText(1, r, QString());
         Spread_A->clearRange(2, r, 12, r);
         Spread_A->setRedraw(true);
     } catch (const QrtError &e) {
@@ -340,10 +348,16 @@ void F_物件一覧::allDisplay() {
     g.Search_Flag = 0;
 }
 
+int F_物件一覧::projectRows() const {
+    int n = 0;
+    while (n < Spread_A->maxRows() && !Spread_A->text(2, n + 1).isEmpty())
+        ++n;
+    return n;
+}
+
 void F_物件一覧::captionClicked(int col) {
     if (col < 0 || col > 12)
         return;
-    const int last = Spread_A->dataRowCount();
     int key = m_lastSortCol;
     bool asc = m_lastSortAsc;
     if (col >= 2) {
@@ -356,8 +370,10 @@ void F_物件一覧::captionClicked(int col) {
     }
     if (key < 2)
         return;  // nothing was ever sorted: nothing to repeat
+    // only the projects move, each with its 除外 box; the blank rows below
+    // stay below
     Spread_A->setRedraw(false);
-    Spread_A->sortRows(2, 1, 12, last, key, asc);
+    Spread_A->sortRows(1, 1, 12, projectRows(), key, asc);
     Spread_A->setRedraw(true);
 }
 
@@ -382,7 +398,7 @@ void F_物件一覧::blockSelected(int col, int row, int col2, int row2) {
 
 void F_物件一覧::enableKanriItems() {
     const bool has = !Spread_A->text(2, Spread_A->activeRow()).isEmpty();
-    // items whose windows exist follow the active row; the others stay off
+    // the items that act on the active row's project follow that row
     for (const char *n : {"mnu_bc", "mnu_bd", "mnu_bs", "mnu_bm"}) {
         QAction *a = action(QString::fromUtf8(n));
         if (a && a->property("wired").toBool())

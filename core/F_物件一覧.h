@@ -60,6 +60,8 @@ private:
     void wireCommands();
     void wireCommand(const Command &c);
     void writeListRow(int row, const QStringList &cols);
+    // rows 1..n holding a project
+    int projectRows() const;
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;

@@ -123,8 +123,8 @@ struct Member {
 };
 const std::vector<Member> &family();
 
-// Sheets make themselves known here; a sheet not registered is not built
-// yet and its moves stay disabled.
+// Sheets make themselves known here; the moves to a sheet that is not
+// registered are disabled.
 using Factory = std::function<RecordSheet *()>;
 void registerSheet(const QString &name, Factory make);
 // A sheet the main window opens: `triggers` (its menu items and buttons)

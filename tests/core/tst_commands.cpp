@@ -11,6 +11,8 @@
 #include "platform/Schema.h"
 #include "platform/Spread.h"
 
+#include <QAction>
+#include <QPushButton>
 #include <QtTest>
 
 // The exclusive commands of the main window, run through the registry:
@@ -123,21 +125,53 @@ private slots:
         QCOMPARE(G().DbData->scalar(QStringLiteral(R"(SELECT count(*) FROM "工事概要")")).toInt(), 1);
     }
 
-    // Every trigger of the main window's menus and buttons that a window
-    // registered is enabled and runs through the registry.
-    void registeredTriggersAreWired() {
+    // Every menu item and button of the main window that has an action runs
+    // a registered command (a button the same one as its menu item), and
+    // every registered trigger is an item or button of the main window,
+    // wired once.
+    void wiring() {
+        struct Trigger {
+            const char *name;
+            const char *sameAs = nullptr;   // the menu item a button runs as
+        };
+        static const Trigger triggers[] = {
+            {"menuNew"}, {"menuOpen"}, {"menuEnd"}, {"mnu_bc"}, {"mnu_bd"}, {"mnu_bs"}, {"mnu_br"}, {"mnu_bm"},
+            {"Kensetuti"}, {"Hattyusya_Kubun"}, {"Hattyusya"}, {"Sekkeisya"}, {"Sikosya"}, {"Tantosya"}, {"Yoto"},
+            {"Kozo"}, {"Sikiti"}, {"Kiso"}, {"Kuikoho"}, {"Yamadome"}, {"Tisitu"}, {"KOJI_KINGAKU"}, {"KOJI_GAIYO_MNT"},
+            {"master_F"}, {"master_r"}, {"OutIn_R_2"}, {"OutIn_R_3"}, {"OutIn_R_35"}, {"OutIn_R_4"}, {"OutIn_R_5"},
+            {"OutIn_u_2"}, {"OutIn_f_2"}, {"OutIn_f_3"}, {"OutIn_f_35"}, {"OutIn_f_4"}, {"OutIn_C_2"}, {"OutIn_C_3"},
+            {"In_Veridan_Txt"}, {"menu_ment_GAIYO"}, {"menu_ment_BOWLING"}, {"menu_ment_KUTAI"}, {"Hyouji_Siage"},
+            {"menu_ment_MITUMORI"}, {"menuKojiMNT"}, {"menuKojiMNT2"}, {"ALL"}, {"Hikaku_hyo_1"}, {"Hikaku_hyo_2"},
+            {"Hikaku_hyo_3"}, {"Print"}, {"Login_user"}, {"Haita_Clear"}, {"Version"},
+            {"Command13", "Print"}, {"Command2", "menuKojiMNT"}, {"Command1", "menuKojiMNT2"}, {"Command3", "menuOpen"},
+            {"Command4", "Hikaku_hyo_1"}, {"Command6", "Hikaku_hyo_2"}, {"Command5", "Hikaku_hyo_3"}, {"Command7"},
+            {"Command8", "menu_ment_BOWLING"}, {"Command9", "menu_ment_KUTAI"}, {"Command10", "menu_ment_MITUMORI"},
+            {"Command11", "ALL"}, {"Command12", "Hyouji_Siage"}};
         TestEnv env;
         env.connect();
         env.addUser(QStringLiteral("A"), QStringLiteral("p"));
         F_物件一覧 w(QStringLiteral("A"));
-        int wired = 0;
-        for (const Command &c : Commands::all())
+        for (const Trigger &t : triggers) {
+            const QString name = QString::fromUtf8(t.name);
+            const Command *c = Commands::find(name);
+            QVERIFY2(c, qPrintable(name + QStringLiteral(": no command registered")));
+            if (t.sameAs)
+                QVERIFY2(c == Commands::find(QString::fromUtf8(t.sameAs)), t.name);
+            QAction *a = w.action(name);
+            QPushButton *b = w.button(name);
+            QVERIFY2(a || b, qPrintable(name + QStringLiteral(": not in the main window")));
+            QVERIFY2(a ? a->isEnabled() : b->isEnabled(), qPrintable(name + QStringLiteral(": disabled")));
+        }
+
+        QSet<QString> seen;   // a trigger wired twice would run twice
+        for (const Command &c : Commands::all()) {
+            QVERIFY(!c.triggers.isEmpty());
             for (const QString &t : c.triggers) {
-                QObject *o = w.findChild<QObject *>(t);
-                QVERIFY2(o, qPrintable(t));
-                ++wired;
+                QVERIFY2(w.action(t) || w.button(t), qPrintable(t + QStringLiteral(": registered, not in the main window")));
+                QVERIFY2(!seen.contains(t), qPrintable(t + QStringLiteral(" registered twice")));
+                seen.insert(t);
             }
-        QVERIFY(wired > 30);
+        }
     }
 };
 

@@ -3,10 +3,12 @@
 #include "core/Commands.h"
 #include "core/F_ログインマスタ.h"
 #include "core/F_パスワード設定.h"
+#include "compare/F_比較表.h"
 #include "core/F_物件一覧.h"
 #include "core/M_DB_Open.h"
 #include "core/M_ユーザー.h"
 #include "core/M_排他処理.h"
+#include "core/SignalQuit.h"
 #include "platform/Db.h"
 #include "platform/Modal.h"
 #include "platform/Schema.h"
@@ -16,12 +18,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
-// The project list and the commands of the main window that exist so far.
+#include <csignal>
+#include <unistd.h>
+
+// The project list and the main window's own commands.
 class TstMainList : public QObject {
     Q_OBJECT
 
@@ -63,6 +70,33 @@ class TstMainList : public QObject {
         QStringList out;
         for (int r = 1; r <= s->dataRowCount(); ++r)
             out << s->text(c, r);
+        return out;
+    }
+
+    // A user's click on the 除外 box of a row; the box then holds the tick.
+    static void tick(Spread *s, int row) {
+        const QRect cell = s->visualRect(s->model()->index(row - 1, 0));
+        QTest::mouseClick(s->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY2(s->isChecked(1, row), qPrintable(QStringLiteral("row %1 not ticked").arg(row)));
+    }
+    static void clickCaption(Spread *s, int col) {
+        QHeaderView *h = s->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(col - 1) + h->sectionSize(col - 1) / 2, h->height() / 2));
+    }
+    // The projects the structure comparison shows, opened by its button.
+    static QStringList compared(F_物件一覧 &w) {
+        QTest::mouseClick(w.button(QStringLiteral("Command6")), Qt::LeftButton);
+        F_比較表 *c = F_比較表::current(2);
+        if (!c)
+            return {QStringLiteral("no comparison")};
+        QStringList out;
+        for (int col = 3; !c->sheetA()->text(col, 1).isEmpty(); ++col)
+            out << c->sheetA()->text(col, 1);
+        QTest::mouseClick(c->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        if (!QTest::qWaitFor([] { return !F_比較表::current(2); }, 2000))
+            out << QStringLiteral("comparison still open");
+        QApplication::setActiveWindow(&w);
         return out;
     }
 
@@ -118,24 +152,83 @@ private slots:
         QCOMPARE(w.Spread_A->text(2, 603), QStringLiteral("P0602"));
     }
 
-    void captionSortKeepsChecks() {
+    // Sorting by a caption moves each 除外 tick with its project and keeps
+    // the projects in rows 1 to n, also after ﾁｪｯｸｸﾘｱ filled every box.
+    void captionSort_data() {
+        QTest::addColumn<QList<int>>("ticked");      // rows ticked before the sort
+        QTest::addColumn<bool>("checkClear");        // ﾁｪｯｸｸﾘｱ first
+        QTest::addColumn<QList<int>>("captions");    // caption clicks
+        QTest::addColumn<QStringList>("names");      // column 3 afterwards
+        QTest::addColumn<QStringList>("ticks");      // column 1 afterwards
+        QTest::addColumn<QStringList>("compared");
+        const QStringList all{"A-001", "B-002", "C-003", "D-004"};
+        QTest::newRow("descending, tick moves")
+            << QList<int>{1} << false << QList<int>{3} << QStringList{"第四", "第二ビル", "第三倉庫", "第一ビル"}
+            << QStringList{"0", "0", "0", "1"} << QStringList{"B-002", "C-003", "D-004"};
+        QTest::newRow("twice: ascending")
+            << QList<int>{2, 4} << false << QList<int>{3, 3} << QStringList{"第一ビル", "第三倉庫", "第二ビル", "第四"}
+            << QStringList{"0", "0", "1", "1"} << QStringList{"A-001", "C-003"};
+        QTest::newRow("another column, then the 除外 caption repeats it")
+            << QList<int>{3} << false << QList<int>{4, 11, 1} << QStringList{"第一ビル", "第二ビル", "第三倉庫", "第四"}
+            << QStringList{"0", "0", "1", "0"} << QStringList{"A-001", "B-002", "D-004"};
+        QTest::newRow("after ﾁｪｯｸｸﾘｱ") << QList<int>{1, 2} << true << QList<int>{3, 3}
+                                       << QStringList{"第一ビル", "第三倉庫", "第二ビル", "第四"}
+                                       << QStringList{"0", "0", "0", "0"} << all;
+        QTest::newRow("after ﾁｪｯｸｸﾘｱ, by number")
+            << QList<int>{} << true << QList<int>{2, 2} << QStringList{"第一ビル", "第二ビル", "第三倉庫", "第四"}
+            << QStringList{"0", "0", "0", "0"} << all;
+    }
+    void captionSort() {
+        QFETCH(QList<int>, ticked);
+        QFETCH(bool, checkClear);
+        QFETCH(QList<int>, captions);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, ticks);
+        QFETCH(QStringList, compared);
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        takeLoginLock(QStringLiteral("A"));
+        fixture();
+        F_物件一覧 w(QStringLiteral("A"));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Spread *s = w.Spread_A;
+        for (int r : ticked)
+            tick(s, r);
+        if (checkClear)
+            QTest::mouseClick(w.button(QStringLiteral("Command7")), Qt::LeftButton);
+        for (int c : captions)
+            clickCaption(s, c);
+        QStringList shownNames, shownTicks;
+        for (int r = 1; r <= 4; ++r) {
+            shownNames << s->text(3, r);
+            shownTicks << (s->isChecked(1, r) ? "1" : "0");
+        }
+        QCOMPARE(shownNames, names);
+        QCOMPARE(shownTicks, ticks);
+        QCOMPARE(s->text(2, 5), QString());   // the blank row stays below
+        QCOMPARE(TstMainList::compared(w), compared);
+        w.close();
+    }
+
+    // 全件表示 after a search: each tick stays with its project.
+    void allDisplayKeepsTicksWithProjects() {
         TestEnv env;
         env.connect();
         env.addUser(QStringLiteral("A"), QStringLiteral("p"));
         fixture();
         F_物件一覧 w(QStringLiteral("A"));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         Spread *s = w.Spread_A;
-        s->setText(1, 1, QStringLiteral("1"));
-        w.captionClicked(3);                 // 工事名称: first click descending
-        QCOMPARE(column(s, 3), (QStringList{"第四", "第二ビル", "第三倉庫", "第一ビル"}));
-        QCOMPARE(column(s, 1), (QStringList{"1", "0", "0", "0"}));  // ticks stay in their rows
-        w.captionClicked(3);                 // then ascending
-        QCOMPARE(column(s, 3), (QStringList{"第一ビル", "第三倉庫", "第二ビル", "第四"}));
-        w.captionClicked(4);                 // another column starts descending again
-        w.captionClicked(11);                // numbers sort as numbers
-        QCOMPARE(column(s, 2).first(), QStringLiteral("A-001"));
-        w.captionClicked(1);                 // repeats the last sort
-        QCOMPARE(column(s, 2).first(), QStringLiteral("A-001"));
+        w.showRows({{QStringLiteral("C-003")}, {QStringLiteral("D-004")}});   // what a search leaves
+        tick(s, 1);
+        QTest::mouseClick(w.button(QStringLiteral("Command11")), Qt::LeftButton);
+        QCOMPARE(column(s, 2), (QStringList{"A-001", "B-002", "C-003", "D-004"}));
+        QCOMPARE(column(s, 1), (QStringList{"0", "0", "1", "0"}));
     }
 
     void allDisplayAndCheckClear() {
@@ -154,7 +247,7 @@ private slots:
         G().Cur_KojiNO = QStringLiteral("keep");
         w.button(QStringLiteral("Command11"))->click();
         QCOMPARE(column(s, 2), (QStringList{"A-001", "B-002", "C-003", "D-004"}));
-        QCOMPARE(s->text(1, 1), QStringLiteral("1"));
+        QCOMPARE(column(s, 1), (QStringList{"0", "0", "1", "0"}));   // the tick stays with C-003
         QCOMPARE(G().Search_Flag, std::uint8_t(0));
         QCOMPARE(G().Search_Youto, QString());
         QCOMPARE(G().Cur_KojiNO, QStringLiteral("keep"));
@@ -195,9 +288,9 @@ private slots:
         F_物件一覧 w(QStringLiteral("A"));
         QCOMPARE(w.menu(QStringLiteral("mnu_KANRI"))->isEnabled(), bukken);
         QCOMPARE(w.menu(QStringLiteral("master"))->isEnabled(), master);
-        // commands whose windows do not exist yet stay disabled
+        // the imports need no right
         for (const char *name : {"OutIn_R_2", "OutIn_R_3", "OutIn_u_2", "OutIn_f_2", "OutIn_f_3", "OutIn_C_2", "In_Veridan_Txt"})
-            QCOMPARE(w.action(QString::fromUtf8(name))->isEnabled(), Commands::find(QString::fromUtf8(name)) != nullptr);
+            QVERIFY2(w.action(QString::fromUtf8(name))->isEnabled(), name);
         QVERIFY(w.action(QStringLiteral("Hikaku_hyo_1"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("ALL"))->isEnabled());
     }
@@ -248,6 +341,50 @@ private slots:
         w->action(QStringLiteral("menuEnd"))->trigger();
         QVERIFY(!w->isVisible());
         QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "参照ファイル名" = 'ﾛｸﾞｲﾝ')").toInt(), 0);
+        delete w;
+    }
+
+    // A logout or shutdown (SIGTERM, SIGHUP) closes as 終了 does: no lock
+    // row is left, also when a record sheet was open under its project lock.
+    void terminationSignalReleasesLocks_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("sheetOpen");
+        QTest::newRow("SIGTERM on the list") << int(SIGTERM) << false;
+        QTest::newRow("SIGHUP on the list") << int(SIGHUP) << false;
+        QTest::newRow("SIGTERM with the overview open") << int(SIGTERM) << true;
+    }
+    void terminationSignalReleasesLocks() {
+        QFETCH(int, signal);
+        QFETCH(bool, sheetOpen);
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        QVERIFY(takeLoginLock(QStringLiteral("A")));
+        fixture();
+        quitOnTerminationSignals();
+        auto *w = new F_物件一覧(QStringLiteral("A"));
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto locks = [] { return G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(); };
+        bool sheetWasUp = false;
+        if (sheetOpen) {
+            // the overview runs modally until the signal ends it
+            QTimer::singleShot(300, [&] {
+                sheetWasUp = locks() == 2 && QApplication::activeModalWidget();
+                ::kill(::getpid(), signal);
+            });
+            QTimer::singleShot(10000, [] {
+                if (QWidget *m = QApplication::activeModalWidget())
+                    m->hide();   // the signal did nothing: end the display so the test fails
+            });
+            QTest::mouseClick(w->button(QStringLiteral("Command3")), Qt::LeftButton);
+            QVERIFY(sheetWasUp);
+        } else {
+            ::kill(::getpid(), signal);
+        }
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(locks(), 0);
         delete w;
     }
 
