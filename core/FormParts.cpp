@@ -136,11 +136,16 @@ void Sort_Sheet(Spread *sheet, long col, bool flag) {
 void fillServerBox(QComboBox *box) {
     if (Get_ServerName().isEmpty())
         Settings::set(AppKey, Keys::ServerSection, Keys::FirstServer, Keys::LocalServer);
-    box->addItems(serverList());
-    const QString current = Get_ServerName();
-    box->setCurrentIndex(-1);
-    box->setEditText(current.trimmed().isEmpty() ? QString() : current);
+    showServers(box, Get_ServerName());
     G().ServerNameV = box->currentText();
+}
+
+void showServers(QComboBox *box, const QString &shown) {
+    box->addItems(serverList());
+    if (!shown.trimmed().isEmpty() && box->findText(shown) < 0)
+        box->addItem(shown);
+    box->setCurrentIndex(-1);
+    box->setEditText(shown.trimmed().isEmpty() ? QString() : shown);
 }
 
 NoNameEntry addNoNameEntry(QDialog *dlg, int nameMax) {

@@ -44,6 +44,8 @@ bool showProjectOfState(TextBox *no, TextBox *name);
 // list offers "(local)"; the box shows "Select Server" (nothing when that
 // is blank), which also goes into ServerNameV.
 void fillServerBox(QComboBox *box);
+// The same list with `shown` in the box (added to the list when missing).
+void showServers(QComboBox *box, const QString &shown);
 
 // The number and name entry of the new-project and import-target dialogs:
 // `Frame1` holding `Label1` "工事NO", `textNo` (letters and digits, at most

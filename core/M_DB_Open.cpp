@@ -61,6 +61,12 @@ void Set_OtherServer(const QString &server) {
 
 void Set_OtherServer2(const QString &server) { Set_OtherServer(server); }
 
+QString takeoffServerName(const QString &chooser) { return Settings::get(AppKey, Keys::TakeoffSection, chooser); }
+
+void saveTakeoffServer(const QString &chooser, const QString &server) {
+    Settings::set(AppKey, Keys::TakeoffSection, chooser, server);
+}
+
 QStringList serverList() {
     QStringList out;
     for (const auto &kv : Settings::entries(AppKey, Keys::ServerSection))

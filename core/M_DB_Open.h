@@ -22,6 +22,7 @@ inline const QString LoginSection = QStringLiteral("LOGIN");
 inline const QString LoginUser = QStringLiteral("user");
 inline const QString VersionSection = QStringLiteral("Version");
 inline const QString HomePage = QStringLiteral("HomePage");          // the version window's link
+inline const QString TakeoffSection = QStringLiteral("Takeoff Server");  // per import chooser: its last server
 inline const QString ExchangeSection = QStringLiteral("Exchange Folders");  // each value a folder used as an archive disk
 }  // namespace Keys
 
@@ -42,6 +43,12 @@ ConnectSpec Get_ConnectString(const QString &database);
 QString Get_OtherServerPwd(const QString &server, int kind);
 void Set_OtherServer(const QString &server);
 void Set_OtherServer2(const QString &server);
+
+// The take-off server an import chooser (by its key) connected to last, ""
+// when none: kept apart from this program's own server, which stays the one
+// the user logged in to.
+QString takeoffServerName(const QString &chooser);
+void saveTakeoffServer(const QString &chooser, const QString &server);
 
 // The server list: every value of section "Server Name", in store order.
 QStringList serverList();

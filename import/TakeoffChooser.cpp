@@ -127,18 +127,27 @@ TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &ve
     connect(sc, &QShortcut::activated, this, &TakeoffChooser::askPassword);
 
     // the server list
-    if (m_program == Program::RC) {
-        fillServerBox(cmbSrv);
-        // typing or picking another server empties the list
-        connect(cmbSrv, &QComboBox::editTextChanged, this, [this] { clearList(); });
+    // the take-off server this chooser connected to last; before any, the
+    // RC chooser shows this program's server, the others the list's first
+    QString shown = takeoffServerName(programKey());
+    if (m_program == Program::RC && shown.isEmpty())
+        shown = Get_ServerName();
+    if (!shown.isEmpty()) {
+        showServers(cmbSrv, shown);
     } else {
         cmbSrv->addItems(serverList());
         if (cmbSrv->count() > 0)
             cmbSrv->setCurrentIndex(0);
     }
+    if (m_program == Program::RC)   // typing or picking another server empties the list
+        connect(cmbSrv, &QComboBox::editTextChanged, this, [this] { clearList(); });
     centerOnScreen(this);
     cmbSrv->setFocus();
     connectServer();
+}
+
+QString TakeoffChooser::programKey() const {
+    return m_program == Program::RC ? QStringLiteral("RC") : m_program == Program::FN ? QStringLiteral("FN") : QStringLiteral("UN");
 }
 
 void TakeoffChooser::clearList() {
@@ -165,16 +174,13 @@ void TakeoffChooser::connectServer() {
         return;
     }
     if (m_program == Program::RC) {
-        // the chosen take-off server becomes this program's server too
-        QStringList items;
-        for (int i = 0; i < cmbSrv->count(); ++i)
-            items << cmbSrv->itemText(i);
-        Save_cmbServerName(server, items);
-        G().ServerNameV = server;
         Set_OtherServer(server);
     } else if (m_program == Program::FN) {
         Set_OtherServer2(server);
     }
+    // kept for this chooser's next opening; this program's own server stays
+    // the one the user logged in to
+    saveTakeoffServer(programKey(), server);
     m_server = server;
     fillList();
 }

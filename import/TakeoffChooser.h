@@ -43,6 +43,7 @@ private:
     void askPassword();   // Ctrl+Alt+S
     void clearList();
     void followRow(int row);
+    QString programKey() const;   // where its last take-off server is kept
     Program m_program;
     TakeoffServer::Version m_version;
     Importer m_importer;

@@ -11,5 +11,5 @@ public:
 protected:
     EntryLists Set_Combo(const QString &kojiNo) override;
     // the family then returns to the main list, even from a comparison
-    void afterSave() override;
+    void afterBack() override;
 };

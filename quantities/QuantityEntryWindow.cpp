@@ -183,9 +183,12 @@ void QuantityEntryWindow::back() {
         WaitCursor wait;
         saved = Save_Data();
     }
-    if (!saved)
+    // a save that failed (a full disk, a server gone) keeps the window,
+    // unless the user chooses to leave without saving; Enter keeps the edits
+    if (!saved && MsgBox::show(QStringLiteral("保存しないで終了しますか？"), MsgBox::Icon::Question,
+                               MsgBox::Buttons::OkCancel, MsgBox::AppTitle, MsgBox::Cancel) != MsgBox::Ok)
         return;
-    afterSave();
+    afterBack();
     accept();
 }
 

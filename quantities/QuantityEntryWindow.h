@@ -14,7 +14,7 @@ class TextBox;
 // What the RC and the steel entry windows share: a project's quantities by
 // floor and part on one sheet per material, the code lists as drop-down
 // cells, the load when the window opens and the save on 戻る (the only way
-// out), the edit menu and the Enter walk over each sheet's columns.
+// out; a failed save asks whether to leave unsaved), the edit menu and the Enter walk over each sheet's columns.
 class QuantityEntryWindow : public QDialog {
 public:
     struct Sheet {
@@ -44,7 +44,8 @@ public:
 
     // Saves the sheets; false (the error shown) keeps the window open.
     bool Save_Data();
-    // 戻る: save, then close.
+    // 戻る: save, then close; after a failed save, close only when the user
+    // answers the question to leave without saving.
     void back();
     // The sheets as saved: per tab, rows 1..MaxRows.
     std::vector<std::vector<EntryRow>> sheetRows() const;
@@ -55,8 +56,8 @@ protected:
     void init();
     // The project's lookups and the drop-down items of each sheet column.
     virtual EntryLists Set_Combo(const QString &kojiNo) = 0;
-    // Runs after a save that succeeded, before the window closes.
-    virtual void afterSave() {}
+    // Runs as 戻る closes the window, saved or not.
+    virtual void afterBack() {}
     void setListColumn(int tab, int col, const QStringList &items, Qt::Alignment align = Qt::AlignCenter);
 
     void reject() override;        // Esc leaves nothing: 戻る saves and closes

@@ -84,6 +84,8 @@ private slots:
     void chooserListsSortsAndHandsOverTheListedProject();
     void chooserRefusesANameNotListed();
     void passwordPromptKeepsThePlainKeyPrivate();
+    void takeoffServerKeptForTheChooserOnly_data();
+    void takeoffServerKeptForTheChooserOnly();
 };
 
 void TstTakeoffServer::readsTablesColumnsAndRows() {
@@ -271,8 +273,8 @@ void TstTakeoffServer::chooserListsSortsAndHandsOverTheListedProject() {
     QCOMPARE(column(w.vaSpread1, 1), QStringList({u("西棟"), u("北棟"), u("東棟"), u("南棟")}));
     QCOMPARE(w.vaSpread1->text(2, 1), QDateTime::currentDateTime().addDays(-1).toString(u("yyyy/MM/dd")));
     QCOMPARE(w.txtName->text(), u("西棟"));
-    // the server connected to became this program's server
-    QCOMPARE(Get_ServerName(), Local);
+    // the chooser keeps the server it connected to
+    QCOMPARE(takeoffServerName(u("RC")), Local);
 
     // 物件名称 descending first, then ascending; 更新日付 ascending first
     auto *header = w.vaSpread1->horizontalHeader();
@@ -385,6 +387,65 @@ void TstTakeoffServer::passwordPromptKeepsThePlainKeyPrivate() {
     env.answers.push_back({MsgBox::Cancel, u("x")});
     QTest::keyClick(w.cmbSrv, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
     QCOMPARE(Settings::get(u("QRT4"), u("ServerPWD"), u("srv2")), QString());
+}
+
+// Connecting a chooser to a take-off server leaves this program's own
+// server as the user logged in to it; the chooser opens on that take-off
+// server the next time.
+void TstTakeoffServer::takeoffServerKeptForTheChooserOnly_data() {
+    QTest::addColumn<int>("program");
+    QTest::addColumn<QString>("settingsDb");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("project");
+    QTest::newRow("QRT/RC") << int(TakeoffChooser::Program::RC) << u("R30_ＲＣ基本情報") << u("R30_東棟") << u("東棟");
+    QTest::newRow("QRT/仕上") << int(TakeoffChooser::Program::FN) << u("F40_ＦＮ基本情報") << u("F40_現場") << u("現場");
+}
+
+void TstTakeoffServer::takeoffServerKeptForTheChooserOnly() {
+    QFETCH(int, program);
+    QFETCH(QString, settingsDb);
+    QFETCH(QString, source);
+    QFETCH(QString, project);
+    TestEnv env;
+    connectEnv(env, Local);
+    env.addUser(u("A"), u("p"));
+    // the user logged in to the program's own server (a shared one)
+    const QString own = u("127.0.0.1:1");
+    Save_cmbServerName(own, {own, Local});
+    G().ServerNameV = own;
+    makeSettings(Local, settingsDb);
+    makeSource(Local, source, {});
+    G().RC_Ver = 3;
+    G().FN_Ver = 4;
+    const auto kind = TakeoffChooser::Program(program);
+    const TakeoffServer::Version version =
+        kind == TakeoffChooser::Program::RC ? *TakeoffServer::rcVersion(3) : *TakeoffServer::fnVersion(4);
+    auto importer = [](const TakeoffServer::Source &, const QString &) { return true; };
+    {
+        TakeoffChooser w(kind, version, importer);
+        activate(w);
+        // the first opening knows no take-off server: the program's own is refused
+        QCOMPARE(env.lastText(), u("指定したサーバーは、接続できません。"));
+        QCOMPARE(w.vaSpread1->maxRows(), 0);
+        env.boxes.clear();
+        w.cmbSrv->setFocus();
+        QTest::keyClick(w.cmbSrv, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.cmbSrv, Local);
+        QTest::mouseClick(w.findChild<QPushButton *>(u("Command1")), Qt::LeftButton);
+        QCOMPARE(env.texts(), QStringList());
+        QCOMPARE(column(w.vaSpread1, 1), QStringList({project}));
+        QTest::keyClick(&w, Qt::Key_Escape);
+    }
+    QCOMPARE(Get_ServerName(), own);
+    QCOMPARE(G().ServerNameV, own);
+    QCOMPARE(serverList(), QStringList({own, Local}));
+
+    TakeoffChooser again(kind, version, importer);
+    activate(again);
+    QCOMPARE(env.texts(), QStringList());
+    QCOMPARE(again.cmbSrv->currentText(), Local);
+    QCOMPARE(column(again.vaSpread1, 1), QStringList({project}));
+    QCOMPARE(Get_ServerName(), own);
 }
 
 QTEST_MAIN(TstTakeoffServer)

@@ -276,12 +276,22 @@ private slots:
         QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "鉄骨階別部位別" WHERE "工事ＮＯ" = 'P1' AND "部材コード" = 2)")).toInt(), 3);
     }
 
-    // A save that fails half-way keeps the old rows, shows the error and keeps the window open.
-    void failedSaveKeepsRows() {
+    // A save that fails half-way keeps the old rows and shows the error;
+    // the question then keeps the window (its default) or leaves it unsaved.
+    void failedSave_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("keep editing") << int(MsgBox::Cancel) << true;
+        QTest::newRow("leave without saving") << int(MsgBox::Ok) << false;
+    }
+    void failedSave() {
+        QFETCH(int, answer);
+        QFETCH(bool, stays);
         TestEnv env;
         env.connect();
         fixture();
         openProject();
+        G().Open_From = 3;   // opened through a comparison
         const QStringList before = dump("RC階部位材料別");
         data().exec(u(R"(CREATE TRIGGER boom BEFORE INSERT ON "RC階部位材料別" WHEN NEW."部材コード" = 2 )"
                       R"(BEGIN SELECT RAISE(ABORT, 'disk full'); END)"));
@@ -289,15 +299,25 @@ private slots:
         activate(&w);
         w.sheet(0)->setActiveCell(4, 1);
         typeCell(w.sheet(0), u("1"));
+        env.answers = {MsgBox::Response{MsgBox::Ok, {}}, MsgBox::Response{answer, {}}};
         QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier);
-        QVERIFY(w.isVisible());
-        QCOMPARE(w.result(), int(QDialog::Rejected));
-        QCOMPARE(env.boxes.size(), 1);
-        QVERIFY(env.lastText().contains(u("disk full")));
+        QCOMPARE(env.boxes.size(), 2);
+        QVERIFY(env.boxes[0].text.contains(u("disk full")));
+        QCOMPARE(env.boxes[1].text, u("保存しないで終了しますか？"));
+        QVERIFY(env.boxes[1].buttons == MsgBox::Buttons::OkCancel);
+        QCOMPARE(int(env.boxes[1].defaultAnswer), int(MsgBox::Cancel));   // Enter keeps the edits
+        QCOMPARE(w.isVisible(), stays);
         QCOMPARE(dump("RC階部位材料別"), before);
-        // Esc does not leave either
-        QTest::keyClick(&w, Qt::Key_Escape);
-        QVERIFY(w.isVisible());
+        if (stays) {
+            QCOMPARE(w.sheet(0)->text(4, 1), u("1"));   // the edit is still there
+            QCOMPARE(G().Open_From, std::uint8_t(3));
+            // Esc does not leave
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QVERIFY(w.isVisible());
+        } else {
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+            QCOMPARE(G().Open_From, std::uint8_t(0));   // the family returns to the main list
+        }
     }
 
     void numberCheck() {
