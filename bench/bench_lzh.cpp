@@ -1,9 +1,12 @@
 // Packs and unpacks a 2 MB and a 20 MB project text (a generated project
 // written as the archive text) with our lh5 encoder, jlha (lh5) and bsdtar
 // (which only reads LZH), and prints archive sizes and times side by side.
-// Medians of several runs in one process; the peers run as programs, so
-// their times include their start. Three BENCH lines, each the worse of the
-// two texts.
+// Medians of several runs in one process. The peers run as programs, so
+// their times include their start (jlha's Java start alone is about a
+// quarter of a second): beside every run each peer also works on an empty
+// file, that start is taken off its time run by run, and the raw times, the
+// starts and the start-free times are all printed. Three BENCH lines, each the worse of the two texts, against the
+// start-free times.
 #include "Generator.h"
 #include "Timing.h"
 #include "archive/M_FDD関係.h"
@@ -71,6 +74,11 @@ struct Result {
     double ourPack = 0, jlhaPack = 0;
     double ourUnpack = 0, jlhaUnpack = 0, bsdtarUnpack = 0;   // of our archive
     double ourUnpackJ = 0, bsdtarUnpackJ = 0;                 // of jlha's archive
+    // each peer's start: its run on an empty file, made beside every run
+    double jlhaPackStart = 0, jlhaUnpackStart = 0, bsdtarStart = 0;
+    // the peers' times less the start measured beside them (medians of the
+    // differences, run by run)
+    double jlhaPackWork = 0, jlhaUnpackWork = 0, bsdtarUnpackWork = 0, bsdtarUnpackJWork = 0;
 };
 
 Result measure(const QString &work, const QByteArray &text, int runs) {
@@ -79,8 +87,18 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
     const QString ours = work + QStringLiteral("/ours.lzh"), theirs = work + QStringLiteral("/jlha.lzh");
     const QString out = work + QStringLiteral("/out");
     writeFile(textPath, text);
-    std::vector<double> op, jp, ou, ju, bu, ouj, buj;
+    writeFile(work + QStringLiteral("/empty.txt"), {});
+    const QString empty = work + QStringLiteral("/empty.lzh");
+    QFile::remove(empty);
+    runPeer(jlha, {QStringLiteral("a"), QStringLiteral("empty.lzh"), QStringLiteral("empty.txt")}, work);
+    std::vector<double> op, jp, ou, ju, bu, ouj, buj, sjp, sju, sbu, djp, dju, dbu, dbuj;
     for (int i = 0; i < runs; ++i) {
+        const QString e = emptyFolder(out);
+        sjp.push_back(timeMs([&] { runPeer(jlha, {QStringLiteral("a"), QStringLiteral("start.lzh"), QStringLiteral("empty.txt")}, work); }));
+        QFile::remove(work + QStringLiteral("/start.lzh"));
+        sju.push_back(timeMs([&] { runPeer(jlha, {QStringLiteral("e"), empty}, e); }));
+        emptyFolder(out);
+        sbu.push_back(timeMs([&] { runPeer(bsdtar, {QStringLiteral("-xf"), empty}, e); }));
         QFile::remove(ours);
         op.push_back(timeMs([&] { Lzh::pack(textPath, ours, Fdd::MaxTextBytes); }));
         QFile::remove(theirs);
@@ -101,6 +119,10 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
         emptyFolder(out);
         buj.push_back(timeMs([&] { runPeer(bsdtar, {QStringLiteral("-xf"), theirs}, d); }));
         checkUnpacked(d, text, "bsdtar (jlha's archive)");
+        djp.push_back(jp.back() - sjp.back());
+        dju.push_back(ju.back() - sju.back());
+        dbu.push_back(bu.back() - sbu.back());
+        dbuj.push_back(buj.back() - sbu.back());
     }
     Result r;
     r.text = text.size();
@@ -113,6 +135,13 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
     r.bsdtarUnpack = median(bu);
     r.ourUnpackJ = median(ouj);
     r.bsdtarUnpackJ = median(buj);
+    r.jlhaPackStart = median(sjp);
+    r.jlhaUnpackStart = median(sju);
+    r.bsdtarStart = median(sbu);
+    r.jlhaPackWork = median(djp);
+    r.jlhaUnpackWork = median(dju);
+    r.bsdtarUnpackWork = median(dbu);
+    r.bsdtarUnpackJWork = median(dbuj);
     return r;
 }
 
@@ -152,17 +181,24 @@ int main(int argc, char **argv) {
                 "size", "pack", "pack", "unpack", "unpack", "unpack", "ours", "bsdtar");
     std::printf("%-6s %10s | %10s %10s %6s | %9s %9s | %9s %9s %9s | %9s %9s\n", "", "", "lh5 bytes", "lh5 bytes",
                 "ratio", "ours ms", "jlha ms", "ours ms", "jlha ms", "bsdtar ms", "jlha's ms", "jlha's ms");
-    double size = 0, pack = 0, unpack = 0;
+    double size = 0, pack = 0, unpack = 0, rawPack = 0, rawUnpack = 0;
     for (size_t i = 0; i < results.size(); ++i) {
         const Result &r = results[i];
         std::printf("%-6s %10lld | %10lld %10lld %6.3f | %9.1f %9.1f | %9.1f %9.1f %9.1f | %9.1f %9.1f\n", sizes[i].label,
                     r.text, r.ourSize, r.jlhaSize, double(r.ourSize) / double(r.jlhaSize), r.ourPack, r.jlhaPack,
                     r.ourUnpack, r.jlhaUnpack, r.bsdtarUnpack, r.ourUnpackJ, r.bsdtarUnpackJ);
+        std::printf("%-6s %10s | %10s %10s %6s | %9s %9.1f | %9s %9.1f %9.1f | %9s %9.1f   (start taken off)\n", "", "",
+                    "", "", "", "", r.jlhaPackWork, "", r.jlhaUnpackWork, r.bsdtarUnpackWork, "", r.bsdtarUnpackJWork);
+        std::printf("%-6s %10s | %10s %10s %6s | %9s %9.1f | %9s %9.1f %9.1f | %9s %9s   (start on an empty file)\n", "",
+                    "", "", "", "", "", r.jlhaPackStart, "", r.jlhaUnpackStart, r.bsdtarStart, "", "");
         size = std::max(size, double(r.ourSize) / double(r.jlhaSize));
-        pack = std::max(pack, r.ourPack / r.jlhaPack);
-        unpack = std::max(unpack, r.ourUnpack / r.bsdtarUnpack);
+        pack = std::max(pack, r.ourPack / r.jlhaPackWork);
+        unpack = std::max(unpack, r.ourUnpack / r.bsdtarUnpackWork);
+        rawPack = std::max(rawPack, r.ourPack / r.jlhaPack);
+        rawUnpack = std::max(rawUnpack, r.ourUnpack / r.bsdtarUnpack);
     }
     std::printf("medians of %d and %d runs; unpack columns: our archive, then jlha's\n", sizes[0].runs, sizes[1].runs);
+    std::printf("with the peers' start left in: pack ratio %.2f, unpack ratio %.2f\n", rawPack, rawUnpack);
     std::printf("BENCH lzh_size ratio=%.3f goal<=1\n", size);
     std::printf("BENCH lzh_pack ratio=%.2f goal<=0.5\n", pack);
     std::printf("BENCH lzh_unpack ratio=%.2f goal<=1\n", unpack);
