@@ -106,6 +106,8 @@ QString NumberText::format(double value, int decimals, bool separator) {
     return loc.toString(value, 'f', decimals);
 }
 
+double NumberText::shown(double value, int decimals) { return format(value, decimals, false).toDouble(); }
+
 bool NumberText::parse(const QString &text, double *value) {
     QString t = HalfWidth::fold(text).trimmed();
     t.remove(QLatin1Char(','));
@@ -129,6 +131,10 @@ QRegularExpression NumberText::pattern(double min, double max, int decimals) {
         re += QStringLiteral("(\\.[0-9]{0,%1})?").arg(decimals);
     re += QLatin1Char('$');
     return QRegularExpression(re);
+}
+
+QRegularExpression NumberText::typedPattern() {
+    return QRegularExpression(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$"));
 }
 
 void NumberText::sayUnreadable(QObject *context) {

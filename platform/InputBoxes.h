@@ -37,6 +37,10 @@ namespace NumberText {
 // The pattern of a typed number: a sign when negatives are allowed, the
 // integer digits of the range, at most `decimals` decimals.
 QRegularExpression pattern(double min, double max, int decimals);
+// Any sign, digits and one point: what a grid's number cell lets be typed;
+// the cell rounds the decimals it has no room for and refuses what it
+// cannot hold.
+QRegularExpression typedPattern();
 // Tells the user, once the current event is over, that a typed value could
 // not be read and the old one stays (no box once `context` is gone).
 void sayUnreadable(QObject *context);

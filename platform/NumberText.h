@@ -16,6 +16,9 @@ QString fold(const QString &text);
 namespace NumberText {
 // Fixed decimals, with or without the thousands separator ("1,234.50").
 QString format(double value, int decimals, bool separator);
+// The value a number cell of `decimals` shows: the same rounding as
+// format's, so a figure stored from a cell is the figure the cell showed.
+double shown(double value, int decimals);
 // Accepts separators, blanks and full-width digits; false for anything
 // that is not one number (an empty text included).
 bool parse(const QString &text, double *value);

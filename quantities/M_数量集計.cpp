@@ -2,6 +2,7 @@
 #include "core/M_A002.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 #include "platform/Schema.h"
 #include "platform/Variant.h"
 #include "records/M_工事概要.h"
@@ -502,7 +503,8 @@ std::array<double, 20> Structure_Ratios(const RcClassTable &classes) {
         const std::pair<Num, int> ratios[] = {{row.CS, 3}, {row.KS, 3}, {row.TS, 1}, {row.KC, 2}, {row.TC, 1}};
         for (int i = 0; i < 5; ++i) {
             const auto &[value, digits] = ratios[i];
-            out[size_t(p * 5 + i)] = value ? Round_Var(*value, digits, 0).toDouble() : 0.0;
+            // as the summary's cell shows it: a second rounding could store 1.12 for a shown 1.11
+            out[size_t(p * 5 + i)] = value ? NumberText::shown(*value, digits) : 0.0;
         }
     }
     return out;

@@ -116,7 +116,8 @@ const QStringList &rcPartNames();    // 基礎 … 雑, by part code
 
 // The 20 structure ratios of 工事概要 in table order ({全, 基礎, 地下, 地上} ×
 // {コン床, 型枠床, 鉄筋床, 型枠コン, 鉄筋コン}): each ratio of the class table
-// rounded half away from zero to its decimals (3, 3, 1, 2, 1), 0 when empty.
+// as the summary's cell shows it with its decimals (3, 3, 1, 2, 1), 0 when
+// empty.
 const QStringList &structureRatioColumns();
 std::array<double, 20> Structure_Ratios(const RcClassTable &classes);
 // Writes exactly those 20 columns of the project's 工事概要 row.

@@ -390,7 +390,8 @@ private slots:
         CHECK(f2.parts[8].CV, E);
     }
 
-    // The stored ratios: rounded half away from zero to 3, 3, 1, 2, 1 decimals.
+    // The stored ratios: as their cells show them with 3, 3, 1, 2, 1
+    // decimals, the half judged on the binary value (4.005 lies below it).
     void storedRatios_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("index");
@@ -399,7 +400,9 @@ private slots:
         QTest::newRow("C/S half") << 0.0125 << 0 << 0.013;
         QTest::newRow("C/S negative half") << -0.0125 << 0 << -0.013;
         QTest::newRow("T/S 1 decimal") << 123.45 << 2 << 123.5;
-        QTest::newRow("K/C 2 decimals") << 4.005 << 3 << 4.01;
+        QTest::newRow("K/C 2 decimals") << 4.005 << 3 << 4.0;
+        QTest::newRow("K/C 44.6 / 40") << 44.6 / 40 << 3 << 1.11;
+        QTest::newRow("K/C 2.675 above the half") << 2.6751 << 3 << 2.68;
         QTest::newRow("T/C 1 decimal") << 99.94 << 4 << 99.9;
     }
     void storedRatios() {

@@ -15,6 +15,7 @@
 #include "quantities/F_鉄骨階別.h"
 #include "quantities/F_躯体数量.h"
 #include "quantities/M_部位階別データ.h"
+#include "quantities/M_数量集計.h"
 #include "records/RecordSheets.h"
 
 #include <QAction>
@@ -111,6 +112,16 @@ void activate(QWidget *w) {
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// The summary sheet of P1 as the family loads it for an opener returning by `openFrom`, shown and active.
+F_躯体数量 *openSummary(int openFrom) {
+    openProject();
+    G().Open_From = std::uint8_t(openFrom);
+    auto *k = static_cast<F_躯体数量 *>(RecordSheets::load(u("F_躯体数量")));
+    if (k)
+        activate(k);
+    return k;
 }
 
 QAction *action(QWidget *w, const char *name) { return w->findChild<QAction *>(QString::fromUtf8(name)); }
@@ -335,12 +346,8 @@ private slots:
         TestEnv env;
         env.connect();
         fixture();
-        openProject();
-        G().Open_From = 4;
-        RecordSheet *sheet = RecordSheets::load(u("F_躯体数量"));
-        QVERIFY(sheet);
-        auto *k = static_cast<F_躯体数量 *>(sheet);
-        activate(k);
+        F_躯体数量 *k = openSummary(4);
+        QVERIFY(k);
         QCOMPARE(k->T_001->text(), u("P1"));
         QCOMPARE(k->Spread_A->text(2, 5).toDouble(), 300.25);           // basement concrete
         QCOMPARE(k->Spread_A->text(8, 5).toDouble(), 3.0025);           // C/S over 100 ㎡
@@ -405,6 +412,56 @@ private slots:
         QCOMPARE(r.value(3).toString(), u("東京"));
     }
 
+    // 戻る stores each of the 20 ratios as its cell of the class sheet shows
+    // it: 44.6 / 40 = 1.115 lies just below the half in binary and shows
+    // 1.11, which a second rounding stored as 1.12.
+    void storedRatiosAsShown() {
+        TestEnv env;
+        env.connect();
+        insert("工事概要", {{u("工事ＮＯ"), u("P1")}, {u("データ区分"), u("0")}, {u("工事名称"), u("第一")}, {u("階数Ｕ"), 1},
+                            {u("階数Ｏ"), 1}, {u("地下延床面積"), 40.0}, {u("地上延床面積"), 3.0}, {u("法廷延床面積"), 43.0},
+                            {u("基礎延床面積"), 8.0}, {u("延容積"), 100.0}});
+        const std::pair<int, const char *> floors[] = {{1, "F"}, {10, "B1"}, {11, "1"}};
+        for (const auto &[code, name] : floors)
+            insert("物件用階", {{u("工事NO"), u("P1")}, {u("階コード"), code}, {u("階名称"), u(name)}, {u("階高"), 4000.0}});
+        // per class: concrete, formwork, reinforcement (t) chosen so that ratios fall near a half
+        struct Q {
+            int cls, floor;
+            double c, k, t;
+        };
+        const Q qs[] = {{1, 1, 0.1, 4.005, 0.0125}, {2, 10, 40, 44.6, 1.115}, {3, 11, 1.115, 2.675, 0.0045}};
+        int no = 0;
+        for (const Q &q : qs) {
+            const std::pair<int, double> m[] = {{1, q.c}, {2, q.k}, {3, q.t}};
+            for (const auto &[material, qty] : m)
+                insert("RC階部位材料別", {{u("工事ＮＯ"), u("P1")}, {u("部材コード"), material}, {u("NO"), ++no},
+                                          {u("階区分コード"), q.cls}, {u("階コード"), q.floor}, {u("部位コード"), 5}, {u("数量"), qty}});
+        }
+        F_躯体数量 *k = openSummary(0);
+        QVERIFY(k);
+        // the sheet's rows 4..7: foundation, basement, above ground, total; the columns of C/S, K/S, T/S, K/C, T/C
+        const int rowOf[] = {7, 4, 5, 6}, colOf[] = {8, 9, 10, 14, 15};
+        QStringList shown;
+        for (int p = 0; p < 4; ++p)
+            for (int c : colOf) {
+                const QString t = k->Spread_A->model()->index(rowOf[p] - 1, c - 1).data().toString();
+                shown << (t.isEmpty() ? u("0") : QString::number(t.toDouble()));
+            }
+        QCOMPARE(shown.at(13), u("1.11"));   // basement K/C
+        action(k, "menu_back")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!RecordSheets::loaded(u("F_躯体数量")));
+        QStringList stored;
+        QStringList cols;
+        for (const QString &c : structureRatioColumns())
+            cols << Db::quoted(c);
+        Db::Rows r = data().query(QStringLiteral(R"(SELECT %1 FROM "工事概要" WHERE "工事ＮＯ" = 'P1')").arg(cols.join(u(", "))));
+        QVERIFY(r.next());
+        for (int i = 0; i < 20; ++i)
+            stored << QString::number(r.value(i).toDouble());
+        QCOMPARE(stored, shown);
+    }
+
     // The main window's 躯体数量 button opens the sheet under the project lock; 戻る releases it.
     void openFromMainList() {
         TestEnv env;
@@ -429,7 +486,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(locked);
         QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "工事NO" = 'P1')")).toInt(), 0);
-        QCOMPARE(data().scalar(u(R"(SELECT "地下コン床" FROM "工事概要" WHERE "工事ＮＯ" = 'P1')")).toDouble(), 3.003);
+        // 300.25 / 100 as its cell shows it (the binary 3.0025 lies below the half)
+        QCOMPARE(data().scalar(u(R"(SELECT "地下コン床" FROM "工事概要" WHERE "工事ＮＯ" = 'P1')")).toDouble(), 3.002);
     }
 
     // A new project: zeros until its overview row exists, then computed.
