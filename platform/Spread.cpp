@@ -197,9 +197,11 @@ public:
                 le->setMaxLength(t.maxLength);
             if (t.kind == Spread::Kind::Number) {
                 // no composition; every text the pattern lets in can be left
-                // with Enter or Tab, an empty one included
+                // with Enter or Tab, an empty one included. The pattern takes
+                // every sign, point and digit: a key dropped here would change
+                // the number typed; the commit rounds it or refuses it.
                 HalfWidth::noComposition(le, Qt::ImhFormattedNumbersOnly);
-                le->setValidator(new HalfWidthValidator(NumberText::pattern(t.min, t.max, t.decimals), le));
+                le->setValidator(new HalfWidthValidator(NumberText::typedPattern(), le));
                 le->setAlignment(Qt::AlignRight);
             }
             w = le;
@@ -225,7 +227,7 @@ public:
         else if (auto *le = qobject_cast<QLineEdit *>(editor))
             v = le->text();
         const Spread::CellType &t = m_spread->sheetModel()->typeOf(idx.column(), idx.row());
-        if (!Spread::readable(t, v)) {
+        if (!Spread::holds(t, v)) {
             NumberText::sayUnreadable(m_spread);
             return;
         }
@@ -647,6 +649,18 @@ void Spread::cutBlock(int col, int row, int col2, int row2) {
 
 bool Spread::readable(const CellType &t, const QString &text) {
     return t.kind != Kind::Number || text.trimmed().isEmpty() || NumberText::parse(text, nullptr);
+}
+
+bool Spread::holds(const CellType &t, const QString &text) {
+    if (!readable(t, text))
+        return false;
+    double d = 0;
+    if (t.kind != Kind::Number || !NumberText::parse(text, &d))
+        return true;
+    // outside the range the cell would have to store another number
+    const double scale = std::pow(10.0, t.decimals);
+    d = std::round(d * scale) / scale;
+    return d >= t.min && d <= t.max;
 }
 
 QString Spread::fitToType(const CellType &t, const QString &text) {

@@ -123,6 +123,9 @@ public:
     // False for a text a number cell cannot read (an empty one it can):
     // typing or pasting it keeps the cell's old value.
     static bool readable(const CellType &t, const QString &text);
+    // Readable, and for a number cell within its range once rounded to its
+    // decimals: a typed value the cell does not hold keeps the old value.
+    static bool holds(const CellType &t, const QString &text);
 
     void clearRange(int col, int row, int col2, int row2);  // texts only
     void clearAll();

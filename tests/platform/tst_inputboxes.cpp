@@ -230,6 +230,48 @@ private slots:
         QTRY_COMPARE(int(env.boxes.size()), boxes);
     }
 
+    // Keys typed into a number cell never change the number silently: a
+    // point or sign is taken; decimals beyond the cell's are rounded; a
+    // value the cell cannot hold is refused, the old value kept and the user
+    // told.
+    void numberCellKeys_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("whole cell: a point rounds") << 1 << "12.5" << "13" << 0;
+        QTest::newRow("whole cell: negative") << 1 << "-40" << "-40" << 0;
+        QTest::newRow("whole cell: too many digits") << 1 << "100000" << "7" << 1;
+        QTest::newRow("two decimals: a third rounds") << 2 << "1.236" << "1.24" << 0;
+        QTest::newRow("no negatives: a sign refused") << 2 << "-5" << "7" << 1;
+        QTest::newRow("no negatives: too large") << 2 << "1000" << "7" << 1;
+        QTest::newRow("no negatives: rounds into range") << 2 << "999.994" << "999.99" << 0;
+        QTest::newRow("no negatives: rounds out of range") << 2 << "999.996" << "7" << 1;
+    }
+    void numberCellKeys() {
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(int, boxes);
+        TestEnv env;
+        Spread s;
+        s.setSheetLayout({{QString(), 8, Spread::numberType(0, -9999, 9999), false, false},
+                          {QString(), 8, Spread::numberType(2, 0, 999.99), false, false}},
+                         2);
+        s.setText(col, 1, QStringLiteral("7"));
+        s.show();
+        QApplication::setActiveWindow(&s);
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+        s.setFocus();
+        s.setActiveCell(col, 1);
+        for (const QChar ch : typed)   // the first key opens the editor, which takes the rest
+            QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!s.isEditing());
+        QCOMPARE(s.text(col, 1), text);
+        QTRY_COMPARE(int(env.boxes.size()), boxes);
+    }
+
     void textBox_data() {
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("typed");
