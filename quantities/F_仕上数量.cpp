@@ -415,6 +415,14 @@ void F_仕上数量::recompute(int grid, int row) {
     }
 }
 
+void F_仕上数量::refreshFromSiblings() {
+    // the ratios rest on the overview's volume and floor area
+    divisors = Siage_Divisors(dbData(), kojiNo());
+    for (int grid = 0; grid < 4; ++grid)
+        for (int r = 1; r <= ss[size_t(grid)]->maxRows(); ++r)
+            recompute(grid, r);
+}
+
 void F_仕上数量::sheetChanged(int grid, int col, int row) {
     if ((grid < 2 && col == 3) || (grid >= 2 && col == 2 && row == 1))
         recompute(grid, row);

@@ -26,6 +26,7 @@ public:
 
     bool saveForMove(const QString &target) override;
     bool saveForBack() override;
+    void refreshFromSiblings() override;
     // 仕上データ: check or save, hide, show the take-off view, come back.
     void showSiageData();
     // 行追加: ten more rows on the part grid that has the focus.

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,9 +36,10 @@ const std::vector<Spread::ColumnDef> &amountLayout() {
         {QString(), 0, {}, true, true},
         {QString(), 0, {}, true, true},
         {QStringLiteral("工事項目"), 20, {}, true, false},
-        {QStringLiteral("工事金額"), 12, Spread::numberType(0, 0, 999999999999.0, true), false, false},
-        {QStringLiteral("単価/㎡"), 7, Spread::numberType(0, 0, 99999999, true), true, false},
-        {QStringLiteral("％"), 7, Spread::numberType(2, 0, 999.99), true, false},
+        // discount lines are negative amounts
+        {QStringLiteral("工事金額"), 12, Spread::numberType(0, -999999999999.0, 999999999999.0, true), false, false},
+        {QStringLiteral("単価/㎡"), 7, Spread::numberType(0, -99999999, 99999999, true), true, false},
+        {QStringLiteral("％"), 7, Spread::numberType(2, -999.99, 999.99), true, false},
         {QStringLiteral("ID"), 0, {}, true, true},
     };
     return cols;
@@ -254,7 +256,10 @@ bool F_見積金額::eventFilter(QObject *o, QEvent *e) {
 }
 
 void F_見積金額::fitColumns() {
-    // the shown columns share the sheet's width in the proportions of their layout widths
+    // The shown columns share the sheet's width in the proportions of their
+    // layout widths; a figure column is never narrower than its widest
+    // figure (the names give way, then the sheet scrolls): a cut figure
+    // reads as another number.
     auto fit = [](Spread *s, const std::vector<std::pair<int, double>> &cols) {
         const int width = s->viewport()->width();
         double total = 0;
@@ -262,8 +267,23 @@ void F_見積金額::fitColumns() {
             total += c.second;
         if (width <= 0 || total <= 0)
             return;
-        for (const auto &[col, chars] : cols)
-            s->setColumnWidth(col - 1, int(width * chars / total));
+        const QFontMetrics fm(s->font());
+        const int margin = 2 * (s->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, s) + 1) + 6;
+        std::vector<int> widths;
+        int used = 0;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            int w = int(width * cols[i].second / total);
+            if (i > 0) {
+                for (int r = 1; r <= s->maxRows(); ++r)
+                    w = std::max(w, fm.horizontalAdvance(s->model()->index(r - 1, cols[i].first - 1).data().toString()) + margin);
+                used += w;
+            }
+            widths.push_back(w);
+        }
+        // the first column holds the names
+        widths[0] = std::max(width - used, fm.horizontalAdvance(QStringLiteral("工事")) + margin);
+        for (size_t i = 0; i < cols.size(); ++i)
+            s->setColumnWidth(cols[i].first - 1, widths[i]);
     };
     fit(Spread_A, {{ColName, 20}, {ColAmount, 12}, {ColUnit, 7}, {ColShare, 7}});
     const int first = 2 + 3 * m_shownAmount;
@@ -319,7 +339,15 @@ void F_見積金額::writeRows(const std::vector<AmountRow> &rows, const AmountR
     for (size_t i = 0; i < rows.size(); ++i)
         a->setRowTexts(FirstItemRow + int(i), ColAmount, {rows[i].amount, rows[i].unit, rows[i].share});
     a->setRowTexts(TotalRow, ColAmount, {total.amount, total.unit, total.share});
+    fitColumns();
     a->setRedraw(true);
+}
+
+void F_見積金額::refreshFromSiblings() {
+    // per ㎡ and shares rest on the overview's floor area
+    recalc();
+    Set_UNDATA();
+    fitColumns();
 }
 
 void F_見積金額::recalc() {
@@ -393,6 +421,7 @@ void F_見積金額::showAmount(int n) {
 }
 
 bool F_見積金額::Data_Save() {
+    recalc();
     try {
         Amount_Save(dbData(), kojiNo(), itemRows());
         return true;

@@ -35,6 +35,7 @@ public:
 
     bool saveForMove(const QString &target) override;
     bool saveForBack() override;
+    void refreshFromSiblings() override;
 
     // The item rows as the sheet holds them.
     std::vector<AmountRow> itemRows() const;

@@ -1,6 +1,7 @@
 #include "records/M_見積金額.h"
 #include "core/M_A002.h"
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 #include "platform/Schema.h"
 #include "platform/Variant.h"
 
@@ -24,6 +25,40 @@ Currency figure(const QVariant &v) {
         return {};
     return figure(vText(v));
 }
+
+// part × scale / whole, rounded half away from zero to `decimals`, as text.
+// Worked out on the raw 4-decimal counts in 128 bits: no two figures a
+// sheet holds can overflow it, however large the amounts or small the area.
+QString ratioText(Currency part, Currency whole, int scale, int decimals) {
+    __int128 num = __int128(part.raw()) * scale;
+    for (int i = 0; i < decimals; ++i)
+        num *= 10;
+    __int128 den = whole.raw();
+    if (den < 0) {
+        den = -den;
+        num = -num;
+    }
+    const bool negative = num < 0;
+    const __int128 a = negative ? -num : num;
+    __int128 q = a / den;
+    if ((a % den) * 2 >= den)
+        ++q;
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(q % 10)));
+        q /= 10;
+    } while (q > 0);
+    if (decimals > 0) {
+        if (digits.size() <= decimals)
+            digits = QString(decimals + 1 - digits.size(), u'0') + digits;
+        digits.insert(digits.size() - decimals, u'.');
+    }
+    const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == u'0' || c == u'.'; });
+    return negative && !zero ? QLatin1Char('-') + digits : digits;
+}
+
+QString perArea(Currency amount, Currency area) { return ratioText(amount, area, 1, 0); }
+QString shareOf(Currency part, Currency total) { return ratioText(part, total, 100, 2); }
 
 int levelOf(const AmountRow &r) {
     bool ok = false;
@@ -81,22 +116,22 @@ void Amount_RollUp(std::vector<AmountRow> &rows, QString AmountRow::*value) {
 
 AmountRow Amount_Recalc(std::vector<AmountRow> &rows, Currency area) {
     Amount_RollUp(rows);
-    const bool perArea = area != Currency();
+    const bool byArea = area != Currency();
     Currency total;
     for (AmountRow &r : rows) {
         const Currency a = figure(r.amount);
-        r.unit = perArea ? amountText(a / area) : QString();
+        r.unit = byArea ? perArea(a, area) : QString();
         if (r.level.trimmed() == QLatin1String("1"))
             total = total + a;
     }
     // the share of the per-㎡ figures equals the share of the amounts
-    const bool shares = perArea && total != Currency();
+    const bool shares = byArea && total != Currency();
     for (AmountRow &r : rows)
-        r.share = shares ? amountText(figure(r.amount) * Currency::fromLong(100) / total, 2) : QString();
+        r.share = shares ? shareOf(figure(r.amount), total) : QString();
     AmountRow t;
     t.name = QStringLiteral("合計");
     t.amount = amountText(total);
-    t.unit = perArea ? amountText(total / area) : QStringLiteral("0");
+    t.unit = byArea ? perArea(total, area) : QStringLiteral("0");
     t.share = QStringLiteral("100");
     return t;
 }
@@ -151,7 +186,10 @@ void Amount_Save(Db &data, const QString &kojiNo, const std::vector<AmountRow> &
     for (size_t i = 0; i < rows.size(); ++i) {
         const AmountRow &row = rows[i];
         const int line = int(i) + 1;
-        auto whole = [](const QString &t) { return QVariant(figure(t).toDouble()); };
+        auto whole = [](const QString &t) {
+            double d = 0;
+            return QVariant(NumberText::parse(t, &d) ? d : 0.0);
+        };
         Schema::insert(data, QStringLiteral("見積金額"),
                        {{QStringLiteral("工事ＮＯ"), kojiNo},
                         {QStringLiteral("データ区分"), QStringLiteral("0")},
@@ -169,8 +207,8 @@ Breakdown Amount_Breakdown(Db &data, const QString &kojiNo, Currency area) {
     Breakdown b;
     if (!data.tableExists(QStringLiteral("VERIDAN内訳")))
         return b;   // nothing imported yet
-    const bool perArea = area != Currency();
-    Currency totals[3], units[3];
+    const bool byArea = area != Currency();
+    Currency totals[3];
     std::vector<std::array<Currency, 3>> amounts;
     const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("VERIDAN内訳"), kojiNo);
     Db::Rows r = data.query(QStringLiteral(R"(SELECT "階層", "レコード属性", "名称", "金額1", "金額2", "金額3" )"
@@ -187,13 +225,10 @@ Breakdown Amount_Breakdown(Db &data, const QString &kojiNo, Currency area) {
             const QVariant v = r.value(3 + k);
             a[size_t(k)] = figure(v);
             line.amount[k] = isVNull(v) ? QString() : amountText(a[size_t(k)]);
-            if (perArea)
-                line.unit[k] = amountText(a[size_t(k)] / area);
-            if (top) {
+            if (byArea)
+                line.unit[k] = perArea(a[size_t(k)], area);
+            if (top)
                 totals[k] = totals[k] + a[size_t(k)];
-                if (perArea)
-                    units[k] = units[k] + a[size_t(k)] / area;
-            }
         }
         amounts.push_back(a);
         b.lines.push_back(line);
@@ -202,13 +237,13 @@ Breakdown Amount_Breakdown(Db &data, const QString &kojiNo, Currency area) {
         return b;
     for (int k = 0; k < 3; ++k) {
         b.total.amount[k] = amountText(totals[k]);
-        b.total.unit[k] = amountText(units[k]);
+        b.total.unit[k] = byArea ? perArea(totals[k], area) : QStringLiteral("0");
         b.total.share[k] = QStringLiteral("100");
     }
     b.total.name = QStringLiteral("合計");
     for (size_t i = 0; i < b.lines.size(); ++i)
         for (int k = 0; k < 3; ++k)
             if (totals[k] != Currency())
-                b.lines[i].share[k] = amountText(amounts[i][size_t(k)] * Currency::fromLong(100) / totals[k], 2);
+                b.lines[i].share[k] = shareOf(amounts[i][size_t(k)], totals[k]);
     return b;
 }

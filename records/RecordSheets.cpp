@@ -305,6 +305,11 @@ void moveTo(RecordSheet *from, const QString &target) {
     RecordSheet *t = load(target);
     if (!t)
         return;
+    try {
+        t->refreshFromSiblings();
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
     from->hide();
     showModal(t);
 }

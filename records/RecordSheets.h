@@ -62,6 +62,10 @@ public:
     virtual bool saveForBack() = 0;
     // Unloading: releases the user's per-project locks of Cur_KojiNO.
     virtual void queryUnload();
+    // Before a move shows the sheet: what it shows from its siblings' data
+    // (areas typed on the overview meanwhile) is worked out again, so that
+    // nothing stale is shown or saved.
+    virtual void refreshFromSiblings() {}
 
     // Whether the sheet's load succeeded; a sheet that failed is not shown.
     bool loadedOk() const { return m_loadedOk; }

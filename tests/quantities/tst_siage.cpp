@@ -14,6 +14,7 @@
 #include "quantities/F_仕上数量.h"
 #include "quantities/F_外部仕上.h"
 #include "quantities/M_仕上数量.h"
+#include "records/RecordFixtures.h"
 #include "records/RecordSheets.h"
 
 #include <QAction>
@@ -228,6 +229,37 @@ private slots:
         type(in, 3, 1, QString());
         QCOMPARE(in->text(4, 1), QString());   // emptied, divisor 0 or not
         QCOMPARE(in->text(5, 1), QString());
+    }
+
+    // The overview changes the floor area while the sheet is open: back on
+    // the sheet the ratios are the new area's, shown and stored.
+    void areaChangedMeanwhile() {
+        TestEnv env;
+        env.connect();
+        overview(QStringLiteral("K1"), 6000, 2000);
+        F_仕上数量 *w = openSheet(QStringLiteral("K1"));
+        QVERIFY(w);
+        type(w->ss[0], 1, 1, QStringLiteral("101"));
+        type(w->ss[0], 2, 1, QStringLiteral("床"));
+        type(w->ss[0], 3, 1, QStringLiteral("1000"));
+        type(w->ss[3], 2, 1, QStringLiteral("600"));
+        QCOMPARE((QStringList{shown(w->ss[0], 5, 1), shown(w->ss[3], 5, 1)}), (QStringList{"0.500", "0.30"}));
+        QStringList seen;
+        Modal::setHandler([&](QDialog &d) {
+            if (auto *ov = dynamic_cast<F_工事概要 *>(&d))
+                RecordFixtures::typeFloorAreaAndMove(ov, QStringLiteral("4000"), ov->Command6);
+            if (auto *f = dynamic_cast<F_仕上数量 *>(&d)) {
+                seen << shown(f->ss[0], 5, 1) << shown(f->ss[3], 5, 1);
+                f->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
+            }
+        });
+        w->Command1->click();
+        Modal::setHandler({});
+        flush();
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(env.lastText()));
+        QCOMPARE(seen, (QStringList{"0.250", "0.15"}));
+        QCOMPARE(data().scalar(QStringLiteral(R"(SELECT "部位当り" FROM "仕上部位別資料" WHERE "工事NO" = 'K1' AND "キー" = 1)")).toDouble(),
+                 0.25);
     }
 
     // ---- code check ------------------------------------------------------------------
@@ -662,6 +694,30 @@ private slots:
         QCOMPARE(row(v.ss3, 3, 3), (QStringList{"外部1", "AW1", "4.00"}));
         QCOMPARE(row(v.ss3, 4, 2), (QStringList{"", ""}));
         QCOMPARE(row(v.ss3, 5, 5), (QStringList{"内部0", "WD1", "", "", "2.50"}));
+    }
+
+    // The caption rows read as captions: centred texts, and a word written
+    // one character a column closes up on the line between its columns.
+    void takeoffCaptions() {
+        TestEnv env;
+        env.connect();
+        Load_KaiKouseiTable();
+        F_仕上データ v;
+        QVERIFY(v.loadedOk());
+        auto align = [](Spread *s, int col, int row) {
+            return Qt::Alignment(s->model()->index(row - 1, col - 1).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+        };
+        const std::pair<int, Qt::Alignment> row1[] = {{5, Qt::AlignHCenter}, {8, Qt::AlignHCenter},  {10, Qt::AlignRight},
+                                                      {11, Qt::AlignLeft},   {12, Qt::AlignRight},   {13, Qt::AlignLeft},
+                                                      {15, Qt::AlignHCenter}, {17, Qt::AlignRight}, {18, Qt::AlignLeft}};
+        for (const auto &[col, a] : row1)
+            QVERIFY2(align(v.ss2, col, 1) == a, qPrintable(v.ss2->text(col, 1)));
+        for (Spread *s : {v.ss1, v.ss2, v.ss3})
+            for (int c = 1; c <= s->maxCols(); ++c)
+                QVERIFY2(align(s, c, 2) == Qt::AlignHCenter, qPrintable(s->text(c, 2)));
+        QVERIFY(align(v.ss1, 4, 1) == Qt::AlignHCenter);
+        QCOMPARE(v.ss2->cellType(10, 1).kind, Spread::Kind::Text);
+        QVERIFY(align(v.ss2, 5, 3) == Qt::AlignRight);   // figures stay right
     }
 
     void emptyTakeoffShowsEmptySheets() {

@@ -2,10 +2,14 @@
 #include "core/AppState.h"
 #include "platform/Db.h"
 #include "platform/MsgBox.h"
+#include "platform/InputBoxes.h"
 #include "platform/Schema.h"
+#include "records/F_工事概要.h"
 #include "records/RecordSheets.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QtTest>
 
 // Small fixtures shared by the record-sheet tests.
 namespace RecordFixtures {
@@ -38,6 +42,19 @@ Sheet *openSheet(const QString &name, const QString &kojiNo, const QString &koji
     w->show();
     QApplication::setActiveWindow(w);
     return w;
+}
+
+// On the overview shown by a move: the legal floor area typed over (an
+// empty text empties it), then the button of the sheet `button` pressed.
+inline void typeFloorAreaAndMove(F_工事概要 *ov, const QString &area, QPushButton *button) {
+    ov->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ov));
+    ov->T_013->setFocus();
+    QTest::keyClick(ov->T_013, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(ov->T_013, Qt::Key_Delete);
+    QTest::keyClicks(ov->T_013, area);
+    QTest::keyClick(ov->T_013, Qt::Key_Tab);
+    button->click();
 }
 
 inline void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

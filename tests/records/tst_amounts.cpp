@@ -6,6 +6,7 @@
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
 #include "platform/Spread.h"
+#include "platform/Modal.h"
 #include "records/F_見積金額.h"
 #include "records/M_見積金額.h"
 #include "records/M_工事概要.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 // The amount sheet: the roll-up up the item tree, per ㎡ and shares, the
@@ -41,7 +43,7 @@ class TstAmounts : public QObject {
         while (r.next()) {
             QStringList cells;
             for (int i = 0; i < 6; ++i)
-                cells << QString::number(r.value(i).toDouble());
+                cells << QString::number(r.value(i).toDouble(), 'g', 15);
             cells[1] = r.value(1).toString();
             cells[2] = r.value(2).toString();
             out << cells.join(QLatin1Char('|'));
@@ -77,6 +79,13 @@ class TstAmounts : public QObject {
     static void type(const QString &text) {
         for (const QChar c : text)
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    // The seeded tree for project P1 (100 ㎡) with 300 stored for 設備, the sheet open.
+    static F_見積金額 *openWith設備300() {
+        RecordFixtures::seedAmountTree();
+        project(QStringLiteral("P1"), 100.0);
+        storeAmount(QStringLiteral("P1"), 5, 50, 300);
+        return openSheet(QStringLiteral("P1"));
     }
     static F_見積金額 *openSheet(const QString &no) {
         auto *w = RecordFixtures::openSheet<F_見積金額>(QStringLiteral("F_見積金額"), no, QStringLiteral("本社"));
@@ -260,10 +269,7 @@ private slots:
     void typeAmountsAndLeave() {
         TestEnv env;
         env.connect();
-        RecordFixtures::seedAmountTree();
-        project(QStringLiteral("P1"), 100.0);
-        storeAmount(QStringLiteral("P1"), 5, 50, 300);
-        F_見積金額 *w = openSheet(QStringLiteral("P1"));
+        F_見積金額 *w = openWith設備300();
         QVERIFY(w);
         Spread *a = w->Spread_A;
         QCOMPARE(a->maxRows(), 7);
@@ -320,6 +326,164 @@ private slots:
         w = openSheet(QStringLiteral("P1"));
         QCOMPARE(w->Spread_A->text(5, 5), QStringLiteral("1000"));
         QCOMPARE(w->Spread_A->text(5, 2), QStringLiteral("1300"));
+    }
+
+    // A key the amount cell cannot take never changes the number: a point
+    // is taken and rounded, a minus sign makes a discount line, a number
+    // the column cannot hold is refused with the old value kept.
+    void typedAmounts_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("cell");     // what the cell then holds
+        QTest::addColumn<QString>("kept");     // 単価|見積金額 of the item after 戻る
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("decimals rounded") << "1234.56" << "1235" << "12|1235" << 0;
+        QTest::newRow("half away from zero") << "-12.5" << "-13" << "0|-13" << 0;
+        QTest::newRow("a discount line") << "-5000" << "-5000" << "-50|-5000" << 0;
+        QTest::newRow("the largest amount") << "999999999999" << "999999999999" << "10000000000|999999999999" << 0;
+        QTest::newRow("thirteen digits refused") << "1234567890123" << "300" << "3|300" << 1;
+        QTest::newRow("a lone sign refused") << "-" << "300" << "3|300" << 1;
+    }
+    void typedAmounts() {
+        QFETCH(QString, typed);
+        QFETCH(QString, cell);
+        QFETCH(QString, kept);
+        QFETCH(int, boxes);
+        TestEnv env;
+        env.connect();
+        F_見積金額 *w = openWith設備300();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        Spread *a = w->Spread_A;
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        QCOMPARE(a->activeRow(), 7);   // 設備
+        type(typed);
+        key(Qt::Key_Return);
+        QCOMPARE(a->text(5, 7), cell);
+        QTRY_COMPARE(int(env.boxes.size()), boxes);
+        if (boxes)
+            QCOMPARE(env.lastText(), QStringLiteral("数値として読めない値です。元の値のままにします。"));
+        w->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
+        RecordFixtures::flushDeletes();
+        QCOMPARE(stored(QStringLiteral("P1")).last().section(QLatin1Char('|'), 3, 4), kept);
+    }
+
+    // Amounts far past what a share times 100 or a figure per ㎡ of a small
+    // area holds in 4-decimal money: the sheet works them out and stores a
+    // parent that is the sum of its items, with no error on any move.
+    void largeAmounts() {
+        TestEnv env;
+        env.connect();
+        Schema::insert(master(), QStringLiteral("工事金額名称ﾏｽﾀ"),
+                       {{QStringLiteral("番号"), 1}, {QStringLiteral("合計区分"), 1}, {QStringLiteral("親ID"), 0},
+                        {QStringLiteral("名称"), QStringLiteral("建築")}, {QStringLiteral("ID"), 1}});
+        for (int i = 2; i <= 13; ++i) {
+            Schema::insert(master(), QStringLiteral("工事金額名称ﾏｽﾀ"),
+                           {{QStringLiteral("番号"), i}, {QStringLiteral("合計区分"), 2}, {QStringLiteral("親ID"), 1},
+                            {QStringLiteral("名称"), QStringLiteral("工種%1").arg(i)}, {QStringLiteral("ID"), i}});
+            if (i < 13)
+                storeAmount(QStringLiteral("P1"), i, i, 999999999999.0);
+        }
+        project(QStringLiteral("P1"), 0.5);
+        F_見積金額 *w = openSheet(QStringLiteral("P1"));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        Spread *a = w->Spread_A;
+        QCOMPARE(a->activeRow(), 4);
+        for (int r = 4; r < 15; ++r)
+            key(Qt::Key_Return);
+        QCOMPARE(a->activeRow(), 15);
+        type(QStringLiteral("999999999999"));
+        key(Qt::Key_Return);
+        key(Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(a->text(5, 3), QStringLiteral("11999999999988"));
+        QCOMPARE(a->text(6, 3), QStringLiteral("23999999999976"));
+        QCOMPARE(a->text(7, 3), QStringLiteral("100.00"));
+        QCOMPARE(a->text(6, 15), QStringLiteral("1999999999998"));
+        QCOMPARE(a->text(7, 15), QStringLiteral("8.33"));
+        QCOMPARE((QStringList{a->text(5, 2), a->text(6, 2)}), (QStringList{"11999999999988", "23999999999976"}));
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(env.lastText()));
+        w->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
+        RecordFixtures::flushDeletes();
+        QVERIFY(env.boxes.isEmpty());
+        QCOMPARE(stored(QStringLiteral("P1")).first(), QStringLiteral("1|1|0|23999999999976|11999999999988|1"));
+    }
+
+    // No figure is ever cut short on the sheet: the figure columns widen to
+    // their widest figure, on the amounts and on the breakdown.
+    void figuresShownWhole() {
+        TestEnv env;
+        env.connect();
+        RecordFixtures::seedAmountTree();
+        project(QStringLiteral("P1"), 0.5);
+        for (int id : {30, 40, 50})
+            storeAmount(QStringLiteral("P1"), id / 10, id, -999999999999.0);
+        Schema::insert(data(), QStringLiteral("VERIDAN内訳"),
+                       {{QStringLiteral("工事ＮＯ"), QStringLiteral("P1")}, {QStringLiteral("SEQ"), 1}, {QStringLiteral("階層"), 1},
+                        {QStringLiteral("レコード属性"), QStringLiteral("M")}, {QStringLiteral("名称"), QStringLiteral("建築工事")},
+                        {QStringLiteral("金額1"), -999999999999.0}, {QStringLiteral("金額2"), 1.0}, {QStringLiteral("金額3"), 0.0}});
+        F_見積金額 *w = openSheet(QStringLiteral("P1"));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->Spread_A->model()->index(1, 4).data().toString(), QStringLiteral("-2,999,999,999,997"));
+        QCOMPARE(w->Spread_A->model()->index(1, 5).data().toString(), QStringLiteral("-5,999,999,999,994"));
+        for (Spread *s : {w->Spread_A, w->ss}) {
+            const QFontMetrics fm(s->font());
+            const int margins = 2 * (s->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, s) + 1);
+            for (int c = 2; c <= s->maxCols(); ++c) {
+                if (s->isColumnHidden(c - 1))
+                    continue;
+                for (int r = 1; r <= s->maxRows(); ++r) {
+                    const QString t = s->model()->index(r - 1, c - 1).data().toString();
+                    QVERIFY2(fm.horizontalAdvance(t) + margins <= s->columnWidth(c - 1),
+                             qPrintable(QStringLiteral("%1: column %2 row %3 「%4」").arg(s->objectName()).arg(c).arg(r).arg(t)));
+                }
+            }
+        }
+    }
+
+    // The overview changes the floor area while the amount sheet is open:
+    // back on the amounts every figure per ㎡ and every share is the new
+    // area's, on the sheet, on the breakdown and as stored.
+    void areaChangedMeanwhile_data() {
+        QTest::addColumn<QString>("area");   // typed on the overview
+        QTest::addColumn<QStringList>("shown");   // per ㎡ of 設備, its share, per ㎡ of the breakdown line
+        QTest::addColumn<QString>("kept");        // 単価 of 設備
+        QTest::newRow("changed") << "3000" << QStringList{"100", "100.00", "200"} << "100";
+        QTest::newRow("emptied") << "" << QStringList{"", "", ""} << "0";
+    }
+    void areaChangedMeanwhile() {
+        QFETCH(QString, area);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, kept);
+        TestEnv env;
+        env.connect();
+        RecordFixtures::seedAmountTree();
+        project(QStringLiteral("P1"), 1500.0);
+        storeAmount(QStringLiteral("P1"), 5, 50, 300000);
+        Schema::insert(data(), QStringLiteral("VERIDAN内訳"),
+                       {{QStringLiteral("工事ＮＯ"), QStringLiteral("P1")}, {QStringLiteral("SEQ"), 1}, {QStringLiteral("階層"), 1},
+                        {QStringLiteral("レコード属性"), QStringLiteral("M")}, {QStringLiteral("名称"), QStringLiteral("建築工事")},
+                        {QStringLiteral("金額1"), 600000.0}, {QStringLiteral("金額2"), 0.0}, {QStringLiteral("金額3"), 0.0}});
+        F_見積金額 *w = openSheet(QStringLiteral("P1"));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE((QStringList{w->Spread_A->text(6, 7), w->ss->text(3, 3)}), (QStringList{"200", "400"}));
+        QStringList seen;
+        Modal::setHandler([&](QDialog &d) {
+            if (auto *ov = dynamic_cast<F_工事概要 *>(&d))
+                RecordFixtures::typeFloorAreaAndMove(ov, area, ov->Command5);
+            else if (auto *m = dynamic_cast<F_見積金額 *>(&d)) {
+                seen << m->Spread_A->text(6, 7) << m->Spread_A->text(7, 7) << m->ss->text(3, 3);
+                m->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
+            }
+        });
+        w->Command5->click();
+        Modal::setHandler({});
+        RecordFixtures::flushDeletes();
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(env.lastText()));
+        QCOMPARE(seen, shown);
+        QCOMPARE(stored(QStringLiteral("P1")).last().section(QLatin1Char('|'), 3, 3), kept);
     }
 
     // The right click opens the menu only where it may act.
