@@ -52,7 +52,28 @@ Spread *makeSheet(QWidget *parent, const char *name, const SheetDef &def) {
     s->setSheetLayout(cols, SheetRows);
     s->verticalHeader()->hide();
     s->horizontalHeader()->hide();
-    for (size_t i = 0; i < def.widths.size(); ++i) {
+    // The caption rows are texts, centred; a word written one character a
+    // column (巾 木, 天 井, 廻 縁) closes up on the line between its columns.
+    const size_t n = def.widths.size();
+    auto single = [&def, n](size_t i) { return i < n && QString::fromUtf8(def.row1[i]).size() == 1; };
+    for (size_t i = 0; i < n; ++i) {
+        Spread::CellType caption;
+        caption.align = Qt::AlignCenter;
+        Spread::CellType first = caption, second = caption;
+        first.align = Qt::AlignRight | Qt::AlignVCenter;
+        second.align = Qt::AlignLeft | Qt::AlignVCenter;
+        if (single(i) && single(i + 1)) {
+            s->setCellType(int(i) + 1, 1, first);
+            s->setCellType(int(i) + 2, 1, second);
+            s->setCellType(int(i) + 1, 2, caption);
+            s->setCellType(int(i) + 2, 2, caption);
+            ++i;
+            continue;
+        }
+        s->setCellType(int(i) + 1, 1, caption);
+        s->setCellType(int(i) + 1, 2, caption);
+    }
+    for (size_t i = 0; i < n; ++i) {
         s->setText(int(i) + 1, 1, QString::fromUtf8(def.row1[i]));
         s->setText(int(i) + 1, 2, QString::fromUtf8(def.row2[i]));
         for (int r = 1; r < FirstDataRow; ++r)

@@ -62,7 +62,8 @@ void heading(Spread *s, int col, int row, const QString &text, Qt::Alignment ali
 F_Gaiyo_Bowling::F_Gaiyo_Bowling(QWidget *parent) : RecordSheet(QStringLiteral("F_Gaiyo_Bowling"), parent) {
     Q_UNUSED(registered);
     setWindowTitle(QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"));
-    setStyleSheet(QStringLiteral("F_Gaiyo_Bowling { background-color: #FFFFC0 }"));
+    // by objectName: a selector by class name never matches a class without Q_OBJECT
+    setStyleSheet(QStringLiteral("QDialog#F_Gaiyo_Bowling { background-color: #FFFFC0 }"));
     build();
     WaitCursor busy;
     loadShowingError([this] { load(); });

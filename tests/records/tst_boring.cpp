@@ -181,6 +181,18 @@ private slots:
 
     // ---- the sheet, as a user works it ---------------------------------------
 
+    // The window's own background (outside its sheets and boxes) is light yellow.
+    void lightYellowBackground() {
+        TestEnv env;
+        env.connect();
+        F_Gaiyo_Bowling *w = openSheet(QStringLiteral("P1"));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        const QImage shot = w->grab().toImage();
+        // the bottom left corner lies in the layout's margin
+        QCOMPARE(QColor(shot.pixel(2, shot.height() - 3)), QColor(0xFF, 0xFF, 0xC0));
+    }
+
     void buildsAndWalks() {
         TestEnv env;
         env.connect();
