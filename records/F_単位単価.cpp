@@ -28,19 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPointer<F_単位単価> &opened() {
-    static QPointer<F_単位単価> w;
-    return w;
-}
-
-const bool registered = [] {
-    F_階構成入力::setTarget(2, [] {
-        F_単位単価 *w = opened();
-        return w ? w->Spread_C1 : nullptr;
-    });
-    return true;
-}();
-
 using GaisanParts::ValueCol;
 constexpr int HeaderRows = 8, AreaRow = 8;
 constexpr size_t HeaderAreas = 2;   // 建築面積, 延床面積 (rows 7 and 8)
@@ -66,24 +53,7 @@ const std::vector<Spread::ColumnDef> &priceLayout() {
 }
 }  // namespace
 
-std::function<void()> &F_単位単価::templateList() {
-    static std::function<void()> list;
-    return list;
-}
-
-F_単位単価 *F_単位単価::current() { return opened(); }
-
-F_単位単価 *F_単位単価::open() {
-    return static_cast<F_単位単価 *>(GaisanParts::openWindow(opened(), Haita::TaniTanka, [] { return new F_単位単価; }));
-}
-
-F_単位単価::F_単位単価() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {
-    Q_UNUSED(registered);
-    opened() = this;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(u("F_単位単価"));
-    setWindowTitle(u("単位単価"));
-
+F_単位単価::F_単位単価() : TemplateWindow(u("F_単位単価"), u("単位単価")) {
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(6, 2, 6, 6);
     v->setSpacing(6);
@@ -151,8 +121,6 @@ F_単位単価::F_単位単価() : QWidget(nullptr, Qt::Window | Qt::WindowStays
         if (col == ColPrice)
             recalc();
     });
-    // a window still loaded when the program ends gives its lock back
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { releaseLock(); });
 
     layTree(true);
     recalc();
@@ -172,12 +140,6 @@ F_単位単価::F_単位単価() : QWidget(nullptr, Qt::Window | Qt::WindowStays
         }
     Spread_C2->setActiveCell(ColPrice, m_returnRow);
     Spread_C1->setFocus();
-}
-
-F_単位単価::~F_単位単価() {
-    releaseLock();
-    if (opened() == this)
-        opened() = nullptr;
 }
 
 void F_単位単価::buildPrices() {
@@ -417,16 +379,4 @@ void F_単位単価::backClicked() {
     // a template that could not be stored is not thrown away by closing
     if (save() != Saved::Failed)
         close();
-}
-
-void F_単位単価::closeEvent(QCloseEvent *e) {
-    releaseLock();
-    e->accept();
-}
-
-void F_単位単価::releaseLock() {
-    if (!m_locked)
-        return;
-    m_locked = false;
-    GaisanParts::releaseLock();
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "records/M_単位単価.h"
 
-#include <QWidget>
+#include "core/M_排他処理.h"
+#include "records/GaisanParts.h"
+
 #include <functional>
 
 class QAction;
@@ -13,23 +15,12 @@ class Spread;
 // tree, rolled up the tree and times the floor area, kept under a number of
 // its own. Modeless and on top of the other windows; it holds the exclusive
 // lock of its kind from opening until it closes, whichever way it closes.
-class F_単位単価 : public QWidget {
+class F_単位単価 : public TemplateWindow<F_単位単価, Haita::TaniTanka, 2> {
 public:
-    // The amount comparison's 単位単価: takes the lock (refused: the refusal
-    // is shown and nothing opens) and shows a new window, or shows again the
-    // one already loaded. Returns the window, or nullptr.
-    static F_単位単価 *open();
-    static F_単位単価 *current();
-    // The template list that 全件表示 shows modally; registered by the list.
-    // While none is registered 全件表示 is disabled.
-    static std::function<void()> &templateList();
-
     // Price sheet rows: captions, the total line, then one line an item.
     static constexpr int CaptionRow = 1, TotalRow = 2, FirstLineRow = 3;
     static constexpr int LastRow = FirstLineRow + Tanka::MaxLines - 1;
     enum Col { ColName = 1, ColPrice, ColAmount, ColShare, ColLevel, ColParent, ColNo };
-
-    ~F_単位単価() override;
 
     Spread *Spread_C1, *Spread_C2;   // header sheet, price sheet
     QPushButton *Command1, *Command2, *Command3;   // 全件表示, 閉じる, 階入力
@@ -55,10 +46,8 @@ public:
     TankaTemplate sheetTemplate() const;
     int returnRow() const { return m_returnRow; }
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
 private:
+    friend class TemplateWindow<F_単位単価, Haita::TaniTanka, 2>;
     F_単位単価();
     void buildPrices();
     void layTree(bool markParents);
@@ -71,9 +60,7 @@ private:
     void enterPrices(bool shift);
     enum class Saved { NoNumber, Added, Asked, Failed };
     Saved save();
-    void releaseLock();
 
-    bool m_locked = true;
     bool m_recalcing = false;
     int m_returnRow = FirstLineRow;
 };

@@ -21,19 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPointer<F_躯体歩掛> &opened() {
-    static QPointer<F_躯体歩掛> w;
-    return w;
-}
-
-const bool registered = [] {
-    F_階構成入力::setTarget(1, [] {
-        F_躯体歩掛 *w = opened();
-        return w ? w->Spread_C1 : nullptr;
-    });
-    return true;
-}();
-
 using GaisanParts::ValueCol;
 constexpr int QuantityCol = 3;
 constexpr int HeaderRows = 12;   // captions in rows 1 to 11; row 12 stays empty
@@ -52,23 +39,7 @@ const RateRow RateRows[Bukake::Rows] = {{"ｺﾝｸﾘｰﾄ/延床", "m3", 3},
 
 }  // namespace
 
-std::function<void()> &F_躯体歩掛::templateList() {
-    static std::function<void()> list;
-    return list;
-}
-
-F_躯体歩掛 *F_躯体歩掛::current() { return opened(); }
-
-F_躯体歩掛 *F_躯体歩掛::open() {
-    return static_cast<F_躯体歩掛 *>(GaisanParts::openWindow(opened(), Haita::KutaiBukake, [] { return new F_躯体歩掛; }));
-}
-
-F_躯体歩掛::F_躯体歩掛() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {
-    opened() = this;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(u("F_躯体歩掛"));
-    setWindowTitle(u("躯体歩掛"));
-
+F_躯体歩掛::F_躯体歩掛() : TemplateWindow(u("F_躯体歩掛"), u("躯体歩掛")) {
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(6, 6, 6, 6);
     v->setSpacing(6);
@@ -102,8 +73,6 @@ F_躯体歩掛::F_躯体歩掛() : QWidget(nullptr, Qt::Window | Qt::WindowStays
     // a value typed and then left for the other sheet or a button counts as left
     connect(Spread_C1, &Spread::changed, this, [this](int col, int row) { headerLeft(col, row); });
     connect(Spread_C2, &Spread::changed, this, [this](int col, int row) { rateLeft(col, row); });
-    // a window still loaded when the program ends gives its lock back
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { releaseLock(); });
 
     // right of the comparison's sheet, near the top of the screen
     move(693, 13);
@@ -115,12 +84,6 @@ F_躯体歩掛::F_躯体歩掛() : QWidget(nullptr, Qt::Window | Qt::WindowStays
     Spread_C1->setActiveCell(ValueCol, 1);
     Spread_C2->setActiveCell(ValueCol, 2);
     Spread_C1->setFocus();
-}
-
-F_躯体歩掛::~F_躯体歩掛() {
-    releaseLock();
-    if (opened() == this)
-        opened() = nullptr;
 }
 
 void F_躯体歩掛::buildHeader() { GaisanParts::buildHeader(Spread_C1, HeaderRows, 11); }
@@ -273,16 +236,4 @@ bool F_躯体歩掛::save() {
 void F_躯体歩掛::closeClicked() {
     if (save())
         close();
-}
-
-void F_躯体歩掛::closeEvent(QCloseEvent *e) {
-    releaseLock();
-    e->accept();
-}
-
-void F_躯体歩掛::releaseLock() {
-    if (!m_locked)
-        return;
-    m_locked = false;
-    GaisanParts::releaseLock();
 }

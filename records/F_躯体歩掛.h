@@ -1,7 +1,9 @@
 #pragma once
 #include "records/M_躯体歩掛.h"
 
-#include <QWidget>
+#include "core/M_排他処理.h"
+#include "records/GaisanParts.h"
+
 #include <functional>
 
 class QPushButton;
@@ -12,19 +14,8 @@ class Spread;
 // quantities from floor areas and rates, kept under a number of its own.
 // Modeless and on top of the other windows; it holds the exclusive lock of
 // its kind from opening until it closes, whichever way it closes.
-class F_躯体歩掛 : public QWidget {
+class F_躯体歩掛 : public TemplateWindow<F_躯体歩掛, Haita::KutaiBukake, 1> {
 public:
-    // The structure comparison's 躯体歩掛: takes the lock (refused: the
-    // refusal is shown and nothing opens) and shows a new window, or shows
-    // again the one already loaded. Returns the window, or nullptr.
-    static F_躯体歩掛 *open();
-    static F_躯体歩掛 *current();
-    // The template list that 全件表示 shows modally; registered by the list.
-    // While none is registered 全件表示 is disabled.
-    static std::function<void()> &templateList();
-
-    ~F_躯体歩掛() override;
-
     Spread *Spread_C1, *Spread_C2;   // header sheet, rate sheet
     QPushButton *Command1, *Command2, *Command3;   // 全件表示, 閉じる, 階入力
     SheetEditMenu *editMenu;
@@ -44,10 +35,8 @@ public:
     BukakeFigures figures() const;
     BukakeTemplate sheetTemplate() const;
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
 private:
+    friend class TemplateWindow<F_躯体歩掛, Haita::KutaiBukake, 1>;
     F_躯体歩掛();
     void buildHeader();
     void buildRates();
@@ -58,6 +47,4 @@ private:
     void showQuantities(const BukakeFigures &f);
     // Saves as 閉じる does; false when the window must stay open.
     bool save();
-    void releaseLock();
-    bool m_locked = true;
 };

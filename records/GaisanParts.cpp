@@ -10,7 +10,9 @@
 #include "platform/Spread.h"
 #include "records/M_躯体歩掛.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
@@ -180,3 +182,26 @@ void showHeader(Spread *header, size_t areas, const BukakeTemplate &t) {
 }
 
 }  // namespace GaisanParts
+
+TemplateWindowBase::TemplateWindowBase(const QString &objectName, const QString &title)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(objectName);
+    setWindowTitle(title);
+    // a window still loaded when the program ends gives its lock back
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { releaseLock(); });
+}
+
+TemplateWindowBase::~TemplateWindowBase() { releaseLock(); }
+
+void TemplateWindowBase::closeEvent(QCloseEvent *e) {
+    releaseLock();
+    e->accept();
+}
+
+void TemplateWindowBase::releaseLock() {
+    if (!m_locked)
+        return;
+    m_locked = false;
+    GaisanParts::releaseLock();
+}

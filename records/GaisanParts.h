@@ -1,5 +1,9 @@
 #pragma once
+#include "records/F_階構成入力.h"
+
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 class Db;
@@ -73,3 +77,65 @@ void showHeader(Spread *header, size_t areas, const BukakeTemplate &t);
 void showListBehind(QWidget *window, const std::function<void()> &list);
 
 }  // namespace GaisanParts
+
+// A rough-estimate template window: modeless and on top of the other
+// windows, deleted when it closes; it holds the exclusive lock of its kind
+// from opening until it closes, whichever way it closes (its buttons, the
+// close box, the main window closing) and gives it back when the program
+// ends while it is still loaded, hidden or not.
+class TemplateWindowBase : public QWidget {
+public:
+    ~TemplateWindowBase() override;
+
+protected:
+    TemplateWindowBase(const QString &objectName, const QString &title);
+    void closeEvent(QCloseEvent *e) override;
+    void releaseLock();
+
+private:
+    bool m_locked = true;
+};
+
+// The one window W of a template kind: `LockKind` its Haita kind,
+// `FloorTarget` its Gaisan_Kind for the floor input, whose 階構成 goes into
+// W's header sheet Spread_C1. W derives from TemplateWindow<W, ...> and
+// befriends it (its constructor is private: windows open through open()).
+template <class W, long LockKind, int FloorTarget>
+class TemplateWindow : public TemplateWindowBase {
+public:
+    // Takes the lock (refused: the refusal is shown and nothing opens) and
+    // shows a new window, or shows again the one already loaded. Returns the
+    // window, or nullptr.
+    static W *open() {
+        return static_cast<W *>(GaisanParts::openWindow(loaded(), LockKind, [] {
+            W *w = new W;
+            loaded() = w;
+            return w;
+        }));
+    }
+    static W *current() { return loaded(); }
+    // The template list that 全件表示 shows modally; registered by the list.
+    // While none is registered 全件表示 is disabled.
+    static std::function<void()> &templateList() {
+        static std::function<void()> list;
+        return list;
+    }
+
+protected:
+    TemplateWindow(const QString &objectName, const QString &title) : TemplateWindowBase(objectName, title) {
+        Q_UNUSED(registered);
+    }
+
+private:
+    static QPointer<W> &loaded() {
+        static QPointer<W> w;
+        return w;
+    }
+    static inline const bool registered = [] {
+        F_階構成入力::setTarget(FloorTarget, [] {
+            W *w = loaded();
+            return w ? w->Spread_C1 : nullptr;
+        });
+        return true;
+    }();
+};

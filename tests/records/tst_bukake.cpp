@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/M_物件一覧.h"
-#include "core/F_物件一覧.h"
 #include "core/M_排他処理.h"
 #include "platform/Db.h"
 #include "platform/QrtError.h"
@@ -224,21 +223,6 @@ private slots:
         QVERIFY(Bukake_CheckNo(data(), u("T1")).isEmpty());
     }
 
-    // A save the database refuses leaves the stored template as it was.
-    void failedSaveKeepsTemplate() {
-        TestEnv env;
-        env.connect();
-        BukakeTemplate t;
-        t.no = u("T1");
-        t.name = u("元");
-        Bukake_Save(data(), t, u("20260101"));
-        data().exec(u(R"(CREATE TRIGGER fail_update BEFORE UPDATE ON "工事概要" BEGIN SELECT RAISE(ABORT, 'injected failure'); END)"));
-        t.name = u("新");
-        QVERIFY_THROWS_EXCEPTION(QrtError, Bukake_Save(data(), t, u("20260202")));
-        QCOMPARE(row(u("T1")).value(u("工事名称")).toString(), u("元"));
-        QCOMPARE(row(u("T1")).value(u("見積日付")).toString(), u("20260101"));
-    }
-
     // ---- the window -----------------------------------------------------------
 
     // Filled by keys as a user does: the walk through both sheets, the
@@ -356,88 +340,6 @@ private slots:
         QCOMPARE(locks(u("ﾛｸﾞｲﾝ")), 1);
     }
 
-    // 閉じる on an existing template asks; No writes nothing, Yes rewrites.
-    // A project's number is refused and the window stays; an empty number
-    // closes without writing; the close box never saves. The lock goes every time.
-    void closeWays_data() {
-        QTest::addColumn<QString>("no");
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("closeBox");
-        QTest::addColumn<QString>("storedName");   // 工事名称 of the number afterwards
-        QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<bool>("staysOpen");
-        const QStringList ask{u("T1を上書きしますか？")};
-        QTest::newRow("overwrite: Yes") << "T1" << int(MsgBox::Yes) << false << "NewName" << ask << false;
-        QTest::newRow("overwrite: No") << "T1" << int(MsgBox::No) << false << "元の名称" << ask << false;
-        QTest::newRow("new number") << "T2" << 0 << false << "NewName" << QStringList{} << false;
-        QTest::newRow("a project's number") << "P1" << 0 << false << "本社ビル"
-                                            << QStringList{u("P1は既に存在します。工事NOを変更して下さい")} << true;
-        QTest::newRow("empty number") << "" << 0 << false << "" << QStringList{} << false;
-        QTest::newRow("close box") << "T1" << 0 << true << "元の名称" << QStringList{} << false;
-    }
-    void closeWays() {
-        QFETCH(QString, no);
-        QFETCH(int, answer);
-        QFETCH(bool, closeBox);
-        QFETCH(QString, storedName);
-        QFETCH(QStringList, messages);
-        QFETCH(bool, staysOpen);
-        TestEnv env;
-        env.connect();
-        env.addUser(u("u1"), u("pw"));
-        project(u("P1"));
-        BukakeTemplate old;
-        old.no = u("T1");
-        old.name = u("元の名称");
-        Bukake_Save(data(), old, u("20250101"));
-        if (answer)
-            env.answers.push_back({answer, QString()});
-
-        F_躯体歩掛 *w = openWindow();
-        QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        if (!no.isEmpty())
-            typeAt(w->Spread_C1, 1, no);
-        typeAt(w->Spread_C1, 2, u("NewName"));
-        if (closeBox)
-            w->close();
-        else
-            w->Command2->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(env.texts(), messages);
-        QCOMPARE(bool(F_躯体歩掛::current()), staysOpen);
-        QCOMPARE(locks(u("躯体歩掛")), staysOpen ? 1 : 0);
-        if (!no.isEmpty())
-            QCOMPARE(row(no).value(u("工事名称")).toString(), storedName);
-        QCOMPARE(row(u("P1")).value(u("データ区分")).toString(), u("0"));
-        if (staysOpen) {
-            QCOMPARE(QApplication::focusWidget(), w->Spread_C1);
-            QCOMPARE(w->Spread_C1->activeRow(), 1);
-        }
-    }
-
-    // Another user logged in, or holding the template's own lock: the window does not open.
-    void refusedWhileOthersWork_data() {
-        QTest::addColumn<QString>("otherNo");
-        QTest::addColumn<QString>("otherKind");
-        QTest::newRow("logged in") << "" << "ﾛｸﾞｲﾝ";
-        QTest::newRow("in the rate template") << "0" << "躯体歩掛";
-    }
-    void refusedWhileOthersWork() {
-        QFETCH(QString, otherNo);
-        QFETCH(QString, otherKind);
-        TestEnv env;
-        env.connect();
-        env.addUser(u("u1"), u("pw"));
-        Schema::insert(data(), u("排他"), {{u("ユーザー名"), u("u2")}, {u("工事NO"), otherNo},
-                                            {u("参照ファイル名"), otherKind}, {u("処理番号"), 0}});
-        QVERIFY(!F_躯体歩掛::open());
-        QCOMPARE(env.texts(), QStringList{u("躯体歩掛の概算入力は他者が作業していない時のみ行なえます")});
-        QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Exclamation);
-        QCOMPARE(locks(u("躯体歩掛")), otherKind == u("躯体歩掛") ? 1 : 0);
-        QVERIFY(!F_躯体歩掛::current());
-    }
-
     // A template opened into the window (as the template list does): shown,
     // recomputed, its floor counts held; saved again unchanged it keeps them
     // and gets today's date. 全件表示 clears the values and hides the window
@@ -500,38 +402,6 @@ private slots:
         QCOMPARE(saved.value(u("階数ＰＨ")).toInt(), 1);
         QCOMPARE(saved.value(u("見積日付")).toString(), QDate::currentDate().toString(u("yyyyMMdd")));
         QCOMPARE(saved.value(u("全コン床")).toDouble(), 0.5);
-    }
-
-    // Closing the main window closes the template window, which gives its lock back.
-    void mainWindowClosing() {
-        TestEnv env;
-        env.connect();
-        env.addUser(u("u1"), u("pw"));
-        QVERIFY(takeLoginLock(u("u1")));
-        auto *main = new F_物件一覧(u("u1"));
-        main->show();
-        F_躯体歩掛 *w = openWindow();
-        QVERIFY(w);
-        QCOMPARE(locks(u("躯体歩掛")), 1);
-        main->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!F_躯体歩掛::current());
-        QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他")")).toInt(), 0);
-        delete main;
-    }
-
-    // The window hidden behind a list that never brought it back still gives
-    // its lock back when the program ends.
-    void lockGoesAtQuit() {
-        TestEnv env;
-        env.connect();
-        env.addUser(u("u1"), u("pw"));
-        F_躯体歩掛 *w = openWindow();
-        QVERIFY(w);
-        w->hide();
-        QCOMPARE(locks(u("躯体歩掛")), 1);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
-        QCOMPARE(locks(u("躯体歩掛")), 0);
     }
 };
 

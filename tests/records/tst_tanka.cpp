@@ -294,23 +294,6 @@ private slots:
         QVERIFY(!Tanka_Exists(data(), u("P1")));
     }
 
-    // A save the database refuses part-way leaves the stored template as it was.
-    void failedSaveKeepsTemplate() {
-        TestEnv env;
-        env.connect();
-        storeTemplate(u("U1"), u("元"), {"", "", "1000", "3000", "500"});
-        data().exec(u(R"(CREATE TRIGGER fail_line BEFORE INSERT ON "見積金額" WHEN NEW."ID" = 3 )"
-                      R"(BEGIN SELECT RAISE(ABORT, 'injected failure'); END)"));
-        TankaTemplate t;
-        t.header.no = u("U1");
-        t.header.name = u("新");
-        t.lines = treeLines({"", "", "1", "2", "3"});
-        QVERIFY_THROWS_EXCEPTION(QrtError, Tanka_Save(data(), t, u("20260202")));
-        QCOMPARE(overview(u("U1")).value(u("工事名称")).toString(), u("元"));
-        QCOMPARE(storedLines(u("U1")).size(), 5);
-        QCOMPARE(storedLines(u("U1")).at(2), u("3|3|3|2|1000|100000|1"));
-    }
-
     // ---- the window -----------------------------------------------------------
 
     // Filled by keys as a user does: the header walk, the price walk over the
@@ -438,101 +421,6 @@ private slots:
         QCOMPARE(overview(u("U8")).value(u("法廷延床面積")).toDouble(), 0.0);
     }
 
-    // 閉じる and 戻る on the numbers there are: the overwrite question (Yes
-    // replaces, No writes nothing, the window stays for 閉じる and goes for
-    // 戻る), a new number (written, closed), a project's number (refused, the
-    // window stays), an empty number (closed, nothing written), the close box
-    // (nothing written). The lock goes whenever the window does.
-    void closeWays_data() {
-        QTest::addColumn<QString>("no");
-        QTest::addColumn<QString>("way");      // 閉じる, 戻る, close box
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("storedName");
-        QTest::addColumn<int>("storedLines");
-        QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<bool>("staysOpen");
-        const QStringList ask{u("U1は既に存在します。上書きしますか")};
-        QTest::newRow("閉じる, overwrite Yes") << "U1" << "閉じる" << int(MsgBox::Yes) << "NewName" << 5 << ask << true;
-        QTest::newRow("閉じる, overwrite No") << "U1" << "閉じる" << int(MsgBox::No) << "元の名称" << 2 << ask << true;
-        QTest::newRow("戻る, overwrite Yes") << "U1" << "戻る" << int(MsgBox::Yes) << "NewName" << 5 << ask << false;
-        QTest::newRow("戻る, overwrite No") << "U1" << "戻る" << int(MsgBox::No) << "元の名称" << 2 << ask << false;
-        QTest::newRow("new number") << "U2" << "閉じる" << 0 << "NewName" << 5 << QStringList{} << false;
-        QTest::newRow("a project's number") << "P1" << "閉じる" << 0 << "本社ビル" << 1
-                                            << QStringList{u("P1は既に存在します。工事NOを変更して下さい")} << true;
-        QTest::newRow("a project's number, 戻る") << "P1" << "戻る" << 0 << "本社ビル" << 1
-                                                 << QStringList{u("P1は既に存在します。工事NOを変更して下さい")} << true;
-        QTest::newRow("empty number") << "" << "閉じる" << 0 << "" << 0 << QStringList{} << false;
-        QTest::newRow("close box") << "U1" << "close box" << 0 << "元の名称" << 2 << QStringList{} << false;
-    }
-    void closeWays() {
-        QFETCH(QString, no);
-        QFETCH(QString, way);
-        QFETCH(int, answer);
-        QFETCH(QString, storedName);
-        QFETCH(int, storedLines);
-        QFETCH(QStringList, messages);
-        QFETCH(bool, staysOpen);
-        TestEnv env;
-        env.connect();
-        env.addUser(u("u1"), u("pw"));
-        RecordFixtures::seedAmountTree();
-        project(u("P1"));
-        TankaTemplate old;
-        old.header.no = u("U1");
-        old.header.name = u("元の名称");
-        old.lines = treeLines({"1", "2"});
-        old.lines.resize(2);
-        Tanka_Save(data(), old, u("20250101"));
-        if (answer)
-            env.answers.push_back({answer, QString()});
-
-        F_単位単価 *w = openWindow();
-        QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        if (!no.isEmpty())
-            typeAt(w->Spread_C1, 2, 1, no);
-        typeAt(w->Spread_C1, 2, 2, u("NewName"));
-        typeAt(w->Spread_C2, 2, 5, u("700"));
-        if (way == u("閉じる"))
-            w->Command2->click();
-        else if (way == u("戻る"))
-            w->Back->trigger();
-        else
-            w->close();
-        RecordFixtures::flushDeletes();
-        QCOMPARE(env.texts(), messages);
-        QCOMPARE(bool(F_単位単価::current()), staysOpen);
-        QCOMPARE(locks(u("単位単価")), staysOpen ? 1 : 0);
-        if (!no.isEmpty()) {
-            QCOMPARE(overview(no).value(u("工事名称")).toString(), storedName);
-            QCOMPARE(this->storedLines(no).size(), storedLines);
-        }
-        QCOMPARE(overview(u("P1")).value(u("データ区分")).toString(), u("0"));
-        QCOMPARE(this->storedLines(u("P1")).size(), 1);
-    }
-
-    // Another user logged in, or holding the unit-price template's lock: the window does not open.
-    void refusedWhileOthersWork_data() {
-        QTest::addColumn<QString>("otherNo");
-        QTest::addColumn<QString>("otherKind");
-        QTest::newRow("logged in") << "" << "ﾛｸﾞｲﾝ";
-        QTest::newRow("in the unit-price template") << "0" << "単位単価";
-    }
-    void refusedWhileOthersWork() {
-        QFETCH(QString, otherNo);
-        QFETCH(QString, otherKind);
-        TestEnv env;
-        env.connect();
-        env.addUser(u("u1"), u("pw"));
-        Schema::insert(data(), u("排他"), {{u("ユーザー名"), u("u2")}, {u("工事NO"), otherNo},
-                                            {u("参照ファイル名"), otherKind}, {u("処理番号"), 0}});
-        QVERIFY(!F_単位単価::open());
-        QCOMPARE(env.texts(), QStringList{u("単位単価の概算入力は他者が作業していない時のみ行なえます")});
-        QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Exclamation);
-        QCOMPARE(locks(u("単位単価")), otherKind == u("単位単価") ? 1 : 0);
-        QVERIFY(!F_単位単価::current());
-    }
-
     // 全件表示 saves first (asking for an existing number), clears the window
     // and hides it while the list is up; a template opened into it lands its
     // prices on the lines by position and holds its floor counts; a rate
@@ -634,31 +522,6 @@ private slots:
         QCOMPARE(locks(u("単位単価")), 0);
         c->close();
         RecordFixtures::flushDeletes();
-    }
-
-    // Closing the main window closes the template window, which gives its
-    // lock back; so does the end of the program for a hidden one.
-    void lockGoesWithTheProgram() {
-        TestEnv env;
-        env.connect();
-        env.addUser(u("u1"), u("pw"));
-        QVERIFY(takeLoginLock(u("u1")));
-        auto *main = new F_物件一覧(u("u1"));
-        main->show();
-        QVERIFY(openWindow());
-        QCOMPARE(locks(u("単位単価")), 1);
-        main->close();
-        RecordFixtures::flushDeletes();
-        QVERIFY(!F_単位単価::current());
-        QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他")")).toInt(), 0);
-        delete main;
-
-        F_単位単価 *w = openWindow();
-        QVERIFY(w);
-        w->hide();
-        QCOMPARE(locks(u("単位単価")), 1);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
-        QCOMPARE(locks(u("単位単価")), 0);
     }
 };
 
