@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <archive.h>
@@ -374,18 +373,24 @@ private:
     std::vector<int> m_prev;
 };
 
-const quint16 *crcTable() {
-    static const auto table = [] {
-        std::array<quint16, 256> t{};
+// The byte table, and seven more that take a byte further on, so that
+// eight bytes go at once.
+using CrcTables = std::array<std::array<quint16, 256>, 8>;
+const CrcTables &crcTables() {
+    static const CrcTables tables = [] {
+        CrcTables t{};
         for (unsigned i = 0; i < 256; ++i) {
             unsigned c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
-            t[i] = quint16(c);
+            t[0][i] = quint16(c);
         }
+        for (size_t k = 1; k < 8; ++k)
+            for (unsigned i = 0; i < 256; ++i)
+                t[k][i] = quint16((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
         return t;
     }();
-    return table.data();
+    return tables;
 }
 
 void le16(QByteArray &b, unsigned v) {
@@ -430,10 +435,15 @@ QByteArray readAll(const QString &path) {
     return b;
 }
 
+// Through a temporary file renamed over the old one. Not forced to the
+// disk: the archive is a work file, and the parts made of it are.
 void writeAll(const QString &path, const QByteArray &data) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw QrtError(75, QStringLiteral("%1 に書き込めません: %2").arg(path, f.errorString()));
+    QTemporaryFile next(path + QStringLiteral(".XXXXXX"));
+    if (!next.open() || next.write(data) != data.size() || !next.flush())
+        throw QrtError(75, QStringLiteral("%1 に書き込めません: %2").arg(path, next.errorString()));
+    if (std::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        throw QrtError(75, QStringLiteral("%1 に書き込めません: %2").arg(path, qt_error_string(errno)));
+    next.setAutoRemove(false);
 }
 
 }  // namespace
@@ -445,9 +455,20 @@ QString baseName(const QString &name) {
 }
 
 quint16 crc16(const QByteArray &data, quint16 crc) {
-    const quint16 *t = crcTable();
-    for (char ch : data)
-        crc = quint16(t[(crc ^ quint8(ch)) & 0xFF] ^ (crc >> 8));
+    const CrcTables &t = crcTables();
+    const auto *p = reinterpret_cast<const std::uint8_t *>(data.constData());
+    qsizetype n = data.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            v ^= crc;
+            crc = quint16(t[7][v & 0xFF] ^ t[6][(v >> 8) & 0xFF] ^ t[5][(v >> 16) & 0xFF] ^ t[4][(v >> 24) & 0xFF] ^
+                          t[3][(v >> 32) & 0xFF] ^ t[2][(v >> 40) & 0xFF] ^ t[1][(v >> 48) & 0xFF] ^ t[0][v >> 56]);
+        }
+    }
+    for (; n > 0; ++p, --n)
+        crc = quint16(t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8));
     return crc;
 }
 
@@ -721,7 +742,12 @@ std::vector<Info> list(const QString &archive, qint64 maxEntry, qint64 maxTotal)
 void pack(const QString &file, const QString &archivePath, qint64 maxEntry) {
     Entry mine;
     mine.name = QFileInfo(file).fileName();
-    mine.data = readAll(file);
+    // mapped, not copied: the packer reads it once
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw QrtError(53, QStringLiteral("%1 を開けません: %2").arg(file, in.errorString()));
+    const uchar *mapped = in.size() > 0 ? in.map(0, in.size()) : nullptr;
+    mine.data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), in.size()) : readAll(file);
     mine.modified = QFileInfo(file).lastModified();
     std::vector<Entry> entries;
     if (QFileInfo::exists(archivePath))
