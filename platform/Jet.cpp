@@ -57,6 +57,17 @@ QVariant fixedValue(const MdbField &f, int type) {
     }
     throw QrtError(QrtError::BadFile, QStringLiteral("ファイルの内容が壊れています。"));
 }
+
+// A table's rows counted as a plain scan finds them. libmdb ends a scan
+// quietly at a page it cannot read (past the end of a cut file), so the
+// count is all there is to tell a short table from a whole one.
+unsigned scannedRows(MdbTableDef *t) {
+    mdb_rewind_table(t);
+    unsigned n = 0;
+    while (mdb_fetch_row(t))
+        ++n;
+    return n;
+}
 }
 
 JetSource::JetSource(const QString &path) : m_path(path) {
@@ -84,6 +95,54 @@ JetSource::JetSource(const QString &path) : m_path(path) {
         if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
             m_tables << QString::fromUtf8(entry->object_name);
     }
+    try {
+        checkWhole(fi.size());
+    } catch (...) {
+        mdb_close(mdb);
+        m_mdb = nullptr;
+        throw;
+    }
+}
+
+[[noreturn]] void JetSource::damaged(const QString &cause) const {
+    throw QrtError(QrtError::BadFile, QStringLiteral("ファイル '%1' は壊れています（%2）。取り込めません。")
+                                          .arg(QFileInfo(m_path).fileName(), cause));
+}
+
+void *JetSource::tableDef(const QString &stored) const {
+    MdbHandle *mdb = handle(m_mdb);
+    QByteArray name = stored.toUtf8();
+    MdbTableDef *t = mdb_read_table_by_name(mdb, name.data(), MDB_TABLE);
+    if (!t || !mdb_read_columns(t)) {
+        if (t)
+            mdb_free_tabledef(t);
+        // the catalog names it, so its definition is there unless the file is cut
+        damaged(QStringLiteral("テーブル「%1」の定義が読めません").arg(stored));
+    }
+    return t;
+}
+
+void JetSource::checkRows(void *def, const QString &stored, unsigned scanned) const {
+    const unsigned defined = static_cast<MdbTableDef *>(def)->num_rows;
+    if (scanned < defined)
+        damaged(QStringLiteral("テーブル「%1」の %2 行のうち %3 行しか読めません").arg(stored).arg(defined).arg(scanned));
+}
+
+// Every table read through once before anything is taken from the file:
+// a file cut short (a copy broken off, a full disk) must be refused whole,
+// never imported as a project with rows missing.
+void JetSource::checkWhole(qint64 size) {
+    MdbHandle *mdb = handle(m_mdb);
+    if (mdb->fmt->pg_size > 0 && size % mdb->fmt->pg_size != 0)
+        damaged(QStringLiteral("ファイルの長さ %1 バイトがページの大きさ %2 バイトの倍数ではありません")
+                    .arg(size)
+                    .arg(qlonglong(mdb->fmt->pg_size)));
+    QStringList all{QStringLiteral("MSysObjects")};
+    all << m_tables;
+    for (const QString &stored : all) {
+        TableDef def{static_cast<MdbTableDef *>(tableDef(stored))};
+        checkRows(def.t, stored, scannedRows(def.t));
+    }
 }
 
 JetSource::~JetSource() {
@@ -97,10 +156,7 @@ QStringList JetSource::columns(const QString &table) {
     const QString stored = findTable(table);
     if (stored.isEmpty())
         noTable(table);
-    QByteArray name = stored.toUtf8();
-    TableDef def{mdb_read_table_by_name(handle(m_mdb), name.data(), MDB_TABLE)};
-    if (!def.t || !mdb_read_columns(def.t))
-        noTable(table);
+    TableDef def{static_cast<MdbTableDef *>(tableDef(stored))};
     QStringList out;
     for (unsigned i = 0; i < def.t->num_cols; ++i)
         out << QString::fromUtf8(static_cast<MdbColumn *>(g_ptr_array_index(def.t->columns, i))->name);
@@ -112,10 +168,7 @@ QList<SourceRow> JetSource::rows(const QString &table) {
     if (stored.isEmpty())
         noTable(table);
     MdbHandle *mdb = handle(m_mdb);
-    QByteArray name = stored.toUtf8();
-    TableDef def{mdb_read_table_by_name(mdb, name.data(), MDB_TABLE)};
-    if (!def.t || !mdb_read_columns(def.t))
-        noTable(table);
+    TableDef def{static_cast<MdbTableDef *>(tableDef(stored))};
     MdbTableDef *t = def.t;
     const unsigned n = t->num_cols;
     auto names = QSharedPointer<QStringList>::create();
@@ -163,5 +216,6 @@ QList<SourceRow> JetSource::rows(const QString &table) {
         }
         out << SourceRow(names, values);
     }
+    checkRows(t, stored, unsigned(out.size()));
     return out;
 }

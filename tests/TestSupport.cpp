@@ -1,11 +1,15 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
+#include "core/F_物件一覧.h"
 #include "core/M_DB_Open.h"
 #include "core/M_ユーザー.h"
 #include "platform/Db.h"
 #include "platform/Modal.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QInputMethodEvent>
 #include <QProcess>
 #include <QRegularExpression>
@@ -107,4 +111,24 @@ bool inputMethodOn(QObject *o) {
     QInputMethodQueryEvent q(Qt::ImEnabled);
     QCoreApplication::sendEvent(o, &q);
     return q.value(Qt::ImEnabled).toBool();
+}
+
+QString fixturePath(const QString &relative) {
+    QString base = qEnvironmentVariable("QRTYV_FIXTURES");
+    if (base.isEmpty())
+        base = QStringLiteral(QRTYV_FIXTURES_DIR);
+    return base + QLatin1Char('/') + relative;
+}
+
+void pickImportEntry(F_物件一覧 &w, const QString &submenu, const QString &trigger) {
+    QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
+    auto *out = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(out);
+    QCOMPARE(out->objectName(), QStringLiteral("Out"));
+    QMenu *sub = w.menu(submenu);
+    out->setActiveAction(sub->menuAction());
+    QTest::keyClick(out, Qt::Key_Right);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(sub));
+    sub->setActiveAction(w.action(trigger));
+    QTest::keyClick(sub, Qt::Key_Return);
 }

@@ -34,6 +34,15 @@ private:
     QByteArray m_oldData, m_oldConfig;
 };
 
+class F_物件一覧;
+// Opens 外部入力 with Alt+G and picks the entry `trigger` of its submenu
+// `submenu` by keys (Right into the submenu, Return on the entry).
+void pickImportEntry(F_物件一覧 &w, const QString &submenu, const QString &trigger);
+
+// A file below tests/fixtures, by its relative path ("jet/rc_sample.R22").
+// Tests check that it exists and fail when it does not.
+QString fixturePath(const QString &relative);
+
 // Drops every table of both test databases on the PostgreSQL server.
 void resetPostgres(const QString &server);
 

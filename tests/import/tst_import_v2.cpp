@@ -27,7 +27,8 @@
 namespace {
 Db &data() { return *G().DbData; }
 
-QString fixture(const char *name) { return QStringLiteral(QRTYV_SHARED_FIXTURES "/jet/") + u(name); }
+QString fixture(const char *name) { return fixturePath(u("jet/") + u(name)); }
+QString fixture(const QString &name) { return fixturePath(u("jet/") + name); }
 
 // The project's rows of a table, each as "column=value|…" over the named
 // columns, in the order of `order`.
@@ -95,6 +96,7 @@ QStringList snapshot(const QString &no) {
     return out;
 }
 QString today() { return QDate::currentDate().toString(u("yyyyMMdd")); }
+
 }  // namespace
 
 // The version-2 file imports on the shared fixtures (see their README).
@@ -105,8 +107,8 @@ class TstImportV2 : public QObject {
 
 private slots:
     void init() {
-        if (!QFileInfo::exists(fixture("rc_sample.R22")))
-            QSKIP("the shared Jet fixtures are not there");
+        for (const char *name : {"rc_sample.R22", "rc_empty.R22", "steel_sample.SD2", "fin_sample.FD2"})
+            QVERIFY2(QFileInfo::exists(fixture(name)), name);
         env = std::make_unique<TestEnv>();
         env->connect();
         Load_KaiKouseiTable();
@@ -234,7 +236,7 @@ private slots:
         const QStringList before = snapshot(u("X1"));
         data().exec(QStringLiteral("CREATE TRIGGER injected BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'injected'); END")
                         .arg(Db::quoted(lateTable)));
-        JetSource src(QStringLiteral(QRTYV_SHARED_FIXTURES "/jet/") + file);
+        JetSource src(fixture(file));
         try {
             if (file.endsWith(u("R22")))
                 RC2_Import(data(), src, target(u("X1"), true, true, false));
@@ -435,7 +437,7 @@ private slots:
                 // typed into the dialog's file name box, as a user would
                 auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
                 QVERIFY(name);
-                name->setText(QStringLiteral(QRTYV_SHARED_FIXTURES "/jet/") + file);
+                name->setText(fixture(file));
                 QMetaObject::invokeMethod(fd, "accept", Qt::DirectConnection);
                 return;
             }
@@ -444,17 +446,7 @@ private slots:
             f.textNo->setText(u("M1"));
             f.cmdOK->click();
         });
-        // Alt+G opens 外部入力; the submenu and its Ver.2 entry are picked by keys
-        QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
-        auto *out = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(out);
-        QCOMPARE(out->objectName(), u("Out"));
-        QMenu *sub = w.menu(submenu);
-        out->setActiveAction(sub->menuAction());
-        QTest::keyClick(out, Qt::Key_Right);
-        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(sub));
-        sub->setActiveAction(w.action(trigger));
-        QTest::keyClick(sub, Qt::Key_Return);
+        pickImportEntry(w, submenu, trigger);
         QTRY_VERIFY2(seen.size() == 2, qPrintable(seen.join(u(",")) + u(" popup: ") + (QApplication::activePopupWidget() ? QApplication::activePopupWidget()->objectName() : QString())));
         QCOMPARE(seen, (QStringList{u("CommonDialog1"), u("F_QRT取込")}));
         QCOMPARE(locks, (QStringList{u("外部入出力"), u("外部入出力")}));
@@ -467,6 +459,62 @@ private slots:
             listed = listed || w.Spread_A->text(2, r) == u("M1");
         QVERIFY(listed);
         QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "処理番号" = 0 AND "工事NO" = '0')")).toInt(), 0);
+        w.close();
+    }
+
+    // A file cut short at a page near its end, chosen over an existing
+    // project: refused as damaged before any question, the project as it was.
+    void cutFileMenu_data() {
+        QTest::addColumn<QString>("submenu");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("RC") << u("OutIn_R") << u("OutIn_R_2") << u("rc_sample.R22") << 51;
+        QTest::newRow("steel") << u("OutIn_u") << u("OutIn_u_2") << u("steel_sample.SD2") << 57;
+        QTest::newRow("finishing") << u("OutIn_f") << u("OutIn_f_2") << u("fin_sample.FD2") << 36;
+    }
+    void cutFileMenu() {
+        QFETCH(QString, submenu);
+        QFETCH(QString, trigger);
+        QFETCH(QString, file);
+        QFETCH(int, pages);
+        QFile whole(fixture(file));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QString cut = env->folder() + u("/") + file;
+        {
+            QFile f(cut);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(whole.readAll().left(pages * 4096));
+        }
+        project(u("X1"));
+        const QStringList before = snapshot(u("X1"));
+        env->addUser(u("A"), u("pw"));
+        takeLoginLock(u("A"));
+        F_物件一覧 w(u("A"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QStringList seen;
+        Modal::setHandler([&](QDialog &d) {
+            seen << d.objectName();
+            if (auto *fd = qobject_cast<QFileDialog *>(&d)) {
+                fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(cut);
+                QMetaObject::invokeMethod(fd, "accept", Qt::DirectConnection);
+                return;
+            }
+            // every question answered yes
+            auto &f = static_cast<F_QRT取込 &>(d);
+            f.textNo->setText(u("X1"));
+            f.cmdOK->click();
+        });
+        pickImportEntry(w, submenu, trigger);
+        QTRY_VERIFY(!env->boxes.isEmpty());
+        QCOMPARE(seen, QStringList{u("CommonDialog1")});
+        const QString text = env->lastText();
+        QVERIFY2(text.contains(file) && text.contains(u("壊れています")), qPrintable(text));
+        QCOMPARE(env->boxes.last().icon, MsgBox::Icon::Critical);
+        QVERIFY(!env->texts().contains(u("終了しました。")));
+        QVERIFY(!env->texts().contains(u("QRT FN取り込みが終了しました.")));
+        QCOMPARE(snapshot(u("X1")), before);
         w.close();
     }
 };

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "import/M_VERIDAN取込.h"
 #include "platform/Jet.h"
 #include "platform/QrtError.h"
@@ -12,7 +13,7 @@ class TstVeridan : public QObject {
     Q_OBJECT
 
     static QString fixture(const char *name) {
-        return QDir(QStringLiteral(QRTYV_SHARED_FIXTURES "/jet")).filePath(u(name));
+        return fixturePath(u("jet/") + u(name));
     }
 
 public:
@@ -116,8 +117,8 @@ public:
 
 private slots:
     void versionTwoFile() {
-        if (!QFileInfo::exists(fixture("veridan_sample.ud2")))
-            QSKIP("the Jet fixtures are absent");
+        QVERIFY(QFileInfo::exists(fixture("veridan_sample.ud2")));
+        QVERIFY(QFileInfo::exists(fixture("veridan_empty.ud2")));
         JetSource src(fixture("veridan_sample.ud2"));
         const std::vector<Veridan::Record> records = Veridan::fromSource(src);
         QCOMPARE(records.size(), size_t(29));

@@ -29,7 +29,7 @@ using namespace TakeoffFixtures;
 
 namespace {
 Db &data() { return dbData(); }
-QString fixture(const char *name) { return QStringLiteral(QRTYV_SHARED_FIXTURES "/jet/") + u(name); }
+QString fixture(const char *name) { return fixturePath(u("jet/") + u(name)); }
 const QString Local = QStringLiteral("(local)");
 
 // The project's VERIDAN内訳 as "SEQ|階層|属性|名称|金額1|金額2|金額3", in SEQ order.
@@ -158,8 +158,7 @@ private slots:
     // The version-2 file into a new number: every kept row in build order,
     // an overview with the name and the day, the amount sheet's totals.
     void versionTwoNew() {
-        if (!QFileInfo::exists(fixture("veridan_sample.ud2")))
-            QSKIP("the shared Jet fixtures are not there");
+        QVERIFY(QFileInfo::exists(fixture("veridan_sample.ud2")));
         QStringList seen;
         QString name;
         answerTarget(seen, u("V1"), &name);
@@ -184,8 +183,7 @@ private slots:
     // Into an existing project: only the VERIDAN question; the overview
     // stays as it was and the flag is not raised; the old breakdown goes.
     void versionTwoExisting() {
-        if (!QFileInfo::exists(fixture("veridan_sample.ud2")))
-            QSKIP("the shared Jet fixtures are not there");
+        QVERIFY(QFileInfo::exists(fixture("veridan_sample.ud2")));
         existing(u("E1"));
         const QStringList before = overview(u("E1"));
         QStringList seen;
@@ -202,8 +200,7 @@ private slots:
 
     // An empty source is refused before any question, nothing written.
     void emptySources() {
-        if (!QFileInfo::exists(fixture("veridan_empty.ud2")))
-            QSKIP("the shared Jet fixtures are not there");
+        QVERIFY(QFileInfo::exists(fixture("veridan_empty.ud2")));
         existing(u("E1"));
         QStringList seen;
         answerTarget(seen, u("E1"));
@@ -262,7 +259,7 @@ private slots:
                               R"((2,1,0,0,0,0,0,0,0,2,'M','M',NULL,'小計',1,1,1))")});
         makeSource(Local, u("V30_旧ビル"),
                    {create, u(R"(INSERT INTO "内訳明細" VALUES (1,0,0,0,0,0,0,0,0,1,'S','M','建築',NULL,1,1,1), )"
-                              R"((2,1,0,0,0,0,0,0,0,1,'M','S',NULL,')") + QString(100, u'長') + u(R"(',1,1,1))")});
+                              R"((2,1,0,0,0,0,0,0,0,1,'M','S',NULL,'杭工事',1e20,1,1))")});
 
         F_物件一覧 w(u("A"));
         w.show();
@@ -303,7 +300,7 @@ private slots:
                                                  u("3|1|M|設備|300|200|0")}));
         QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "処理番号" = 0 AND "工事NO" = '0')")).toInt(), 0);
 
-        // a name too long for the target, in the last row: nothing changes
+        // an amount too large for the target, in the last row: nothing changes
         seen.clear();
         env->boxes.clear();
         pick = u("旧ビル");

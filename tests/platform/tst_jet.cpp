@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "platform/Jet.h"
 #include "platform/QrtError.h"
 
@@ -7,7 +8,7 @@
 
 namespace {
 QString fixture(const QString &name) {
-    return QDir(QStringLiteral(QRTYV_SHARED_FIXTURES "/jet")).filePath(name);
+    return fixturePath(QStringLiteral("jet/") + name);
 }
 
 template <typename F>
@@ -35,11 +36,13 @@ private slots:
     void emptyTables();
     void badFiles_data();
     void badFiles();
+    void cutFiles_data();
+    void cutFiles();
 };
 
 void TestJet::init() {
-    if (!QFileInfo::exists(fixture(QStringLiteral("rc_sample.R22"))))
-        QSKIP("the Jet fixtures (../shared/fixtures/jet beside the source tree) are absent");
+    for (const char *name : {"rc_sample.R22", "rc_empty.R22", "fin_sample.FD2", "veridan_sample.ud2"})
+        QVERIFY2(QFileInfo::exists(fixture(QString::fromUtf8(name))), name);
 }
 
 void TestJet::nameKey_data() {
@@ -189,6 +192,49 @@ void TestJet::badFiles() {
         f.write(content);
     }
     QCOMPARE(errorOf([&] { JetSource src(path); src.tables(); }), long(QrtError::BadFile));
+}
+
+// A file broken off short (a copy or download cut at a page) is refused
+// when it is opened, with the file and the table that came up short named;
+// libmdb alone would read the cut tables as shorter or empty ones.
+void TestJet::cutFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("kept");
+    QTest::addColumn<QString>("cause");
+    const qint64 page = 4096;
+    QTest::newRow("RC quantities' rows") << "rc_sample.R22" << 51 * page << "「部位階別集計」の 30 行のうち 0 行";
+    QTest::newRow("RC floors' rows") << "rc_sample.R22" << 47 * page << "「階基準」の 14 行のうち 0 行";
+    QTest::newRow("RC quantities' definition") << "rc_sample.R22" << 48 * page << "「部位階別集計」の定義";
+    QTest::newRow("RC catalog") << "rc_sample.R22" << 14 * page << "MSysObjects";
+    QTest::newRow("RC within a page") << "rc_sample.R22" << 52 * page - 100 << "倍数ではありません";
+    QTest::newRow("finishing rows' second page") << "fin_sample.FD2" << 36 * page << "「部位別資料」の 18 行のうち";
+    QTest::newRow("steel fire names") << "steel_sample.SD2" << 57 * page << "「物件概要３耐火」の 3 行のうち 0 行";
+    QTest::newRow("breakdown") << "veridan_sample.ud2" << 26 * page << "「内訳明細」の 33 行のうち 0 行";
+}
+
+void TestJet::cutFiles() {
+    QFETCH(QString, file);
+    QFETCH(qint64, kept);
+    QFETCH(QString, cause);
+    QFile whole(fixture(file));
+    QVERIFY2(whole.open(QIODevice::ReadOnly), qPrintable(whole.fileName()));
+    const QByteArray bytes = whole.readAll();
+    QVERIFY(kept < bytes.size());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    QFile cut(path);
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(kept));
+    cut.close();
+    try {
+        JetSource src(path);
+        QFAIL("a cut file was opened");
+    } catch (const QrtError &e) {
+        QCOMPARE(e.number(), long(QrtError::BadFile));
+        QVERIFY2(e.description().contains(file) && e.description().contains(QStringLiteral("壊れています")),
+                 qPrintable(e.description()));
+        QVERIFY2(e.description().contains(cause), qPrintable(e.description()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestJet)
