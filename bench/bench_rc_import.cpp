@@ -1,28 +1,79 @@
-// Times the QRT/RC server import of a project with 5,000 quantity rows
-// (an SQLite source of the local folder) against the bare inserts of the
-// same rows into the same table, each in one transaction, and prints one
-// BENCH line.
+// The import benchmark: each import against the bare inserts of the rows it
+// writes (the same rows into the same table, one statement prepared once
+// for a batch of rows, in one transaction), one BENCH line each:
+//   rc_import       the QRT/RC server import of 5,000 quantity rows
+//   st2_import      the QRT/鉄骨 import of 5,000 計算 rows (read here from a
+//                   server database of the same tables)
+//   import_200000   the QRT/RC server import of 200,000 quantity rows
+// on the embedded default, and with the suffix _pg on the PostgreSQL server
+// QRTYV_TEST_PG when it is set (password in QRTYV_TEST_PG_PASSWORD; the
+// sources are made as databases of that server).
 #include "Timing.h"
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
+#include "core/M_Login.h"
+#include "import/M_QRT取込.h"
 #include "import/M_QRT取込DB.h"
 #include "platform/Db.h"
 #include "platform/ServerSource.h"
 #include "platform/Utf8.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
-const int QuantityRows = 5000, Floors = 20;
+const int Floors = 20;
 
-// A take-off project: 20 floors, short code lists, 5,000 quantity rows
-// spread over the floors and the four materials.
-void makeSource(const QString &name) {
-    auto db = Db::open(QStringLiteral("(local)"), name, QString());
+// Rows into a table, a batch of rows to each statement prepared once.
+void insertRows(Db &db, const QString &table, const QStringList &columns, const std::vector<QVariantList> &rows) {
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << Db::quoted(c);
+    const int width = int(columns.size()), per = std::max(1, std::min(100, 900 / width));
+    QString one = QStringLiteral("(") + QStringLiteral("?,").repeated(width);
+    one.back() = QLatin1Char(')');
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Db::quoted(table), quoted.join(QLatin1Char(',')));
+    std::unique_ptr<Db::Prepared> full, rest;
+    for (size_t done = 0; done < rows.size();) {
+        const int n = int(std::min(rows.size() - done, size_t(per)));
+        std::unique_ptr<Db::Prepared> &st = n == per ? full : rest;
+        if (!st || n != per)
+            st = db.prepare(head + (one + QLatin1Char(',')).repeated(n).chopped(1));
+        QVariantList params;
+        params.reserve(n * width);
+        for (int i = 0; i < n; ++i)
+            params.append(rows[done + size_t(i)]);
+        st->exec(params);
+        done += size_t(n);
+    }
+}
+
+// The source database, made afresh.
+std::shared_ptr<Db> makeSource(const QString &server, const QString &name) {
+    if (!Db::isLocalServer(server)) {
+        auto admin = Db::open(server, QStringLiteral("postgres"), qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        admin->exec(QStringLiteral("SET client_min_messages = warning"));
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Db::quoted(name)));
+        admin->exec(QStringLiteral("CREATE DATABASE %1").arg(Db::quoted(name)));
+    }
+    return Db::open(server, name, qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+}
+
+void dropSource(const QString &server, const QString &name) {
+    if (Db::isLocalServer(server))
+        return;
+    auto admin = Db::open(server, QStringLiteral("postgres"), qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+    admin->exec(QStringLiteral("SET client_min_messages = warning"));
+    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Db::quoted(name)));
+}
+
+// A QRT/RC take-off project: 20 floors, short code lists, `rows` quantity
+// rows spread over the floors and the four materials.
+void makeRcSource(const QString &server, const QString &name, int rows) {
+    auto db = makeSource(server, name);
     db->exec(u("CREATE TABLE \"物件概要１\" (\"用途名称\" TEXT, \"構造名称\" TEXT, \"階構成地下\" INTEGER, \"階構成一般\" INTEGER, "
                "\"階構成ペント\" INTEGER, \"建築面積\" REAL, \"延容積\" REAL, \"延床面積\" REAL)"));
     db->exec(u("INSERT INTO \"物件概要１\" VALUES ('事務所', 'RC造', 1, 18, 1, 800, 60000, 16000)"));
@@ -35,30 +86,151 @@ void makeSource(const QString &name) {
     db->exec(u("CREATE TABLE \"階基準\" (\"キー\" INTEGER, \"階垂直\" TEXT, \"階高\" REAL, \"面積\" REAL)"));
     for (int k = 1; k <= Floors + 1; ++k)
         db->exec(u("INSERT INTO \"階基準\" VALUES (?, ?, 3.5, 800)"), {k, k == 1 ? u("B1") : QString::number(k - 1)});
+    const QStringList cols{u("部材コード"), u("階コード"), u("部位コード"), u("ｺﾝｸﾘｰﾄ強度"), u("型枠種別"), u("鉄筋ﾀｲﾌﾟ"),
+                           u("材種コード"), u("鉄筋径"), u("ガス圧径１"), u("ガス圧径２"), u("数量")};
     db->exec(u("CREATE TABLE \"部位階別集計\" (\"部材コード\" INTEGER, \"階コード\" INTEGER, \"部位コード\" INTEGER, "
                "\"ｺﾝｸﾘｰﾄ強度\" TEXT, \"型枠種別\" TEXT, \"鉄筋ﾀｲﾌﾟ\" TEXT, \"材種コード\" TEXT, \"鉄筋径\" TEXT, "
                "\"ガス圧径１\" TEXT, \"ガス圧径２\" TEXT, \"数量\" REAL)"));
+    std::vector<QVariantList> q;
+    q.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i)
+        q.push_back({i % 4 + 1, i % Floors + 1, i % 12 + 1, u("C1"), u("C2"), u("1"), u("C3"), u("13"), u("13"), u("16"),
+                     0.125 * i});
     Transaction tx(*db);
-    for (int i = 0; i < QuantityRows; ++i)
-        db->exec(u("INSERT INTO \"部位階別集計\" VALUES (?, ?, ?, 'C1', 'C2', '1', 'C3', '13', '13', '16', ?)"),
-                 {i % 4 + 1, i % Floors + 1, i % 12 + 1, 0.125 * i});
+    insertRows(*db, u("部位階別集計"), cols, q);
     tx.commit();
 }
 
-// The rows the import writes into RC階部位材料別, ready to insert.
-std::vector<QVariantList> bareRows(Db &data) {
+// A QRT/鉄骨 project with `rows` 計算 rows, nearly every one a group of its
+// own, a third of them painted and a fifth fire-protected.
+void makeSteelSource(const QString &server, const QString &name, int rows) {
+    auto db = makeSource(server, name);
+    db->exec(u("CREATE TABLE \"物件概要１\" (\"工事名称\" TEXT, \"用途名称\" TEXT, \"構造名称\" TEXT, \"階構成地下\" INTEGER, "
+               "\"階構成一般\" INTEGER, \"階構成ペント\" INTEGER, \"建築面積\" REAL, \"延容積\" REAL, \"延床面積\" REAL)"));
+    db->exec(u("INSERT INTO \"物件概要１\" VALUES ('鉄骨', '事務所', 'S造', 1, 18, 1, 800, 60000, 16000)"));
+    db->exec(u("CREATE TABLE \"計算情報\" (\"材質基準値鋼材\" TEXT, \"材質基準値ボルト\" TEXT)"));
+    db->exec(u("INSERT INTO \"計算情報\" VALUES ('B', 'J')"));
+    db->exec(u("CREATE TABLE \"物件概要２材質\" (\"材質コード\" TEXT, \"材質名称\" TEXT)"));
+    db->exec(u("INSERT INTO \"物件概要２材質\" VALUES ('A', 'SS400'), ('B', 'SN400B'), ('C', 'SN490B'), ('J', 'F10T')"));
+    db->exec(u("CREATE TABLE \"物件概要２部位\" (\"部位コード\" INTEGER, \"部位名称\" TEXT, \"使用区分\" INTEGER)"));
+    for (int i = 1; i <= 9; ++i)
+        db->exec(u("INSERT INTO \"物件概要２部位\" VALUES (?, ?, 1)"), {i, u("部位%1").arg(i)});
+    db->exec(u("CREATE TABLE \"物件材種マスター\" (\"材種コード\" INTEGER, \"材種名称\" TEXT)"));
+    for (int i = 1; i <= 10; ++i)
+        db->exec(u("INSERT INTO \"物件材種マスター\" VALUES (?, ?)"), {i, u("H形鋼%1").arg(i)});
+    db->exec(u("CREATE TABLE \"節階基準\" (\"キー\" INTEGER, \"階\" TEXT)"));
+    for (int k = 1; k <= Floors; ++k)
+        db->exec(u("INSERT INTO \"節階基準\" VALUES (?, ?)"), {k, QString::number(k)});
+    db->exec(u("CREATE TABLE \"物件概要３塗装\" (\"塗装コード\" INTEGER, \"塗装名称\" TEXT)"));
+    db->exec(u("INSERT INTO \"物件概要３塗装\" VALUES (1, '錆止め'), (2, '合成樹脂')"));
+    db->exec(u("CREATE TABLE \"物件概要３耐火\" (\"耐火コード\" INTEGER, \"耐火名称\" TEXT)"));
+    db->exec(u("INSERT INTO \"物件概要３耐火\" VALUES (1, '吹付'), (2, '巻付')"));
+    const QStringList cols{u("大分類コード"), u("部位コード"), u("材種出力順ＮＯ"), u("材質継手コード"), u("材種コード"),
+                           u("ＳＲＣ階コード"), u("節コード"), u("サイズＡ"), u("サイズＢ"), u("サイズＣ"), u("サイズＤ"),
+                           u("数量"), u("重量溶接長"), u("塗装コード"), u("塗装面積"), u("耐火コード"), u("耐火面積")};
+    db->exec(u("CREATE TABLE \"計算\" (\"大分類コード\" INTEGER, \"部位コード\" INTEGER, \"材種出力順ＮＯ\" INTEGER, "
+               "\"材質継手コード\" TEXT, \"材種コード\" INTEGER, \"ＳＲＣ階コード\" INTEGER, \"節コード\" INTEGER, "
+               "\"サイズＡ\" INTEGER, \"サイズＢ\" INTEGER, \"サイズＣ\" INTEGER, \"サイズＤ\" INTEGER, \"数量\" REAL, "
+               "\"重量溶接長\" REAL, \"塗装コード\" INTEGER, \"塗装面積\" REAL, \"耐火コード\" INTEGER, \"耐火面積\" REAL)"));
+    std::vector<QVariantList> q;
+    for (int i = 0; i < rows; ++i)
+        q.push_back({i % 3 + 1, i % 9 + 1, i % 7, i % 5 == 0 ? u("0") : u("A"), i % 10 + 1, i % Floors + 1, i % 4 + 1,
+                     100 + i, 50 + i % 97, i % 2 ? 0 : 6, 9, 1.0 + i % 11, 12.5 * (i % 13), i % 3 == 0 ? 1 : 0, 2.5,
+                     i % 5 == 0 ? 2 : 0, 3.25});
+    Transaction tx(*db);
+    insertRows(*db, u("計算"), cols, q);
+    tx.commit();
+}
+
+// What the import wrote under BENCH, as rows for the bare inserts under BARE.
+std::vector<QVariantList> writtenRows(Db &data, const QString &table, const QStringList &columns) {
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << Db::quoted(c);
     std::vector<QVariantList> out;
-    Db::Rows r = data.query(u("SELECT \"工事ＮＯ\", \"部材コード\", \"NO\", \"階コード\", \"階区分コード\", \"部位コード\", "
-                              "\"コンクリート強度\", \"型枠種別\", \"鉄筋タイプ\", \"材種コード\", \"鉄筋径\", \"ガス圧接１\", "
-                              "\"ガス圧接２\", \"数量\" FROM \"RC階部位材料別\" WHERE \"工事ＮＯ\" = 'BENCH'"));
+    Db::Rows r = data.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 'BENCH'")
+                                .arg(quoted.join(QLatin1Char(',')), Db::quoted(table), quoted.first()));
     while (r.next()) {
         QVariantList row;
-        for (int i = 0; i < 14; ++i)
+        for (int i = 0; i < columns.size(); ++i)
             row << r.value(i);
         row[0] = u("BARE");
         out.push_back(row);
     }
     return out;
+}
+
+// The import against the bare inserts of what it wrote; one BENCH line.
+template <typename Import>
+bool measure(const char *name, const QString &suffix, int runs, const QString &table, const QStringList &columns,
+             int wanted, Import import) {
+    Db &data = dbData();
+    std::vector<double> imports, bares;
+    std::vector<QVariantList> rows;
+    for (int run = 0; run < runs; ++run) {
+        imports.push_back(timeMs(import));
+        if (rows.empty())
+            rows = writtenRows(data, table, columns);
+        bares.push_back(timeMs([&] {
+            Transaction tx(data);
+            data.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = 'BARE'").arg(Db::quoted(table), Db::quoted(columns.first())));
+            insertRows(data, table, columns, rows);
+            tx.commit();
+        }));
+    }
+    if (int(rows.size()) < wanted) {
+        std::printf("%s wrote %d rows into %s, not %d\n", name, int(rows.size()), qPrintable(table), wanted);
+        return false;
+    }
+    const double imp = median(imports), bare = median(bares);
+    std::printf("%s%s: import %.1f ms, bare inserts of its %d rows %.1f ms (medians of %d)\n", name, qPrintable(suffix), imp,
+                int(rows.size()), bare, runs);
+    std::printf("BENCH %s%s ratio=%.2f goal<=2\n", name, qPrintable(suffix), imp / bare);
+    std::fflush(stdout);
+    data.exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN ('BARE', 'BENCH')").arg(Db::quoted(table), Db::quoted(columns.first())));
+    return true;
+}
+
+bool benchServer(const QString &server) {
+    const QString suffix = Db::isLocalServer(server) ? QString() : QStringLiteral("_pg");
+    if (!suffix.isEmpty())
+        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+    openConnections(server);
+    Load_KaiKouseiTable();
+    const std::vector<KaiFloor> master = readKaiMaster(dbMaster());
+    Import::Target t;
+    t.kojiNo = u("BENCH");
+    t.kojiMeisyo = u("ベンチ");
+    const QString pw = qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD");
+    const QStringList rcColumns{u("工事ＮＯ"), u("部材コード"), u("NO"), u("階コード"), u("階区分コード"), u("部位コード"),
+                                u("コンクリート強度"), u("型枠種別"), u("鉄筋タイプ"), u("材種コード"), u("鉄筋径"),
+                                u("ガス圧接１"), u("ガス圧接２"), u("数量")};
+    const QStringList stColumns{u("工事ＮＯ"), u("部材コード"), u("NO"), u("階コード"), u("節"), u("部位コード"),
+                                u("名称"), u("規格１"), u("規格２"), u("数量"), u("重量")};
+    bool ok = true;
+
+    makeRcSource(server, u("R30_BENCH"), 5000);
+    ok = measure("rc_import", suffix, 7, u("RC階部位材料別"), rcColumns, 5000, [&] {
+             ServerSource src(server, u("R30_BENCH"), pw);
+             RC_Import(dbData(), src, master, t);
+         }) && ok;
+    dropSource(server, u("R30_BENCH"));
+
+    makeSteelSource(server, u("S20_BENCH"), 5000);
+    ok = measure("st2_import", suffix, 7, u("鉄骨階別部位別"), stColumns, 5000, [&] {
+             ServerSource src(server, u("S20_BENCH"), pw);
+             ST2_Import(dbData(), src, t);
+         }) && ok;
+    dropSource(server, u("S20_BENCH"));
+
+    makeRcSource(server, u("R30_BENCH200"), 200000);
+    ok = measure("import_200000", suffix, 3, u("RC階部位材料別"), rcColumns, 200000, [&] {
+             ServerSource src(server, u("R30_BENCH200"), pw);
+             RC_Import(dbData(), src, master, t);
+         }) && ok;
+    dropSource(server, u("R30_BENCH200"));
+    closeConnections();
+    return ok;
 }
 }  // namespace
 
@@ -67,43 +239,9 @@ int main(int argc, char **argv) {
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", (dir.path() + u("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (dir.path() + u("/config")).toUtf8());
-    openConnections(QStringLiteral("(local)"));
-    const QString name = u("R30_BENCH");
-    makeSource(name);
-    Db &data = dbData();
-    const std::vector<KaiFloor> master = readKaiMaster(dbMaster());
-    Import::Target t;
-    t.kojiNo = u("BENCH");
-    t.kojiMeisyo = u("ベンチ");
-
-    const int runs = 7;
-    std::vector<double> imports, bares;
-    std::vector<QVariantList> rows;
-    for (int run = 0; run < runs; ++run) {
-        imports.push_back(timeMs([&] {
-            ServerSource src(QStringLiteral("(local)"), name, QString());
-            RC_Import(data, src, master, t);
-        }));
-        if (rows.empty())
-            rows = bareRows(data);
-        bares.push_back(timeMs([&] {
-            Transaction tx(data);
-            data.exec(u("DELETE FROM \"RC階部位材料別\" WHERE \"工事ＮＯ\" = 'BARE'"));
-            for (const QVariantList &r : rows)
-                data.exec(u("INSERT INTO \"RC階部位材料別\" (\"工事ＮＯ\", \"部材コード\", \"NO\", \"階コード\", \"階区分コード\", "
-                            "\"部位コード\", \"コンクリート強度\", \"型枠種別\", \"鉄筋タイプ\", \"材種コード\", \"鉄筋径\", "
-                            "\"ガス圧接１\", \"ガス圧接２\", \"数量\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          r);
-            tx.commit();
-        }));
-    }
-    if (int(rows.size()) != QuantityRows) {
-        std::printf("the import wrote %d quantity rows, not %d\n", int(rows.size()), QuantityRows);
-        return 1;
-    }
-    const double imp = median(imports), bare = median(bares);
-    std::printf("rc import of %d quantity rows: %.1f ms (median of %d), bare inserts %.1f ms\n", QuantityRows, imp, runs, bare);
-    std::printf("BENCH rc_import ratio=%.2f goal<=2\n", imp / bare);
-    closeConnections();
-    return 0;
+    bool ok = benchServer(QStringLiteral("(local)"));
+    const QString pg = qEnvironmentVariable("QRTYV_TEST_PG");
+    if (!pg.isEmpty())
+        ok = benchServer(pg) && ok;
+    return ok ? 0 : 1;
 }

@@ -1,12 +1,15 @@
 #include "import/ImportFrame.h"
 #include "core/AppState.h"
 #include "core/M_A002.h"
+#include "platform/Busy.h"
 #include "platform/Db.h"
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
 #include "platform/Utf8.h"
 #include "platform/Variant.h"
 
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace Import {
@@ -71,16 +74,88 @@ QString kindText(Kind k) {
 
 QString Target::storedNo() const { return Schema::sameKojiNo(Gaiyo, kojiNo).value.toString(); }
 
-Writer::Writer(Db &db, const Target &t) : m_db(db), m_t(t) {}
+// Rows held back until a batch is full, all of one table and one set of
+// columns, in the order they were inserted; the statements prepared for
+// them are kept for the whole import.
+struct Writer::Batches {
+    QString table;
+    QStringList columns;   // quoted
+    QVariantList params;   // row after row
+    std::vector<At> at;
+    int rows = 0;
+    std::vector<const Schema::Column *> shape;   // of the rows held
+    QHash<QString, std::shared_ptr<Db::Prepared>> statements;
+    qint64 written = 0;
+
+    // The last list of columns inserted, resolved against its table: the
+    // construction number's column and, for each other column, its place
+    // among the values. A caller that inserts row after row with one list
+    // has it resolved once.
+    QString resolvedTable;
+    QStringList resolvedFor;
+    const Schema::Column *noColumn = nullptr;
+    std::vector<std::pair<int, const Schema::Column *>> resolved;
+
+    // Rows per statement: well below the engines' limits on parameters.
+    int batchRows() const { return std::max(1, std::min(100, 900 / int(columns.size()))); }
+};
+
+Writer::Writer(Db &db, const Target &t)
+    : m_db(db), m_t(t), m_storedNo(t.storedNo()), m_batches(std::make_unique<Batches>()) {}
+
+Writer::~Writer() = default;
+
+Db &Writer::db() {
+    flush();
+    return m_db;
+}
+
+void Writer::flush() {
+    Batches &b = *m_batches;
+    if (b.rows == 0)
+        return;
+    const int per = b.batchRows(), width = int(b.columns.size());
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Db::quoted(b.table), b.columns.join(QLatin1Char(',')));
+    QString one = QStringLiteral("(") + QStringLiteral("?,").repeated(width);
+    one.back() = QLatin1Char(')');
+    int done = 0;
+    while (done < b.rows) {
+        const int n = std::min(per, b.rows - done);
+        const QString sql = head + (one + QLatin1Char(',')).repeated(n).chopped(1);
+        std::shared_ptr<Db::Prepared> &st = b.statements[sql];
+        try {
+            if (!st)
+                st = m_db.prepare(sql);
+            st->exec(n == b.rows ? b.params : b.params.mid(done * width, n * width));
+        } catch (const QrtError &e) {
+            At from = b.at[size_t(done)];
+            QString where = rowWhere(b.table, from);
+            const At &last = b.at[size_t(done + n - 1)];
+            if (n > 1 && !from.table.isEmpty() && last.table == from.table && last.row != from.row)
+                where = u("取込元 %1 の %2～%3 行目のいずれか、取込先 %4").arg(from.table).arg(from.row).arg(last.row).arg(b.table);
+            throw QrtError(e.number(), where + u(": ") + e.description(), e.source());
+        }
+        done += n;
+        b.written += n;
+        Busy::step(u("書込"), b.written, m_expected);
+    }
+    b.params.clear();
+    b.at.clear();
+    b.rows = 0;
+}
 
 void Writer::replace(const QString &table) {
+    flush();
     const Schema::Condition same = Schema::sameKojiNo(table, m_t.kojiNo);
     m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(table), same.sql), {same.value});
     m_counts.insert(table, m_counts.value(table));
 }
 
 QVariant Writer::checked(const QString &table, const QString &column, const QVariant &value, const At &at) const {
-    const Schema::Column &c = targetColumn(table, column);
+    return checked(table, targetColumn(table, column), value, at);
+}
+
+QVariant Writer::checked(const QString &table, const Schema::Column &c, const QVariant &value, const At &at) const {
     auto fail = [&](const QString &why) -> QrtError {
         return QrtError(QrtError::TypeMismatch, where(table, c.name, at) + u(": ") + why);
     };
@@ -95,8 +170,11 @@ QVariant Writer::checked(const QString &table, const QString &column, const QVar
         QString s = value.toString();
         if (s.isNull())
             s = QLatin1String("");   // an empty text, not Null
-        if (c.width > 0 && s.size() > c.width)
-            throw fail(u("「%1」は %2 文字を超えています。").arg(s).arg(c.width));
+        if (c.width > 0 && s.size() > c.width) {
+            if (m_misfit == Misfit::Unset)
+                throw fail(u("「%1」は %2 文字を超えています。").arg(s).arg(c.width));
+            s.truncate(c.width);
+        }
         return s;
     }
     case Schema::Type::Integer:
@@ -117,23 +195,56 @@ QVariant Writer::checked(const QString &table, const QString &column, const QVar
 }
 
 void Writer::insert(const QString &table, const QVariantMap &values, const At &at) {
-    const QString noColumn = Schema::kojiNoColumn(table);
-    QStringList names, marks;
-    QVariantList params;
-    names << Db::quoted(noColumn);
-    marks << QStringLiteral("?");
-    params << checked(table, noColumn, m_t.storedNo(), at);
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const Schema::Column &c = targetColumn(table, it.key());
-        if (c.name == noColumn)
-            continue;
-        names << Db::quoted(c.name);
-        marks << QStringLiteral("?");
-        params << checked(table, c.name, *it, at);
+    insert(table, values.keys(), values.values(), at);
+}
+
+void Writer::insert(const QString &table, const QStringList &columns, const QVariantList &values, const At &at) {
+    Batches &b = *m_batches;
+    if (columns.constData() != b.resolvedFor.constData() || table != b.resolvedTable) {
+        if (table != b.resolvedTable || columns != b.resolvedFor) {
+            const QString noName = Schema::kojiNoColumn(table);
+            b.noColumn = &targetColumn(table, noName);
+            b.resolved.clear();
+            for (int i = 0; i < columns.size(); ++i) {
+                const Schema::Column *c = &targetColumn(table, columns.at(i));
+                if (c != b.noColumn)
+                    b.resolved.emplace_back(i, c);
+            }
+            b.resolvedTable = table;
+        }
+        b.resolvedFor = columns;
     }
-    execAt(m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(Db::quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-           params, table, at);
+    std::vector<const Schema::Column *> shape;
+    shape.reserve(b.resolved.size() + 1);
+    QVariantList params;
+    params.reserve(qsizetype(b.resolved.size()) + 1);
+    shape.push_back(b.noColumn);
+    params << checked(table, *b.noColumn, m_storedNo, at);
+    for (const auto &[i, c] : b.resolved) {
+        QVariant v;
+        try {
+            v = checked(table, *c, values.value(i), at);
+        } catch (const QrtError &) {
+            if (m_misfit == Misfit::Unset)
+                continue;   // left unset, the rest of the row is stored
+            throw;
+        }
+        shape.push_back(c);
+        params << v;
+    }
+    if (b.rows > 0 && (b.table != table || b.shape != shape))
+        flush();
+    if (b.rows == 0) {
+        b.table = table;
+        b.shape = shape;
+        b.columns.clear();
+        for (const Schema::Column *c : shape)
+            b.columns << Db::quoted(c->name);
+    }
+    b.params.append(params);
+    b.at.push_back(at);
+    if (++b.rows >= b.batchRows())
+        flush();
     m_counts[table] += 1;
     ++m_inserted;
     if (table == Gaiyo)
@@ -141,6 +252,7 @@ void Writer::insert(const QString &table, const QVariantMap &values, const At &a
 }
 
 bool Writer::hasGaiyo() {
+    flush();
     const Schema::Condition same = Schema::sameKojiNo(Gaiyo, m_t.kojiNo);
     return !isVEmpty(m_db.scalar(QStringLiteral(R"(SELECT 1 FROM "工事概要" WHERE %1)").arg(same.sql), {same.value}));
 }
@@ -154,6 +266,7 @@ void Writer::writeGaiyo(const QVariantMap &values, Overview kind, const At &at) 
         if (!row.contains(u("工事名称")))
             row.insert(u("工事名称"), m_t.kojiMeisyo);
         insert(Gaiyo, row, at);
+        flush();
         return;
     }
     if (values.isEmpty())
@@ -162,9 +275,19 @@ void Writer::writeGaiyo(const QVariantMap &values, Overview kind, const At &at) 
     QVariantList params;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const Schema::Column &c = targetColumn(Gaiyo, it.key());
+        QVariant v;
+        try {
+            v = checked(Gaiyo, c.name, *it, at);
+        } catch (const QrtError &) {
+            if (m_misfit == Misfit::Unset)
+                continue;
+            throw;
+        }
         sets << Db::quoted(c.name) + QStringLiteral(" = ?");
-        params << checked(Gaiyo, c.name, *it, at);
+        params << v;
     }
+    if (sets.isEmpty())
+        return;
     const Schema::Condition same = Schema::sameKojiNo(Gaiyo, m_t.kojiNo);
     params << same.value;
     execAt(m_db, QStringLiteral(R"(UPDATE "工事概要" SET %1 WHERE %2)").arg(sets.join(QLatin1Char(',')), same.sql), params,
@@ -181,6 +304,7 @@ Counts run(Db &db, const Target &t, const Body &body) {
     try {
         Transaction tx(db);
         body(w);
+        w.flush();
         // rows under a number without an overview would never show in the list
         if (w.inserted() > 0 && !w.hasGaiyo())
             w.writeGaiyo({}, Writer::Rewrite);
@@ -196,12 +320,16 @@ Counts run(Db &db, const Target &t, const Body &body) {
 }
 
 QList<SourceRow> rowsOf(SourceDb &src, const QString &table, const QStringList &columns) {
+    return rowsOf(src, table, columns, {});
+}
+
+QList<SourceRow> rowsOf(SourceDb &src, const QString &table, const QStringList &columns, const QStringList &orderBy) {
     if (!src.hasTable(table))
         throw QrtError(QrtError::NoTable, u("取込元にテーブル %1 がありません。").arg(table));
-    for (const QString &c : columns)
+    for (const QString &c : columns + orderBy)
         if (!src.hasColumn(table, c))
             throw QrtError(3265, u("取込元のテーブル %1 に列 %2 がありません。").arg(table, c));
-    return src.rows(table);
+    return orderBy.isEmpty() ? src.rows(table) : src.rows(table, orderBy);
 }
 
 bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }

@@ -31,10 +31,14 @@
 // The Writer fills in the construction number (trimmed, as every lookup and
 // delete finds it) and checks each value against its target column before
 // it is written: a number column takes numbers (or texts that read as one),
-// a text column no more characters than its width, a column that may not be
-// empty a value. A value that does not fit stops the import with the table,
-// the source row and the column named. Target column names are matched
-// without regard to width (工事NO and 工事ＮＯ name one column).
+// a column that may not be empty a value, a text column no more characters
+// than its width. A longer text is cut to the width, as the record sheets
+// store what is typed; an import that leaves such values unset says so
+// (Writer::Misfit). Any other value that does not fit stops the import with
+// the table, the source row and the column named. Target column names are
+// matched without regard to width (工事NO and 工事ＮＯ name one column).
+// Rows are sent in batches through statements prepared once; every other
+// statement of the Writer, and db(), sends the rows held first.
 //
 // A source without an overview row never leaves rows under a number that has
 // no 工事概要 row: run() then adds one with the name from the target dialog.
@@ -50,9 +54,13 @@
 #include <QVariantMap>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 class Db;
+namespace Schema {
+struct Column;
+}
 
 namespace Import {
 
@@ -90,14 +98,29 @@ using Counts = QMap<QString, int>;
 class Writer {
 public:
     Writer(Db &db, const Target &t);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
 
     const Target &target() const { return m_t; }
-    Db &db() { return m_db; }
+    // The project database, with every row inserted so far written.
+    Db &db();
+
+    // What becomes of a value its column cannot take. Cut (the default): a
+    // text too long is cut to the column's width, any other misfit stops
+    // the import. Unset: the column is left unset and the rest is stored.
+    enum class Misfit { Cut, Unset };
+    void setMisfit(Misfit m) { m_misfit = m; }
+    // How many rows the import is about to write (for the progress shown).
+    void expect(int rows) { m_expected = rows; }
 
     // Deletes the target's rows of the table.
     void replace(const QString &table);
     // Inserts a row with the target's number; values keyed by column name.
     void insert(const QString &table, const QVariantMap &values, const At &at = {});
+    // The same with the columns and the values side by side; a list of
+    // columns used row after row is looked up once.
+    void insert(const QString &table, const QStringList &columns, const QVariantList &values, const At &at = {});
 
     // The overview row of the target: inserted when there is none (データ区分
     // '0' and the dialog's name unless given), otherwise updated (only the
@@ -110,20 +133,29 @@ public:
     // Whether the target has an overview row now.
     bool hasGaiyo();
 
-    // The value checked against the column: what is written, or QrtError
-    // naming the table, the source row and the column.
+    // The value checked against the column: what is written (a long text
+    // cut), or QrtError naming the table, the source row and the column.
     QVariant checked(const QString &table, const QString &column, const QVariant &value, const At &at) const;
 
     const Counts &counts() const { return m_counts; }
     bool overviewMade() const { return m_overviewMade; }
     int inserted() const { return m_inserted; }
 
+    // Writes the rows held back for batching.
+    void flush();
+
 private:
+    QVariant checked(const QString &table, const Schema::Column &c, const QVariant &value, const At &at) const;
+    struct Batches;
     Db &m_db;
     Target m_t;
+    QString m_storedNo;
     Counts m_counts;
     bool m_overviewMade = false;
     int m_inserted = 0;
+    int m_expected = 0;
+    Misfit m_misfit = Misfit::Cut;
+    std::unique_ptr<Batches> m_batches;
 };
 
 using Body = std::function<void(Writer &)>;
@@ -137,6 +169,9 @@ Counts run(Db &db, const Target &t, const Body &body);
 // Every row of the source table, after checking that it has these columns;
 // QrtError naming the table or column when it does not.
 QList<SourceRow> rowsOf(SourceDb &src, const QString &table, const QStringList &columns);
+// The same, ordered by the columns `orderBy` (a version-2 file keeps its
+// stored order).
+QList<SourceRow> rowsOf(SourceDb &src, const QString &table, const QStringList &columns, const QStringList &orderBy);
 // Null (or missing) in the sense of the source: a Null field.
 bool isNull(const QVariant &v);
 // The value as text, Null giving "".

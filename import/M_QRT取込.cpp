@@ -8,7 +8,9 @@
 #include "platform/Utf8.h"
 
 #include <QDate>
+#include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 using Import::At;
@@ -34,6 +36,25 @@ long kaiCode(const QVariant &name) {
     isVNumeric(Get_KaiMaster(name, false), &d);
     return long(d);
 }
+
+// Floor codes by name, each name looked up in the floor master once.
+class KaiCodes {
+public:
+    long operator()(const QVariant &name) {
+        if (Import::isNull(name))
+            return kaiCode(name);
+        const QString key = name.toString();
+        const auto it = m_codes.constFind(key);
+        if (it != m_codes.cend())
+            return *it;
+        const long code = kaiCode(name);
+        m_codes.insert(key, code);
+        return code;
+    }
+
+private:
+    QHash<QString, long> m_codes;
+};
 
 long toLong(const QVariant &v) {
     double d = 0;
@@ -104,10 +125,11 @@ void rcQuantities(Writer &w, SourceDb &src, const QList<SourceRow> &kaiHyo) {
     const QString target = u("RC階部位材料別");
     w.replace(target);
     long counters[5] = {0, 0, 0, 0, 0};   // 部材コード 1 to 4, and one for every other code
+    KaiCodes kaiCodes;
     for (int i = 0; i < rows.size(); ++i) {
         const SourceRow &r = rows[i];
         const QVariant name = kaiKouseiHyoName(kaiHyo, r.value(u("階コード")));
-        const long kai = Import::isNull(name) ? 0 : kaiCode(name);
+        const long kai = Import::isNull(name) ? 0 : kaiCodes(name);
         const QVariant bui = r.value(u("部位コード"));
         if (kai == 0 || Import::isNull(bui) || toLong(bui) == 0)
             continue;
@@ -180,29 +202,63 @@ double orderKey(const QVariant &v) {
     return d;
 }
 
+// Which of the three grouped reads of 計算.
+enum class Read { Members, Painting, Fire };
+
+// One group of a grouped read: its first source row, its sums and its
+// smallest 材種出力順ＮＯ, and the five ordering values of the read.
 struct Group {
-    QVariantList key;
-    QVariant first;        // of the first source row: the row itself, by index
     int firstRow = 0;
     double sum1 = 0, sum2 = 0;
-    QVariant minOrder;     // smallest 材種出力順ＮＯ
+    QVariant minOrder;
+    double order[5] = {};
 };
 
-// One grouped read of 計算: the rows that `take` keeps, grouped by the
-// columns `by` (plus the extra key values), in the order of the read.
-struct Grouped {
-    std::vector<Group> groups;
-};
+// A grouping key for a hash: each value with its type, Null apart; numbers
+// by their bits, texts by their length and characters.
+void addKey(QString &key, const QVariant &v) {
+    auto bits = [&](quint64 b) {
+        for (int i = 0; i < 4; ++i)
+            key += QChar(ushort(b >> (16 * i)));
+    };
+    if (Import::isNull(v)) {
+        key += QLatin1Char('n');
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        key += QLatin1Char('i');
+        bits(quint64(v.toLongLong()));
+        return;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        quint64 b;
+        std::memcpy(&b, &d, sizeof b);
+        key += QLatin1Char('d');
+        bits(b);
+        return;
+    }
+    default: {
+        const QString t = v.toString();
+        key += QLatin1Char('s');
+        bits(quint64(t.size()));
+        key += t;
+        return;
+    }
+    }
+}
 
 bool isZero(const QVariant &v) {
     double d = 0;
     return !Import::isNull(v) && isVNumeric(v, &d) && d == 0;
 }
 
-QString sizeText(const SourceRow &r) {
-    QString s = text(r.value(u("サイズＡ")));
-    for (const char *c : {"サイズＢ", "サイズＣ", "サイズＤ"}) {
-        const QVariant v = r.value(u(c));
+// The sizes A to D (columns by position) as "A×B×D", sizes of 0 left out.
+QString sizeText(const SourceRow &r, const int (&sizes)[4]) {
+    QString s = text(r.value(sizes[0]));
+    for (int i = 1; i < 4; ++i) {
+        const QVariant v = r.value(sizes[i]);
         if (!Import::isNull(v) && !isZero(v))
             s += QChar(0x00D7) + text(v);
     }
@@ -285,126 +341,121 @@ Import::Counts ST2_Import(Db &db, SourceDb &src, const Import::Target &t) {
         const auto tosou = nameMap(src, u("物件概要３塗装"), u("塗装コード"), u("塗装名称"));
         const auto taika = nameMap(src, u("物件概要３耐火"), u("耐火コード"), u("耐火名称"));
 
-        enum Read { Members, Painting, Fire };
+        // the columns of 計算 by position, found once
+        auto column = [&](const char *name) { return calc.isEmpty() ? -1 : calc.first().indexOf(u(name)); };
+        const int cKind = column("大分類コード"), cBui = column("部位コード"), cOrder = column("材種出力順ＮＯ"),
+                  cJoint = column("材質継手コード"), cZaisyu = column("材種コード"), cKai = column("ＳＲＣ階コード"),
+                  cSetu = column("節コード"), cSizeA = column("サイズＡ"), cSizeB = column("サイズＢ"),
+                  cSizeC = column("サイズＣ"), cSizeD = column("サイズＤ"), cQty = column("数量"),
+                  cWeight = column("重量溶接長"), cPaint = column("塗装コード"), cPaintArea = column("塗装面積"),
+                  cFire = column("耐火コード"), cFireArea = column("耐火面積");
+        const int sizes[4] = {cSizeA, cSizeB, cSizeC, cSizeD};
+        KaiCodes kaiCodes;
         auto grouped = [&](Read read) {
+            std::vector<int> by;
+            if (read == Read::Fire)
+                by = {cKind, cBui, cJoint, cFire, cSetu, cSizeA, cSizeB, cSizeC, cSizeD, cKai};
+            else
+                by = {cKind, cBui, cJoint, cZaisyu, cKai, cSetu, cSizeA, cSizeB, cSizeC, cSizeD};
+            if (read == Read::Painting)
+                by.push_back(cPaint);
+            const int area = read == Read::Painting ? cPaintArea : cFireArea;
             std::vector<Group> groups;
-            QList<QVariantList> keys;
+            QHash<QString, int> at;
+            at.reserve(calc.size());
+            QString key;
             for (int i = 0; i < calc.size(); ++i) {
                 const SourceRow &r = calc[i];
-                QStringList by;
-                if (read == Painting && (Import::isNull(r.value(u("塗装コード"))) || isZero(r.value(u("塗装コード")))))
+                if (read == Read::Painting && (Import::isNull(r.value(cPaint)) || isZero(r.value(cPaint))))
                     continue;
-                if (read == Fire && (Import::isNull(r.value(u("耐火コード"))) || isZero(r.value(u("耐火コード")))))
+                if (read == Read::Fire && (Import::isNull(r.value(cFire)) || isZero(r.value(cFire))))
                     continue;
-                if (read == Fire)
-                    by = QStringList{u("大分類コード"), u("部位コード"), u("材質継手コード"), u("耐火コード"), u("節コード"),
-                                     u("サイズＡ"), u("サイズＢ"), u("サイズＣ"), u("サイズＤ"), u("ＳＲＣ階コード")};
-                else
-                    by = QStringList{u("大分類コード"), u("部位コード"), u("材質継手コード"), u("材種コード"), u("ＳＲＣ階コード"),
-                                     u("節コード"), u("サイズＡ"), u("サイズＢ"), u("サイズＣ"), u("サイズＤ")};
-                if (read == Painting)
-                    by << u("塗装コード");
-                QVariantList key;
-                for (const QString &c : by)
-                    key << (Import::isNull(r.value(c)) ? QVariant() : r.value(c));
-                if (read != Fire)
-                    key << joined(zaisitu, r.value(u("材質継手コード")));
-                int at = int(keys.indexOf(key));
-                if (at < 0) {
-                    keys << key;
+                key.clear();
+                for (int c : by)
+                    addKey(key, r.value(c));
+                if (read != Read::Fire)
+                    addKey(key, joined(zaisitu, r.value(cJoint)));
+                auto found = at.constFind(key);
+                if (found == at.cend()) {
+                    found = at.insert(key, int(groups.size()));
                     Group g;
-                    g.key = key;
                     g.firstRow = i;
                     groups.push_back(g);
-                    at = int(groups.size()) - 1;
                 }
-                Group &g = groups[size_t(at)];
+                Group &g = groups[size_t(*found)];
                 double d = 0;
-                if (read == Members) {
-                    if (isVNumeric(r.value(u("数量")), &d) && !Import::isNull(r.value(u("数量"))))
-                        g.sum1 += d;
-                    if (isVNumeric(r.value(u("重量溶接長")), &d) && !Import::isNull(r.value(u("重量溶接長"))))
-                        g.sum2 += d;
+                auto add = [&](int c, double &sum) {
+                    if (!Import::isNull(r.value(c)) && isVNumeric(r.value(c), &d))
+                        sum += d;
+                };
+                if (read == Read::Members) {
+                    add(cQty, g.sum1);
+                    add(cWeight, g.sum2);
                 } else {
-                    const QString area = read == Painting ? u("塗装面積") : u("耐火面積");
-                    if (isVNumeric(r.value(area), &d) && !Import::isNull(r.value(area)))
-                        g.sum2 += d;
+                    add(area, g.sum2);
                 }
-                const QVariant order = r.value(u("材種出力順ＮＯ"));
+                const QVariant order = r.value(cOrder);
                 if (!Import::isNull(order) && (Import::isNull(g.minOrder) || orderKey(order) < orderKey(g.minOrder)))
                     g.minOrder = order;
             }
-            std::stable_sort(groups.begin(), groups.end(), [&](const Group &a, const Group &b) {
-                const SourceRow &ra = calc[a.firstRow], &rb = calc[b.firstRow];
-                const double ka[5] = {orderKey(ra.value(u("大分類コード"))), orderKey(ra.value(u("部位コード"))), orderKey(a.minOrder),
-                                      orderKey(ra.value(u("ＳＲＣ階コード"))), orderKey(ra.value(u("節コード")))};
-                const double kb[5] = {orderKey(rb.value(u("大分類コード"))), orderKey(rb.value(u("部位コード"))), orderKey(b.minOrder),
-                                      orderKey(rb.value(u("ＳＲＣ階コード"))), orderKey(rb.value(u("節コード")))};
-                return std::lexicographical_compare(ka, ka + 5, kb, kb + 5);
+            for (Group &g : groups) {
+                const SourceRow &r = calc[g.firstRow];
+                const double k[5] = {orderKey(r.value(cKind)), orderKey(r.value(cBui)), orderKey(g.minOrder),
+                                     orderKey(r.value(cKai)), orderKey(r.value(cSetu))};
+                std::copy(k, k + 5, g.order);
+            }
+            std::stable_sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
+                return std::lexicographical_compare(a.order, a.order + 5, b.order, b.order + 5);
             });
             return groups;
         };
 
         const QString target = u("鉄骨階別部位別");
+        const QStringList columns{u("部材コード"), u("NO"), u("階コード"), u("節"), u("部位コード"), u("名称"),
+                                  u("規格１"), u("規格２"), u("数量"), u("重量")};
         w.replace(target);
-        // members and bolts: numbered from 1 again whenever 大分類コード changes
-        long no = 0;
-        QVariant lastKind;
-        for (const Group &g : grouped(Members)) {
-            const SourceRow &r = calc[g.firstRow];
-            const QVariant kind = r.value(u("大分類コード"));
-            no = (no > 0 && kind == lastKind) ? no + 1 : 1;
-            lastKind = kind;
-            const QVariant joint = r.value(u("材質継手コード"));
-            QString material;
-            if (trimmed(joint) == u("0") || isZero(joint))
-                material = toLong(kind) == 1 ? steelName : boltName;
-            else
-                material = text(joined(zaisitu, joint));
-            w.insert(target,
-                     {{u("部材コード"), number(kind)},
-                      {u("NO"), qlonglong(no)},
-                      {u("階コード"), qlonglong(kaiCode(joined(setu, r.value(u("ＳＲＣ階コード")))))},
-                      {u("節"), r.value(u("節コード"))},
-                      {u("部位コード"), r.value(u("部位コード"))},
-                      {u("名称"), text(joined(zaisyu, r.value(u("材種コード"))))},
-                      {u("規格１"), material},
-                      {u("規格２"), sizeText(r)},
-                      {u("数量"), g.sum1},
-                      {u("重量"), g.sum2}},
-                     {source, g.firstRow + 1});
-        }
-        no = 0;
-        for (const Group &g : grouped(Painting)) {
-            const SourceRow &r = calc[g.firstRow];
-            w.insert(target,
-                     {{u("部材コード"), 4},
-                      {u("NO"), qlonglong(++no)},
-                      {u("階コード"), qlonglong(kaiCode(joined(setu, r.value(u("ＳＲＣ階コード")))))},
-                      {u("節"), r.value(u("節コード"))},
-                      {u("部位コード"), r.value(u("部位コード"))},
-                      {u("名称"), text(joined(tosou, r.value(u("塗装コード"))))},
-                      {u("規格１"), text(joined(zaisyu, r.value(u("材種コード"))))},
-                      {u("規格２"), sizeText(r)},
-                      {u("数量"), 0},
-                      {u("重量"), g.sum2}},
-                     {source, g.firstRow + 1});
-        }
-        no = 0;
-        for (const Group &g : grouped(Fire)) {
-            const SourceRow &r = calc[g.firstRow];
-            w.insert(target,
-                     {{u("部材コード"), 5},
-                      {u("NO"), qlonglong(++no)},
-                      {u("階コード"), qlonglong(kaiCode(joined(setu, r.value(u("ＳＲＣ階コード")))))},
-                      {u("節"), r.value(u("節コード"))},
-                      {u("部位コード"), r.value(u("部位コード"))},
-                      {u("名称"), text(joined(taika, r.value(u("耐火コード"))))},
-                      {u("規格１"), QString()},
-                      {u("規格２"), QString()},
-                      {u("数量"), 0},
-                      {u("重量"), g.sum2}},
-                     {source, g.firstRow + 1});
+        for (const Read read : {Read::Members, Read::Painting, Read::Fire}) {
+            // members and bolts are numbered from 1 again whenever 大分類コード
+            // changes; painting and fire protection each in one run
+            long no = 0;
+            QVariant lastKind;
+            for (const Group &g : grouped(read)) {
+                const SourceRow &r = calc[g.firstRow];
+                const QVariant kind = r.value(cKind);
+                QVariant buzai, name, kikaku1, kikaku2 = sizeText(r, sizes), suryo = 0;
+                switch (read) {
+                case Read::Members: {
+                    no = (no > 0 && kind == lastKind) ? no + 1 : 1;
+                    lastKind = kind;
+                    const QVariant joint = r.value(cJoint);
+                    buzai = number(kind);
+                    name = text(joined(zaisyu, r.value(cZaisyu)));
+                    if (trimmed(joint) == u("0") || isZero(joint))
+                        kikaku1 = toLong(kind) == 1 ? steelName : boltName;
+                    else
+                        kikaku1 = text(joined(zaisitu, joint));
+                    suryo = g.sum1;
+                    break;
+                }
+                case Read::Painting:
+                    ++no;
+                    buzai = 4;
+                    name = text(joined(tosou, r.value(cPaint)));
+                    kikaku1 = text(joined(zaisyu, r.value(cZaisyu)));
+                    break;
+                case Read::Fire:
+                    ++no;
+                    buzai = 5;
+                    name = text(joined(taika, r.value(cFire)));
+                    kikaku1 = QString();
+                    kikaku2 = QString();
+                    break;
+                }
+                w.insert(target, columns,
+                         {buzai, qlonglong(no), qlonglong(kaiCodes(joined(setu, r.value(cKai)))), r.value(cSetu),
+                          r.value(cBui), name, kikaku1, kikaku2, suryo, g.sum2},
+                         {source, g.firstRow + 1});
+            }
         }
 
         if (t.kaiUwagaki) {
@@ -496,7 +547,10 @@ Import::Counts FN2_Import(Db &db, SourceDb &src, const Import::Target &t, const 
                     g.insert(u("データ区分"), u("0"));
                     g.insert(u("工事名称"), sourceName);
                 }
+                // a figure its column cannot take is left unset, the rest written
+                w.setMisfit(Writer::Misfit::Unset);
                 w.writeGaiyo(g, Writer::Figures, at);
+                w.setMisfit(Writer::Misfit::Cut);
             }
             w.insert(target, v, at);
         }

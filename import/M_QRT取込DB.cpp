@@ -2,6 +2,7 @@
 #include "core/M_DB_Open.h"
 #include "core/MainList.h"
 #include "import/F_QRT取込.h"
+#include "import/ImportProgress.h"
 #include "import/M_QRT取込.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
@@ -12,6 +13,7 @@
 #include "platform/WaitCursor.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <optional>
 
@@ -76,7 +78,7 @@ Import::Counts RC_Import(Db &db, SourceDb &src, const std::vector<KaiFloor> &kai
     for (const CodeList &c : codeLists)
         codeRows << Import::rowsOf(src, c.source, {c.codeColumn, u("変更名称")});
     const QString kaiTable = u("階基準");
-    QList<SourceRow> kai = Import::rowsOf(src, kaiTable, {u("キー"), u("階垂直"), u("階高"), u("面積")});
+    QList<SourceRow> kai = Import::rowsOf(src, kaiTable, {u("キー"), u("階垂直"), u("階高"), u("面積")}, {u("キー")});
     // the last floor row is not a floor
     if (!kai.isEmpty())
         kai.removeLast();
@@ -87,6 +89,7 @@ Import::Counts RC_Import(Db &db, SourceDb &src, const std::vector<KaiFloor> &kai
          u("鉄筋径"), u("ガス圧径１"), u("ガス圧径２"), u("数量")});
 
     return Import::run(db, t, [&](Import::Writer &w) {
+        w.expect(int(qty.size() + kai.size() + codeRows[0].size() + codeRows[1].size() + codeRows[2].size()) + 1);
         for (int l = 0; l < codeLists.size(); ++l) {
             w.replace(codeLists[l].target);
             const QList<SourceRow> &rows = codeRows[l];
@@ -141,37 +144,35 @@ Import::Counts RC_Import(Db &db, SourceDb &src, const std::vector<KaiFloor> &kai
 
         const QString target = u("RC階部位材料別");
         w.replace(target);
+        // each floor key's code and class, looked up once: the first floor row of the key
+        QHash<QString, std::pair<QVariant, QVariant>> floors;
+        for (const SourceRow &f : kai) {
+            const QString key = Import::text(f.value(u("キー")));
+            if (floors.contains(key))
+                continue;
+            const QVariant c = kaiCode(kaiMaster, f.value(u("階垂直")));
+            floors.insert(key, c.toInt() != 0 ? std::pair(c, kaiKubun(c.toInt())) : std::pair(QVariant(), QVariant()));
+        }
+        auto column = [&](const char *name) { return qty.isEmpty() ? -1 : qty.first().indexOf(u(name)); };
+        const int cBuzai = column("部材コード"), cKai = column("階コード"), cBui = column("部位コード"),
+                  cFc = column("ｺﾝｸﾘｰﾄ強度"), cKata = column("型枠種別"), cType = column("鉄筋ﾀｲﾌﾟ"), cZai = column("材種コード"),
+                  cKei = column("鉄筋径"), cGas1 = column("ガス圧径１"), cGas2 = column("ガス圧径２"), cQty = column("数量");
+        const QStringList names{u("部材コード"), u("NO"), u("階コード"), u("階区分コード"), u("部位コード"),
+                                u("コンクリート強度"), u("型枠種別"), u("鉄筋タイプ"), u("材種コード"), u("鉄筋径"),
+                                u("ガス圧接１"), u("ガス圧接２"), u("数量")};
+        const QString d = u("D");
         int counters[5] = {0, 0, 0, 0, 0};   // 部材コード 1 to 4, and every other code
         for (int i = 0; i < qty.size(); ++i) {
             const SourceRow &r = qty[i];
-            const QVariant buzai = r.value(u("部材コード"));
+            const QVariant buzai = r.value(cBuzai);
             const int b = Import::isNull(buzai) ? 0 : buzai.toInt();
             const int no = ++counters[b >= 1 && b <= 4 ? b : 0];
-            QVariant kaiCd, kubun;
-            const QString key = Import::text(r.value(u("階コード")));
-            for (const SourceRow &f : kai)
-                if (Import::text(f.value(u("キー"))) == key) {
-                    const QVariant c = kaiCode(kaiMaster, f.value(u("階垂直")));
-                    if (c.toInt() != 0) {
-                        kaiCd = c;
-                        kubun = kaiKubun(c.toInt());
-                    }
-                    break;
-                }
-            w.insert(target,
-                     {{u("部材コード"), buzai},
-                      {u("NO"), no},
-                      {u("階コード"), kaiCd},
-                      {u("階区分コード"), kubun},
-                      {u("部位コード"), r.value(u("部位コード"))},
-                      {u("コンクリート強度"), r.value(u("ｺﾝｸﾘｰﾄ強度"))},
-                      {u("型枠種別"), r.value(u("型枠種別"))},
-                      {u("鉄筋タイプ"), r.value(u("鉄筋ﾀｲﾌﾟ"))},
-                      {u("材種コード"), r.value(u("材種コード"))},
-                      {u("鉄筋径"), u("D") + Import::text(r.value(u("鉄筋径")))},
-                      {u("ガス圧接１"), u("D") + Import::text(r.value(u("ガス圧径１")))},
-                      {u("ガス圧接２"), u("D") + Import::text(r.value(u("ガス圧径２")))},
-                      {u("数量"), r.value(u("数量"))}},
+            const auto floor = floors.constFind(Import::text(r.value(cKai)));
+            const std::pair<QVariant, QVariant> kaiCd = floor == floors.cend() ? std::pair(QVariant(), QVariant()) : *floor;
+            w.insert(target, names,
+                     {buzai, no, kaiCd.first, kaiCd.second, r.value(cBui), r.value(cFc), r.value(cKata), r.value(cType),
+                      r.value(cZai), d + Import::text(r.value(cKei)), d + Import::text(r.value(cGas1)),
+                      d + Import::text(r.value(cGas2)), r.value(cQty)},
                      {qtyTable, i + 1});
         }
     });
@@ -201,6 +202,9 @@ Import::Counts FN_Import(Db &db, SourceDb &src, const Import::Target &t, const Q
     const QList<SourceRow> rows = Import::rowsOf(src, table, columns);
 
     return Import::run(db, t, [&](Import::Writer &w) {
+        // a value that cannot be read or stored leaves its column unset
+        w.setMisfit(Import::Writer::Misfit::Unset);
+        w.expect(int(rows.size()) + 1);
         const QString target = u("仕上部位別資料");
         w.replace(target);
         QSet<QString> keys;
@@ -273,6 +277,7 @@ bool serverImport(Import::Kind kind, const TakeoffServer::Source &source, const 
     }
     try {
         WaitCursor wait;
+        ImportProgress progress(parent);
         import(*src, t);
     } catch (const QrtError &e) {
         if (e.number() == NoCalculatedData)

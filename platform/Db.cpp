@@ -321,6 +321,37 @@ int Db::exec(const QString &sql, const QVariantList &params, Retry retry) {
     return n;
 }
 
+std::unique_ptr<Db::Prepared> Db::prepare(const QString &sql) {
+    if (!isOpen())
+        throw QrtError(QrtError::General, QStringLiteral("database connection is closed"));
+    std::unique_ptr<Prepared> p(new Prepared(*this));
+    p->m_q.setForwardOnly(true);
+    if (!p->m_q.prepare(sql)) {
+        if (connectionLost(p->m_q)) {
+            reopen();
+            throw QrtError(QrtError::General, MsgBox::NoServer);
+        }
+        fail(p->m_q);
+    }
+    return p;
+}
+
+int Db::Prepared::exec(const QVariantList &params) {
+    ++statements;
+    for (int i = 0; i < params.size(); ++i)
+        m_q.bindValue(i, params.at(i));
+    if (!m_q.exec()) {
+        if (m_db->connectionLost(m_q)) {
+            m_db->reopen();
+            throw QrtError(QrtError::General, MsgBox::NoServer);
+        }
+        m_db->fail(m_q);
+    }
+    const int n = m_q.numRowsAffected();
+    m_q.finish();
+    return n;
+}
+
 Db::Rows::Rows(QSqlQuery &&q) : m_q(std::move(q)) {}
 
 bool Db::Rows::next() { return m_q.next(); }

@@ -50,6 +50,20 @@ public:
     // Runs a statement; returns the number of rows affected.
     int exec(const QString &sql, const QVariantList &params = {}, Retry retry = Retry::No);
 
+    // A write prepared once and run for many rows (bulk inserts inside a
+    // transaction). It is never run again after a lost connection: the
+    // transaction went with it, so that fails like any other write.
+    class Prepared {
+    public:
+        int exec(const QVariantList &params);
+    private:
+        friend class Db;
+        explicit Prepared(Db &db) : m_db(&db), m_q(db.m_db) {}
+        Db *m_db;
+        QSqlQuery m_q;
+    };
+    std::unique_ptr<Prepared> prepare(const QString &sql);
+
     class Rows {
     public:
         bool next();

@@ -1,4 +1,5 @@
 #include "platform/ServerSource.h"
+#include "platform/Busy.h"
 #include "platform/Db.h"
 #include "platform/QrtError.h"
 
@@ -118,8 +119,50 @@ QStringList ServerSource::columns(const QString &table) {
     return out;
 }
 
-QList<SourceRow> ServerSource::rows(const QString &table) {
-    QSqlQuery q = run(selectAll(table));
+QStringList ServerSource::primaryKey(const QString &stored) {
+    QSqlDatabase d = m_pg ? m_pg->raw() : sqlite(m_connName);
+    QSqlQuery q(d);
+    q.setForwardOnly(true);
+    q.prepare(m_pg ? QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+                                    "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                    "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY (i.indkey) "
+                                    "WHERE i.indisprimary AND c.relname = ? AND n.nspname = current_schema() "
+                                    "ORDER BY array_position(i.indkey::int2[], a.attnum)")
+                   : QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"));
+    q.addBindValue(stored);
+    if (!q.exec())
+        failed(q.lastError());
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QList<SourceRow> ServerSource::rows(const QString &table) { return rows(table, {}); }
+
+QList<SourceRow> ServerSource::rows(const QString &table, const QStringList &orderBy) {
+    const QString stored = findTable(table);
+    QString sql = selectAll(table);
+    auto quoted = [](QString id) { return QLatin1Char('"') + id.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+    QStringList order;
+    if (!orderBy.isEmpty()) {
+        // the columns as the source spells them
+        const QStringList have = columns(stored);
+        for (const QString &c : orderBy)
+            for (const QString &h : have)
+                if (nameKey(h) == nameKey(c)) {
+                    order << quoted(h);
+                    break;
+                }
+    }
+    const QStringList key = primaryKey(stored);
+    for (const QString &k : key)
+        order << quoted(k);
+    if (key.isEmpty())
+        order << (m_pg ? QStringLiteral("ctid") : QStringLiteral("rowid"));
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    QSqlQuery q = run(sql);
     const QSqlRecord rec = q.record();
     QStringList names;
     for (int i = 0; i < rec.count(); ++i)
@@ -134,6 +177,7 @@ QList<SourceRow> ServerSource::rows(const QString &table) {
             values.append(v.isNull() ? QVariant() : v);
         }
         out.append(SourceRow(columns, values));
+        Busy::step(stored, out.size(), 0);
     }
     return out;
 }

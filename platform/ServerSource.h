@@ -27,7 +27,11 @@ public:
     QString database() const { return m_database; }
     QStringList tables() override;
     QStringList columns(const QString &table) override;
+    // A server keeps no order of its own (PostgreSQL moves an updated row to
+    // the end), so rows come by the table's primary key; a table without one
+    // in the order its rows are stored (SQLite's rowid, PostgreSQL's ctid).
     QList<SourceRow> rows(const QString &table) override;
+    QList<SourceRow> rows(const QString &table, const QStringList &orderBy) override;
 
     // A database name, never a path: no separators, no "..", no control
     // characters, at most 63 bytes (a longer one the server would cut to
@@ -48,6 +52,8 @@ private:
     void closeSqlite();
     // `SELECT *` of a table the source holds; NoTable when it has none.
     QString selectAll(const QString &table);
+    // The stored name's primary key columns, in key order.
+    QStringList primaryKey(const QString &stored);
     std::shared_ptr<Db> m_pg;   // a PostgreSQL source
     QString m_connName;         // an SQLite source
     QString m_database;

@@ -43,8 +43,15 @@ public:
     // The table's columns in their stored order; QrtError::NoTable when the
     // source has no such table.
     virtual QStringList columns(const QString &table) = 0;
-    // Every row in stored order; QrtError::NoTable when there is no such table.
+    // Every row in the source's own order (see each source); QrtError::NoTable
+    // when there is no such table.
     virtual QList<SourceRow> rows(const QString &table) = 0;
+    // Every row ordered by these columns. A version-2 file has no order
+    // but the stored one and returns that.
+    virtual QList<SourceRow> rows(const QString &table, const QStringList &orderBy) {
+        Q_UNUSED(orderBy);
+        return rows(table);
+    }
 
     bool hasTable(const QString &table);
     bool hasColumn(const QString &table, const QString &column);

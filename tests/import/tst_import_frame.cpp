@@ -52,39 +52,65 @@ class TstImportFrame : public QObject {
 private slots:
     void cleanup() { Modal::setHandler({}); }
 
-    // Values are checked against their target columns; the first that does
-    // not fit stops the import, names table, source row and column, and the
-    // project is as it was.
-    void valueChecks_data() {
+    // A text longer than its column never stops an import: it is cut to the
+    // column's width, or, for an import that leaves such values unset, the
+    // column stays unset and the rest of the row is stored.
+    void longTexts_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("value");
-        QTest::addColumn<QString>("why");
-        QTest::newRow("text wider than its column") << u("コード") << QVariant(u("ABCDEFGHIJK")) << u("10 文字を超えています");
-        QTest::newRow("full-width text counted in characters") << u("名称") << QVariant(QString(41, QChar(0x3042))) << u("40 文字を超えています");
+        QTest::addColumn<bool>("unset");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("cut to the width") << u("コード") << QVariant(u("ABCDEFGHIJK")) << false << u("ABCDEFGHIJ|Fc-18");
+        QTest::newRow("full-width text counted in characters")
+            << u("名称") << QVariant(QString(41, QChar(0x3042))) << false << u("B|") + QString(40, QChar(0x3042));
+        QTest::newRow("left unset") << u("コード") << QVariant(u("ABCDEFGHIJK")) << true << u("NULL|Fc-18");
+        QTest::newRow("fits") << u("コード") << QVariant(u("ABCDEFGHIJ")) << true << u("ABCDEFGHIJ|Fc-18");
     }
-    void valueChecks() {
+    void longTexts() {
         QFETCH(QString, column);
         QFETCH(QVariant, value);
-        QFETCH(QString, why);
+        QFETCH(bool, unset);
+        QFETCH(QString, stored);
         TestEnv env;
         env.connect();
         project(u("P1"));
         const QString table = u("物件用ｺﾝｸﾘｰﾄ強度");
+        Import::run(data(), target(u("P1")), [&](Import::Writer &w) {
+            if (unset)
+                w.setMisfit(Import::Writer::Misfit::Unset);
+            w.replace(table);
+            QVariantMap row{{u("コード"), u("B")}, {u("名称"), u("Fc-18")}};
+            row.insert(column, value);
+            w.insert(table, row, {u("物件概要３コンクリート"), 1});
+        });
+        QCOMPARE(data().scalar(u(R"(SELECT coalesce("コード", 'NULL') || '|' || "名称" FROM "物件用ｺﾝｸﾘｰﾄ強度")")).toString(),
+                 stored);
+    }
+
+    // Any other value that does not fit stops the import, names table,
+    // source row and column, and the project is as it was.
+    void valueChecks() {
+        TestEnv env;
+        env.connect();
+        project(u("P1"));
+        const QString table = u("RC階部位材料別");
+        const int before = count(table, u("P1"));
         try {
             Import::run(data(), target(u("P1")), [&](Import::Writer &w) {
+                w.replace(u("物件用ｺﾝｸﾘｰﾄ強度"));
                 w.replace(table);
-                w.insert(table, {{u("コード"), u("B")}, {u("名称"), u("Fc-18")}}, {u("物件概要３コンクリート"), 1});
-                w.insert(table, {{column, value}}, {u("物件概要３コンクリート"), 2});
+                w.insert(table, {{u("部材コード"), 1}, {u("NO"), 1}, {u("数量"), 2.5}}, {u("部位階別集計"), 1});
+                w.insert(table, {{u("部材コード"), 1}, {u("NO"), 2}, {u("数量"), u("多め")}}, {u("部位階別集計"), 2});
             });
             QFAIL("no error");
         } catch (const QrtError &e) {
-            QVERIFY2(e.description().contains(u("物件概要３コンクリート の 2 行目")), qPrintable(e.description()));
-            QVERIFY2(e.description().contains(table + u(" の列 ") + column), qPrintable(e.description()));
-            QVERIFY2(e.description().contains(why), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(u("部位階別集計 の 2 行目")), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(table + u(" の列 数量")), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(u("数値ではありません")), qPrintable(e.description()));
             QVERIFY(e.description().contains(u("取り込み前のまま")));
         }
-        QCOMPARE(count(table, u("P1")), 1);
-        QCOMPARE(data().scalar(u(R"(SELECT "名称" FROM "物件用ｺﾝｸﾘｰﾄ強度")")).toString(), u("Fc-15"));
+        QCOMPARE(count(u("物件用ｺﾝｸﾘｰﾄ強度"), u("P1")), 1);
+        QCOMPARE(count(table, u("P1")), before);
         QCOMPARE(G().GaiyoMente_Flag, std::uint8_t(0));
     }
 

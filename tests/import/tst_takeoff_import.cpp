@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 
 using namespace TakeoffFixtures;
@@ -141,6 +142,8 @@ private slots:
     void rcOverExistingProject_data();
     void rcOverExistingProject();
     void rcRefusals();
+    void rcFloorsInKeyOrder_data() { servers(); }
+    void rcFloorsInKeyOrder();
     void fnNewProject_data() { servers(); }
     void fnNewProject();
     void fnOverExistingProject();
@@ -252,10 +255,37 @@ void TstTakeoffImport::rcRefusals() {
     failsWith(sql, NoCalculatedData, {u("計算済みデータが存在しません。")});
     // a foreign database: no quantity table
     failsWith(rcSource().mid(0, 10), QrtError::NoTable, {u("部位階別集計")});
-    // a value too wide for its column, on the last table written
+    // a quantity that does not read as a number, on the last table written
     sql = rcSource();
-    sql << u("INSERT INTO \"部位階別集計\" (\"部材コード\", \"階コード\", \"部位コード\", \"材種コード\") VALUES (2, 3, 1, 'SD345-TOO-WIDE')");
-    failsWith(sql, 0, {u("部位階別集計"), u("6"), u("材種コード")});
+    sql << u("INSERT INTO \"部位階別集計\" (\"部材コード\", \"階コード\", \"部位コード\", \"数量\") VALUES (2, 3, 1, '多め')");
+    failsWith(sql, 0, {u("部位階別集計"), u("6"), u("数量")});
+}
+
+// The floors are the rows of 階基準 in キー order, however the server keeps
+// them: added out of order, and one changed afterwards (PostgreSQL then
+// moves it to the end of the table). The last by キー is no floor.
+void TstTakeoffImport::rcFloorsInKeyOrder() {
+    QFETCH(QString, server);
+    TestEnv env;
+    env.connect(server == TestEnv::pgServer());
+    const QString name = u("R30_順序");
+    auto drop = qScopeGuard([&] { dropSources(server, {name}); });
+    QStringList sql = rcSource();
+    const int at = int(sql.indexOf(u("INSERT INTO \"階基準\" VALUES (1, 'F', '-', 100), (2, ' B1 ', '3.5', 300), (3, '1', '4', 400), "
+                                     "(4, '2', '3.8', 380), (5, 'P1', '3', 50), (6, 'RF', '0', 0)")));
+    QVERIFY(at > 0);
+    sql[at] = u("INSERT INTO \"階基準\" VALUES (3, '1', '4', 400), (6, 'RF', '0', 0), (1, 'F', '-', 90), "
+                "(5, 'P1', '3', 50), (2, ' B1 ', '3.5', 300), (4, '2', '3.8', 380)");
+    sql.insert(at + 1, u("UPDATE \"階基準\" SET \"面積\" = 100 WHERE \"キー\" = 1"));
+    makeSource(server, name, sql);
+    ServerSource src(server, name, pgPassword());
+    RC_Import(dbData(), src, readKaiMaster(dbMaster()), target(u("K-2")));
+    QCOMPARE(rowsOf(u("物件用階"), {u("階コード"), u("階名称"), u("延床面積")}, u("K-2"), u("\"階コード\"")),
+             QStringList({u("1|F|100"), u("10| B1 |300"), u("11|1|400"), u("12|2|380"), u("110|P1|50")}));
+    QCOMPARE(rowsOf(u("工事概要"), {u("基礎延床面積"), u("地下延床面積"), u("地上延床面積")}, u("K-2"), u("1")),
+             QStringList({u("100|300|780")}));
+    QCOMPARE(rowsOf(u("RC階部位材料別"), {u("部材コード"), u("NO"), u("階コード")}, u("K-2"), u("\"部材コード\", \"NO\"")),
+             QStringList({u("1|1|11"), u("1|2|110"), u("1|3|-"), u("3|1|10"), u("9|1|-")}));
 }
 
 void TstTakeoffImport::fnNewProject() {
@@ -335,10 +365,28 @@ void TstTakeoffImport::menu_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("endText");
     QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("changes");   // made to the source
+    QTest::addColumn<QString>("check");         // a value read back afterwards …
+    QTest::addColumn<QString>("expected");      // … and what it must be
     QTest::newRow("RC Ver.3.5") << u("OutIn_R") << u("OutIn_R_35") << u("R35_ＲＣ基本情報") << u("R35_") << u("QRT RC取り込みが終了しました.")
-                                << u("RC階部位材料別");
+                                << u("RC階部位材料別") << QStringList() << QString() << QString();
     QTest::newRow("仕上 Ver.4") << u("OutIn_f") << u("OutIn_f_4") << u("F40_ＦＮ基本情報") << u("F40_") << u("QRT FN取り込みが終了しました.")
-                               << u("仕上部位別資料");
+                               << u("仕上部位別資料") << QStringList() << QString() << QString();
+    // a use name of 15 characters: the overview's 用途名称 (12) is left
+    // unset, the finishing rows keep it whole
+    QTest::newRow("仕上 Ver.4, use name too long for the overview")
+        << u("OutIn_f") << u("OutIn_f_4") << u("F40_ＦＮ基本情報") << u("F40_") << u("QRT FN取り込みが終了しました.")
+        << u("仕上部位別資料")
+        << QStringList{u("UPDATE \"部位別資料\" SET \"用途名\" = '共同住宅・店舗・事務所・駐車場' WHERE \"キー\" = 0")}
+        << u("SELECT coalesce(g.\"用途名称\", '(unset)') || '|' || g.\"構造名称\" || '|' || s.\"用途名\" FROM \"工事概要\" g "
+             "JOIN \"仕上部位別資料\" s ON s.\"工事NO\" = g.\"工事ＮＯ\" AND s.\"キー\" = 0 WHERE g.\"工事ＮＯ\" = 'M1'")
+        << u("(unset)|RC|共同住宅・店舗・事務所・駐車場");
+    // a formwork name longer than its list's column (40): cut to it
+    QTest::newRow("RC Ver.3.5, name too long for its list")
+        << u("OutIn_R") << u("OutIn_R_35") << u("R35_ＲＣ基本情報") << u("R35_") << u("QRT RC取り込みが終了しました.")
+        << u("RC階部位材料別")
+        << QStringList{u("UPDATE \"物件概要３型枠\" SET \"変更名称\" = '") + QString(45, QChar(0x578B)) + u("'")}
+        << u("SELECT \"名称\" FROM \"物件用型枠種別\" WHERE \"工事NO\" = 'M1'") << QString(40, QChar(0x578B));
 }
 
 // Each server entry of 外部入力, as a user runs it from the main window:
@@ -351,13 +399,16 @@ void TstTakeoffImport::menu() {
     QFETCH(QString, source);
     QFETCH(QString, endText);
     QFETCH(QString, table);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
     TestEnv env;
     env.connect();
     Save_cmbServerName(Local, {Local});
     env.addUser(u("A"), u("pw"));
     takeLoginLock(u("A"));
     makeSettings(Local, settings);
-    makeSource(Local, source + u("港北ビル"), source.startsWith(u("R")) ? rcSource() : fnSource());
+    makeSource(Local, source + u("港北ビル"), (source.startsWith(u("R")) ? rcSource() : fnSource()) + changes);
     makeSource(Local, u("R30_別版"), rcSource());
     F_物件一覧 w(u("A"));
     w.show();
@@ -377,22 +428,30 @@ void TstTakeoffImport::menu() {
         f.textNo->setText(u("M1"));
         f.cmdOK->click();
     });
-    // Alt+G opens 外部入力; the submenu and its entry are picked by keys
-    QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
-    auto *out = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    QVERIFY(out);
-    QMenu *sub = w.menu(submenu);
-    out->setActiveAction(sub->menuAction());
-    QTest::keyClick(out, Qt::Key_Right);
-    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(sub));
-    sub->setActiveAction(w.action(trigger));
-    QTest::keyClick(sub, Qt::Key_Return);
+    // the 処理中 window shows while the import runs, and the program goes on
+    // handling the window system's events meanwhile: a timer of the event
+    // loop sees the window
+    bool progressSeen = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == u("DlgMsg") && top->isVisible())
+                progressSeen = true;
+    });
+    watch.start();
+    pickImportEntry(w, submenu, trigger);
     QTRY_COMPARE(seen.size(), 2);
     QCOMPARE(seen.last(), u("F_QRT取込"));
     QCOMPARE(locks, (QStringList{u("外部入出力"), u("外部入出力")}));
     QTRY_COMPARE(env.lastText(), endText);
     QCOMPARE(env.texts().count(endText), 1);
     QVERIFY(countOf(table, u("M1")) > 0);
+    QVERIFY(progressSeen);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        QVERIFY(top->objectName() != u("DlgMsg") || !top->isVisible());
+    if (!check.isEmpty())
+        QCOMPARE(dbData().scalar(check).toString(), expected);
     bool listed = false;
     for (int r = 1; r <= w.Spread_A->maxRows(); ++r)
         listed = listed || w.Spread_A->text(2, r) == u("M1");

@@ -1,0 +1,32 @@
+#include "import/ImportProgress.h"
+#include "core/DlgMsg.h"
+#include "platform/Busy.h"
+#include "platform/Repaint.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <algorithm>
+
+ImportProgress::ImportProgress(QWidget *parent) : m_dlg(std::make_unique<DlgMsg>(parent)) {
+    DlgMsg *d = m_dlg.get();
+    d->Label1->setText(QStringLiteral("取込中"));
+    d->PrBar1->setVisible(true);
+    d->PrBar1->setRange(0, 0);
+    Repaint::shown(d);
+    m_watch = std::make_unique<Busy::Watch>([d](const QString &what, qint64 done, qint64 total) {
+        const QLocale c = QLocale::c();
+        if (total > 0) {
+            // a bar of at most a few thousand steps: QProgressBar counts in int
+            const int scale = int(std::max<qint64>(1, total / 10000));
+            d->PrBar1->setRange(0, int(total / scale));
+            d->PrBar1->setValue(int(std::min(done, total) / scale));
+            d->Label2->setText(QStringLiteral("%1  %2 / %3 行").arg(what, c.toString(done), c.toString(total)));
+        } else {
+            d->PrBar1->setRange(0, 0);
+            d->Label2->setText(QStringLiteral("%1  %2 行").arg(what, c.toString(done)));
+        }
+    });
+}
+
+ImportProgress::~ImportProgress() = default;

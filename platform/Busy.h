@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// Long work on the user-interface thread (an import of many rows) calls
+// Busy::step() as it goes. It is cheap: at most every 50 ms it tells the
+// watcher in force, if any (a progress window), and lets the window
+// system's events through (repaints, the window manager's pings), never
+// the user's input, so the program answers throughout and nothing else
+// starts meanwhile.
+namespace Busy {
+
+// `what` the stage, `done` the count so far, `total` in all (0: not known).
+void step(const QString &what, qint64 done, qint64 total);
+
+// While a Watch lives, steps go to its function.
+class Watch {
+public:
+    using Fn = std::function<void(const QString &what, qint64 done, qint64 total)>;
+    explicit Watch(Fn fn);
+    ~Watch();
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+
+private:
+    Fn m_previous;
+};
+
+}  // namespace Busy
