@@ -1,7 +1,9 @@
 #include "compare/M_CSV出力.h"
 #include "compare/M_比較表表示.h"
 #include "core/M_A002.h"
+#include "platform/QrtError.h"
 #include "platform/Sjis.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 
@@ -13,7 +15,7 @@ QString rounded(const QString &text, int digits) {
     double v = 0;
     if (text.trimmed().isEmpty() || !isVNumeric(text, &v))
         return text;
-    return cmpNumber(Round_Var(v, digits, 0).toDouble());
+    return cmpRounded(v, digits);
 }
 
 // Digits of the RC comparison's columns 4 to 20.
@@ -79,6 +81,30 @@ void kingaku(const Comparison &c, std::vector<QStringList> &out) {
     }
 }
 
+// The project and the heading of a table cell, as a message names them.
+QString cellName(const std::vector<QStringList> &t, int kind, size_t r, qsizetype c) {
+    const QString project = u("工事NO ");
+    switch (kind) {
+    case 1:   // a project a row, the headings in row 3
+        return project + t[r][0].trimmed() + u(" の ") + t[2][c];
+    case 3:
+        if (r >= 8)   // the amount rows: only the item names are texts
+            return u("費目 ") + t[r][0].trimmed();
+        [[fallthrough]];
+    default:   // a project a column, the captions in column 1
+        return project + t[0][c].trimmed() + u(" の ") + t[r][0].trimmed();
+    }
+}
+
+// A text that CP932 cannot hold would be written as "?": refused, naming
+// the project and the column, before anything is written.
+void checkWritable(const std::vector<QStringList> &t, int kind) {
+    for (size_t r = 0; r < t.size(); ++r)
+        for (qsizetype c = 0; c < t[r].size(); ++c)
+            if (!Sjis::encodable(t[r][c]))
+                throw QrtError(QrtError::TypeMismatch, cellName(t, kind, r, c) + u(" は CSV に出力できません (Shift-JIS で表せない文字を含んでいます)。"));
+}
+
 }  // namespace
 
 std::vector<QStringList> Hikaku_CSV_Table(const Comparison &c) {
@@ -100,8 +126,10 @@ QString csvLine(const QStringList &values) {
 }
 
 void Hikaku_CSV_Out(const Comparison &c, const QString &path) {
+    const std::vector<QStringList> table = Hikaku_CSV_Table(c);
+    checkWritable(table, c.kind);
     QStringList lines;
-    for (const QStringList &row : Hikaku_CSV_Table(c))
+    for (const QStringList &row : table)
         lines << csvLine(row);
     Sjis::writeLines(path, lines);
 }

@@ -14,7 +14,8 @@ std::vector<QStringList> Hikaku_CSV_Table(const Comparison &c);
 QString csvLine(const QStringList &values);
 // Writes the table to `path` in CP932, every line ending in CR LF: to a
 // temporary file that then replaces the old one, so a failed write leaves
-// the old file as it was. Throws QrtError.
+// the old file as it was. Throws QrtError, before anything is written,
+// for a text that CP932 cannot hold.
 void Hikaku_CSV_Out(const Comparison &c, const QString &path);
 // The default file name of a comparison kind.
 QString csvDefaultName(int kind);

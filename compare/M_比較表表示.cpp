@@ -49,10 +49,11 @@ QString CmpSheet::display(int row, int col) const {
     return c.toString(Round_Var(v, cell.decimals, 0).toDouble(), 'f', cell.decimals);
 }
 
-QString cmpNumber(double v) {
+namespace {
+QString plainDecimals(double v, int decimals) {
     if (!std::isfinite(v))
         return QString();
-    QString s = QString::number(v, 'f', 12);
+    QString s = QString::number(v, 'f', decimals);
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))
             s.chop(1);
@@ -62,6 +63,15 @@ QString cmpNumber(double v) {
     if (s == QLatin1String("-0"))
         s = QStringLiteral("0");
     return s;
+}
+}  // namespace
+
+QString cmpNumber(double v) { return plainDecimals(v, 12); }
+
+QString cmpRounded(double v, int decimals) {
+    // written at the digits it was rounded to: twelve places would show the
+    // binary rest of a figure above 8,192 (65333.059999999998)
+    return plainDecimals(Round_Var(v, decimals, 0).toDouble(), decimals);
 }
 
 namespace {
@@ -82,7 +92,7 @@ void put(CmpCell &cell, const Num &v, int decimals) {
 // A ratio, rounded half away from zero to the cell's decimals.
 void ratio(CmpCell &cell, const Num &v, int decimals) {
     cell.decimals = decimals;
-    cell.text = v ? cmpNumber(Round_Var(*v, decimals, 0).toDouble()) : QString();
+    cell.text = v ? cmpRounded(*v, decimals) : QString();
 }
 void text(CmpCell &cell, const QString &t) { cell.text = t; }
 
@@ -458,7 +468,7 @@ void averageKingaku(Comparison &c) {
         if (!counted.empty())
             unit.text = cmpNumber(S.toDouble() / double(counted.size()));
         if (G != Currency())
-            share.text = cmpNumber(Round_Var(S.toDouble() / G.toDouble() * 100, 2, 0).toDouble());
+            share.text = cmpRounded(S.toDouble() / G.toDouble() * 100, 2);
         else if (row == 2)
             share.text = u("100");
     }

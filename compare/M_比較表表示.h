@@ -72,3 +72,6 @@ QString Hikaku_ActiveKojiNo(const Comparison &c);
 // Plain decimal text of a number: no exponent, no thousands separator, no
 // trailing zeros.
 QString cmpNumber(double v);
+// The number rounded half away from zero to `decimals`, as plain decimal
+// text of those digits at most.
+QString cmpRounded(double v, int decimals);

@@ -88,12 +88,13 @@ void typePath(QDialog &d, const QString &path) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
-// The dialog over a filled structure comparison.
+// The dialog over a filled comparison (the structure comparison of A1 and
+// B2 unless told).
 struct Dialog {
     Comparison c;
     std::unique_ptr<F_CSV出力> dlg;
-    Dialog() {
-        c = Hikaku_Display(*G().DbData, *G().DbMaster, 2, {u("A1"), u("B2")}, QString());
+    explicit Dialog(int kind = 2, const QStringList &projects = {u("A1"), u("B2")}) {
+        c = Hikaku_Display(*G().DbData, *G().DbMaster, kind, projects, QString());
         Hikaku_Heikin(c);
         dlg = std::make_unique<F_CSV出力>(c);
         dlg->show();
@@ -167,6 +168,76 @@ private slots:
         QCOMPARE(env.lastText(), u("ＣＳＶファイル出力終了"));
         QCOMPARE(readAll(path), expected(expectedFile));
         w->close();
+    }
+
+    // Figures above 8,192 that the table rounds come out in the digits they
+    // were rounded to, not with the binary rest of the double.
+    void largeFiguresPlain_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("expected");
+        // lines and values count from 1, as the file's
+        QTest::newRow("RC 延床面積") << 1 << 5 << 4 << u("65333.06");
+        QTest::newRow("RC 延容積") << 1 << 5 << 5 << u("123456.78");
+        QTest::newRow("RC K/C") << 1 << 5 << 10 << u("40000.3");
+        QTest::newRow("RC 地上階 K/C") << 1 << 5 << 19 << u("40000.3");
+        QTest::newRow("RC average K/C") << 1 << 6 << 10 << u("40000.3");
+        QTest::newRow("structure 建築面積") << 2 << 7 << 3 << u("98765.43");
+        QTest::newRow("structure 延床面積") << 2 << 8 << 3 << u("65333.06");
+        QTest::newRow("structure 地下面積") << 2 << 10 << 3 << u("16384.03");
+        QTest::newRow("structure 全体 型枠/ｺﾝｸﾘｰﾄ") << 2 << 16 << 3 << u("40000.3");
+        QTest::newRow("structure average 全体 型枠/ｺﾝｸﾘｰﾄ") << 2 << 16 << 2 << u("40000.3");
+        QTest::newRow("amounts 延床面積") << 3 << 8 << 4 << u("65333.06");
+        QTest::newRow("amounts 建築面積") << 3 << 7 << 4 << u("98765.43");
+    }
+    void largeFiguresPlain() {
+        QFETCH(int, kind);
+        QFETCH(int, line);
+        QFETCH(int, value);
+        QFETCH(QString, expected);
+        TestEnv env;
+        env.connect();
+        gaiyo(u("L1"), {{u("工事名称"), u("大")}, {u("建築面積"), 98765.43}, {u("法廷延床面積"), 65333.06}, {u("延容積"), 123456.78},
+                        {u("基礎延床面積"), 100}, {u("地下延床面積"), 16384.03}, {u("地上延床面積"), 500}});
+        rc(u("L1"), 1, 3, 1);
+        rc(u("L1"), 2, 3, 40000.3);
+        item(1, "建築", 10);
+        Comparison c = Hikaku_Display(*G().DbData, *G().DbMaster, kind, {u("L1")}, QString());
+        Hikaku_Heikin(c);
+        const std::vector<QStringList> table = Hikaku_CSV_Table(c);
+        QVERIFY(int(table.size()) >= line && int(table[size_t(line - 1)].size()) >= value);
+        QCOMPARE(table[size_t(line - 1)][value - 1], expected);
+    }
+
+    // A text that Shift-JIS cannot hold is refused before anything is
+    // written, naming the project and the column; the dialog stays.
+    void unwritableTextRefused_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("RC 工事名称") << 1 << u("工事NO Y1 の 工事名称 は CSV に出力できません (Shift-JIS で表せない文字を含んでいます)。");
+        QTest::newRow("structure 建設地") << 2 << u("工事NO Y1 の 建設地 は CSV に出力できません (Shift-JIS で表せない文字を含んでいます)。");
+        QTest::newRow("amount item") << 3 << u("費目 \U00020BB7費 は CSV に出力できません (Shift-JIS で表せない文字を含んでいます)。");
+    }
+    void unwritableTextRefused() {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        TestEnv env;
+        env.connect();
+        fixture();
+        const QString yoshi = QString::fromUcs4(U"\U00020BB7");
+        gaiyo(u("Y1"), {{u("工事名称"), kind == 1 ? yoshi + u("田ビル") : u("吉田ビル")}, {u("建設地"), kind == 2 ? yoshi + u("野") : u("吉野")}});
+        if (kind == 3)
+            Schema::insert(*G().DbMaster, u("工事金額名称ﾏｽﾀ"), {{u("番号"), 3}, {u("合計区分"), 2}, {u("親ID"), 10},
+                                                                  {u("名称"), yoshi + u("費")}, {u("ID"), 30}});
+        Dialog d(kind, {u("A1"), u("Y1")});
+        const QString path = QDir(env.folder()).filePath(u("y.csv"));
+        typePath(*d.dlg, path);
+        QCOMPARE(int(env.boxes.size()), 1);
+        QCOMPARE(int(env.boxes.last().icon), int(MsgBox::Icon::Critical));
+        QCOMPARE(env.lastText(), message);
+        QVERIFY(d.dlg->isVisible());
+        QVERIFY(!QFile::exists(path));
     }
 
     // Without projects the RC table has no rows: an empty file.
