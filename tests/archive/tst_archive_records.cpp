@@ -204,7 +204,8 @@ private slots:
         }
     }
 
-    // Sample cells of the loaded second rows, by the Part's own rules.
+    // Rows dumped with most columns empty load back with the loader's own
+    // fill for each: Null where the column stays Null, "" and 0 elsewhere.
     void nullsLoadBack() {
         TestEnv env;
         env.connect();

@@ -118,7 +118,8 @@ void TestCompareFill::rcComparison() {
     Hikaku_Heikin(c);
     QCOMPARE(c.a.rows(), 8);
     // whole building: every project counts, C3 as 0; floor classes: the
-    // projects with a value in that cell (Part's divisor would halve 19's 8)
+    // projects with a value in that cell (counting only those with a C/S
+    // value would halve 19's 8)
     expectRow(c.a, 8, 1, {u(" "), u("平   均"), u("3件"), u(""), u(""), u("0.333333333333"), u("1.070666666667"),
                           u("34.466666666667"), u("0.097333333333"), u("2.14"), u("68.9"), u("0.5"), u("2.66"), u("103.7"),
                           u("0.5"), u("4"), u("100"), u("0.45"), u("8"), u("120")});
