@@ -2,24 +2,21 @@
 #include "platform/Db.h"
 #include "platform/Schema.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <random>
 
 namespace {
-// One prepared insert per table, reused for every row.
+// Rows of one table gathered and written many to a statement (bulk
+// inserts): one prepared statement for a full batch, reused, and one for
+// the rest when flushed.
 class Inserter {
 public:
-    Inserter(Db &db, const QString &table) : m_t(Schema::table(table)), m_q(db.raw()) {
-        QStringList names, marks;
-        for (const Schema::Column &c : m_t.columns) {
-            names << QLatin1Char('"') + c.name + QLatin1Char('"');
-            marks << QStringLiteral("?");
-        }
-        m_q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(m_t.name, names.join(','), marks.join(',')));
-    }
+    Inserter(Db &db, const QString &table)
+        : m_db(db), m_t(Schema::table(table)), m_batch(std::clamp(MaxParameters / int(m_t.columns.size()), 1, 500)) {}
     // Values by column name; the rest get plausible fillers.
     void add(const QVariantMap &v, std::mt19937 &rng) {
-        int i = 0;
         for (const Schema::Column &c : m_t.columns) {
             auto it = v.constFind(c.name);
             QVariant val;
@@ -31,15 +28,51 @@ public:
                 val = int(rng() % 10);
             else
                 val = double(rng() % 100000) / 100.0;
-            m_q.bindValue(i++, Schema::fit(c, val));
+            m_values << Schema::fit(c, val);
         }
-        if (!m_q.exec())
-            qFatal("insert into %s failed", qPrintable(m_t.name));
+        if (++m_rows == m_batch)
+            write(m_full);
+    }
+    // Writes the rows still gathered.
+    void flush() {
+        if (m_rows == 0)
+            return;
+        QSqlQuery rest(m_db.raw());
+        write(rest);
     }
 
 private:
+    // SQLite takes 32,766 parameters a statement, PostgreSQL 65,535
+    static constexpr int MaxParameters = 30000;
+
+    void write(QSqlQuery &q) {
+        if (q.lastQuery().isEmpty()) {
+            QStringList names, marks;
+            for (const Schema::Column &c : m_t.columns) {
+                names << QLatin1Char('"') + c.name + QLatin1Char('"');
+                marks << QStringLiteral("?");
+            }
+            const QString row = QLatin1Char('(') + marks.join(',') + QLatin1Char(')');
+            QStringList rows;
+            for (int i = 0; i < m_rows; ++i)
+                rows << row;
+            if (!q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES %3").arg(m_t.name, names.join(','), rows.join(','))))
+                qFatal("insert into %s cannot be prepared", qPrintable(m_t.name));
+        }
+        for (int i = 0; i < m_values.size(); ++i)
+            q.bindValue(i, m_values[i]);
+        if (!q.exec())
+            qFatal("insert into %s failed: %s", qPrintable(m_t.name), qPrintable(q.lastError().text()));
+        m_values.clear();
+        m_rows = 0;
+    }
+
+    Db &m_db;
     const Schema::Table &m_t;
-    QSqlQuery m_q;
+    const int m_batch;
+    QSqlQuery m_full{m_db.raw()};
+    QVariantList m_values;
+    int m_rows = 0;
 };
 }  // namespace
 
@@ -51,10 +84,12 @@ void generateAmountItems(Db &master) {
         items.add({{QStringLiteral("番号"), id}, {QStringLiteral("合計区分"), id <= 6 ? 1 : 2}, {QStringLiteral("親ID"), id <= 6 ? 0 : 1 + (id - 7) % 6},
                    {QStringLiteral("名称"), QStringLiteral("費目%1").arg(id)}, {QStringLiteral("ID"), id}},
                   rng);
+    items.flush();
     tx.commit();
 }
 
-void generateProjects(Db &data, int count, unsigned seed, int rcRows, int first) {
+void generateProjects(Db &data, int count, unsigned seed, int rcRows, int first, Tables tables) {
+    const bool all = tables == Tables::All;
     std::mt19937 rng(seed);
     const QStringList uses{QStringLiteral("事務所"), QStringLiteral("共同住宅"), QStringLiteral("店舗"), QStringLiteral("工場"),
                            QStringLiteral("倉庫"), QStringLiteral("病院"), QStringLiteral("学校")};
@@ -78,7 +113,7 @@ void generateProjects(Db &data, int count, unsigned seed, int rcRows, int first)
                    {QStringLiteral("法廷延床面積"), area},
                    {QStringLiteral("見積日付"), QStringLiteral("20%1%2%3").arg(10 + int(rng() % 16)).arg(1 + int(rng() % 12), 2, 10, QLatin1Char('0')).arg(1 + int(rng() % 28), 2, 10, QLatin1Char('0'))}},
                   rng);
-        const int floors = 2 + below + above + ph;
+        const int floors = all ? 2 + below + above + ph : 0;
         for (int f = 0; f < floors; ++f)
             kai.add({{QStringLiteral("工事NO"), no}, {QStringLiteral("階コード"), f + 1}}, rng);
         for (int id = 1; id <= 35; ++id)
@@ -86,12 +121,14 @@ void generateProjects(Db &data, int count, unsigned seed, int rcRows, int first)
                         {QStringLiteral("ID"), id}, {QStringLiteral("ＮＯ２"), id <= 6 ? QStringLiteral("1") : QStringLiteral("2")},
                         {QStringLiteral("見積金額"), double(rng() % 500000000)}},
                        rng);
-        for (int b = 1; b <= 2; ++b)
-            boring.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("ＮＯ"), b}}, rng);
         for (int r = 1; r <= rcRows; ++r)
             rc.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("部材コード"), 1 + 4 * (r - 1) / rcRows}, {QStringLiteral("NO"), r},
                     {QStringLiteral("階区分コード"), 1 + r % 3}},
                    rng);
+        if (!all)
+            continue;
+        for (int b = 1; b <= 2; ++b)
+            boring.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("ＮＯ"), b}}, rng);
         for (int s = 1; s <= 60; ++s)
             steel.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("部材コード"), 1 + (s - 1) / 12}, {QStringLiteral("NO"), s}}, rng);
         for (int k = 0; k < 18; ++k)
@@ -109,5 +146,7 @@ void generateProjects(Db &data, int count, unsigned seed, int rcRows, int first)
         for (int s = 1; s <= 30; ++s)
             veridan.add({{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("SEQ"), s}, {QStringLiteral("階層"), 1 + s % 3}}, rng);
     }
+    for (Inserter *i : {&gaiyo, &kai, &amount, &boring, &rc, &steel, &fin, &conc, &form, &bar, &sbui, &veridan})
+        i->flush();
     tx.commit();
 }

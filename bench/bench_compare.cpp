@@ -3,6 +3,7 @@
 // the same rows; and the number of statements a fill runs for 100 and for
 // 1,000 projects, which must not grow with the projects. Medians of several
 // runs in one process; one BENCH line.
+#include "CompareFills.h"
 #include "Generator.h"
 #include "Timing.h"
 #include "compare/M_比較表表示.h"
@@ -42,16 +43,6 @@ void bareQueries(Db &data, Db &master) {
     readToEnd(data, rc);
     readToEnd(data, R"(SELECT TRIM("工事ＮＯ"), "ID", "単価" FROM "見積金額" WHERE "データ区分" = '0')");
     readToEnd(master, R"(SELECT "番号", "合計区分", "親ID", "名称", "ID" FROM "工事金額名称ﾏｽﾀ" ORDER BY "番号")");
-}
-
-int fillAll(Db &data, Db &master, const QStringList &compared) {
-    int cells = 0;
-    for (int kind = 1; kind <= 3; ++kind) {
-        Comparison c = Hikaku_Display(data, master, kind, compared, QString());
-        Hikaku_Heikin(c);
-        cells += c.a.rows() * c.a.cols() + c.b.rows() * c.b.cols();
-    }
-    return cells;
 }
 }  // namespace
 

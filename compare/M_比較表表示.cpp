@@ -2,6 +2,7 @@
 #include "core/M_A002.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
+#include "platform/Schema.h"
 #include "platform/Utf8.h"
 #include "platform/Variant.h"
 #include "quantities/M_数量集計.h"
@@ -102,11 +103,33 @@ struct Project {
     Num kenchiku, hotei, yoseki, kiso, chika, chijo;
 };
 
-QHash<QString, Project> readProjects(Db &data) {
+// The compared numbers, trimmed, each once.
+QStringList keysOf(const QStringList &compared) {
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString &no : compared) {
+        const QString key = no.trimmed();
+        if (!key.isEmpty() && !seen.contains(key)) {
+            seen.insert(key);
+            out << key;
+        }
+    }
+    return out;
+}
+
+// The rows of the compared projects only: a search among many projects
+// reads what it shows.
+Schema::Condition comparedOnly(Db &data, const char *table, const QStringList &keys) {
+    return Schema::anyKojiNo(data.dialect(), u(table), keys);
+}
+
+QHash<QString, Project> readProjects(Db &data, const QStringList &keys) {
     QHash<QString, Project> out;
+    const Schema::Condition in = comparedOnly(data, "工事概要", keys);
     Db::Rows r = data.query(u(R"(SELECT TRIM("工事ＮＯ"), "工事名称", "建設地", "用途名称", "構造名称", "階数Ｕ", "階数Ｏ", )"
                               R"("階数ＰＨ", "建築面積", "法廷延床面積", "延容積", "基礎延床面積", "地下延床面積", "地上延床面積" )"
-                              R"(FROM "工事概要" WHERE "データ区分" = '0')"));
+                              R"(FROM "工事概要" WHERE "データ区分" = '0' AND )") + in.sql,
+                            {in.value});
     while (r.next()) {
         Project p;
         p.no = vText(r.value(0)).trimmed();
@@ -126,27 +149,26 @@ QHash<QString, Project> readProjects(Db &data) {
     return out;
 }
 
-// The compared projects that still exist, in list order, each once.
-std::vector<Project> comparedProjects(const QHash<QString, Project> &all, const QStringList &compared) {
+// The compared projects that still exist, in list order.
+std::vector<Project> comparedProjects(const QHash<QString, Project> &found, const QStringList &keys) {
     std::vector<Project> out;
-    QSet<QString> seen;
-    for (const QString &no : compared) {
-        const QString key = no.trimmed();
-        auto it = all.find(key);
-        if (key.isEmpty() || it == all.end() || seen.contains(key))
-            continue;
-        seen.insert(key);
-        out.push_back(*it);
+    for (const QString &key : keys) {
+        auto it = found.find(key);
+        if (it != found.end())
+            out.push_back(*it);
     }
     return out;
 }
 
-// The RC aggregates of every project by trimmed number, floor classes 1 to 3
-// only (the comparison's totals are the sum of the three classes).
-QHash<QString, std::vector<RcSum>> readRcSums(Db &data) {
+// The RC aggregates of the compared projects by trimmed number, floor
+// classes 1 to 3 only (the comparison's totals are the sum of the three
+// classes).
+QHash<QString, std::vector<RcSum>> readRcSums(Db &data, const QStringList &keys) {
     QHash<QString, std::vector<RcSum>> out;
-    Db::Rows r = data.query(u(R"(SELECT TRIM("工事ＮＯ"), "部材コード", "階区分コード", SUM("数量") FROM "RC階部位材料別" )"
-                              R"(GROUP BY TRIM("工事ＮＯ"), "部材コード", "階区分コード")"));
+    const Schema::Condition in = comparedOnly(data, "RC階部位材料別", keys);
+    Db::Rows r = data.query(u(R"(SELECT TRIM("工事ＮＯ"), "部材コード", "階区分コード", SUM("数量") FROM "RC階部位材料別" WHERE )") +
+                                in.sql + u(R"( GROUP BY TRIM("工事ＮＯ"), "部材コード", "階区分コード")"),
+                            {in.value});
     while (r.next()) {
         if (r.value(1).isNull() || r.value(2).isNull())
             continue;
@@ -293,7 +315,7 @@ void fillKutai(Comparison &cmp, const std::vector<Project> &projects, const QHas
 
 const char *const KingakuCaptions[9] = {"", "工事NO", "工事名称", "建設地", "用途", "構造", "階構成", "建築面積", "延床面積"};
 
-void fillKingaku(Comparison &cmp, Db &data, Db &master, const std::vector<Project> &projects) {
+void fillKingaku(Comparison &cmp, Db &data, Db &master, const std::vector<Project> &projects, const QStringList &keys) {
     CmpSheet &h = cmp.a, &b = cmp.b;
     const int n = int(projects.size());
     h.resize(8, 1 + n);
@@ -308,7 +330,9 @@ void fillKingaku(Comparison &cmp, Db &data, Db &master, const std::vector<Projec
         cmp.levels << items[i].level;
     }
     QHash<QString, QHash<QString, Num>> stored;   // project → ID → 単価
-    Db::Rows r = data.query(u(R"(SELECT TRIM("工事ＮＯ"), "ID", "単価" FROM "見積金額" WHERE "データ区分" = '0')"));
+    const Schema::Condition in = comparedOnly(data, "見積金額", keys);
+    Db::Rows r = data.query(u(R"(SELECT TRIM("工事ＮＯ"), "ID", "単価" FROM "見積金額" WHERE "データ区分" = '0' AND )") + in.sql,
+                            {in.value});
     while (r.next())
         stored[vText(r.value(0)).trimmed()].insert(vText(r.value(1)), num(r.value(2)));
 
@@ -481,16 +505,17 @@ void averageKingaku(Comparison &c) {
 Comparison Hikaku_Display(Db &data, Db &master, int kind, const QStringList &compared, const QString &lastKojiNo) {
     Comparison c;
     c.kind = kind;
-    const std::vector<Project> projects = comparedProjects(readProjects(data), compared);
+    const QStringList keys = keysOf(compared);
+    const std::vector<Project> projects = comparedProjects(readProjects(data, keys), keys);
     switch (kind) {
     case 1:
-        fillRc(c, projects, readRcSums(data));
+        fillRc(c, projects, readRcSums(data, keys));
         break;
     case 2:
-        fillKutai(c, projects, readRcSums(data));
+        fillKutai(c, projects, readRcSums(data, keys));
         break;
     case 3:
-        fillKingaku(c, data, master, projects);
+        fillKingaku(c, data, master, projects, keys);
         break;
     default:
         return c;

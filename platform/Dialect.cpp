@@ -30,6 +30,9 @@ public:
     QString dropConstraintSql(const QString &, const QString &) const override { return QString(); }
     QString beginExclusiveSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString lockTableSql(const QString &) const override { return QString(); }
+    QString anyOfJsonTexts(const QString &expr) const override {
+        return QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(expr);
+    }
     QString expressionIndexSql(const QString &index, const QString &table, const QString &expr) const override {
         return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 ((%3))").arg(quoted(index), quoted(table), expr);
     }
@@ -74,6 +77,10 @@ public:
     QString beginExclusiveSql() const override { return QStringLiteral("BEGIN"); }
     QString lockTableSql(const QString &table) const override {
         return QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quoted(table));
+    }
+    // as an array, the index serves it before the table has statistics
+    QString anyOfJsonTexts(const QString &expr) const override {
+        return QStringLiteral("%1 = ANY (ARRAY(SELECT json_array_elements_text(CAST(? AS json))))").arg(expr);
     }
     QString expressionIndexSql(const QString &index, const QString &table, const QString &expr) const override {
         return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 ((%3))").arg(quoted(index), quoted(table), expr);

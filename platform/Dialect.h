@@ -37,6 +37,11 @@ public:
     virtual QString beginExclusiveSql() const = 0;
     virtual QString lockTableSql(const QString &table) const = 0;
 
+    // `expr` equals one of the texts of one bound parameter that holds them
+    // as a JSON array: a list of any length in one statement, in a form
+    // that an index on `expr` serves.
+    virtual QString anyOfJsonTexts(const QString &expr) const = 0;
+
     // An index on an expression; both engines take it in this form.
     virtual QString expressionIndexSql(const QString &index, const QString &table, const QString &expr) const = 0;
 

@@ -5,6 +5,8 @@
 #include "platform/Variant.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace Schema {
 
@@ -61,11 +63,25 @@ QString kojiNoColumn(const QString &tableName) {
     return QString();
 }
 
-Condition sameKojiNo(const QString &tableName, const QString &kojiNo) {
+namespace {
+QString trimmedKojiNoOf(const QString &tableName) {
     const QString column = kojiNoColumn(tableName);
     if (column.isEmpty())
         throw QrtError(3265, QStringLiteral("no construction number in %1").arg(tableName));
-    return {trimmedNoExpr(column) + QStringLiteral(" = ?"), trimmedNo(kojiNo)};
+    return trimmedNoExpr(column);
+}
+}  // namespace
+
+Condition sameKojiNo(const QString &tableName, const QString &kojiNo) {
+    return {trimmedKojiNoOf(tableName) + QStringLiteral(" = ?"), trimmedNo(kojiNo)};
+}
+
+Condition anyKojiNo(const Dialect &dialect, const QString &tableName, const QStringList &kojiNos) {
+    QJsonArray nos;
+    for (const QString &no : kojiNos)
+        nos.append(trimmedNo(no));
+    return {dialect.anyOfJsonTexts(trimmedKojiNoOf(tableName)),
+            QString::fromUtf8(QJsonDocument(nos).toJson(QJsonDocument::Compact))};
 }
 
 void ensureKojiNoIndexes(Db &db) {

@@ -70,6 +70,10 @@ struct Condition {
     QVariant value;   // the number to bind to it
 };
 Condition sameKojiNo(const QString &table, const QString &kojiNo);
+// "One of these construction numbers", on the same index: the numbers go
+// in as one bound parameter, so the statement stays one whatever their
+// count.
+Condition anyKojiNo(const Dialect &dialect, const QString &table, const QStringList &kojiNos);
 
 // Creates the index on the trimmed construction number of every existing
 // project-database table that has the column, where it is missing. Only

@@ -78,22 +78,37 @@ void expectCol(const CmpSheet &s, int col, int first, const QStringList &texts) 
             QVERIFY2(s.text(first + i, col) == texts[i],
                      qPrintable(QStringLiteral("(%1,%2): '%3' != '%4'").arg(first + i).arg(col).arg(s.text(first + i, col), texts[i])));
 }
+
+// The fills on the embedded default and, when the tests are given a
+// server, on PostgreSQL: each reads only the compared projects' rows.
+void engines() {
+    QTest::addColumn<bool>("postgres");
+    QTest::newRow("sqlite") << false;
+    if (!TestEnv::pgServer().isEmpty())
+        QTest::newRow("postgres") << true;
+}
 }  // namespace
 
 class TestCompareFill : public QObject {
     Q_OBJECT
 private slots:
+    void rcComparison_data() { engines(); }
     void rcComparison();
+    void structureComparison_data() { engines(); }
     void structureComparison();
+    void amountComparison_data() { engines(); }
     void amountComparison();
+    void numbersAsStored_data() { engines(); }
+    void numbersAsStored();
     void activeCellFollowsItsProject_data();
     void activeCellFollowsItsProject();
     void noProjects();
 };
 
 void TestCompareFill::rcComparison() {
+    QFETCH(bool, postgres);
     TestEnv env;
-    env.connect();
+    env.connect(postgres);
     fixture(*G().DbData);
     Comparison c = Hikaku_Display(*G().DbData, *G().DbMaster, 1, Listed, QString());
     const CmpSheet &s = c.a;
@@ -128,8 +143,9 @@ void TestCompareFill::rcComparison() {
 }
 
 void TestCompareFill::structureComparison() {
+    QFETCH(bool, postgres);
     TestEnv env;
-    env.connect();
+    env.connect(postgres);
     fixture(*G().DbData);
     Comparison c = Hikaku_Display(*G().DbData, *G().DbMaster, 2, Listed, QString());
     const CmpSheet &s = c.a;
@@ -157,8 +173,9 @@ void TestCompareFill::structureComparison() {
 }
 
 void TestCompareFill::amountComparison() {
+    QFETCH(bool, postgres);
     TestEnv env;
-    env.connect();
+    env.connect(postgres);
     Db &d = *G().DbData, &m = *G().DbMaster;
     fixture(d);
     item(m, 3, 1, 0, "設備", 20);   // stored out of 番号 order
@@ -196,6 +213,25 @@ void TestCompareFill::amountComparison() {
     expectCol(c.b, 3, 1, {u("%"), u("100"), u("78"), u("24"), u("22")});
     QCOMPARE(c.b.display(2, 3), u("100.00"));
     QCOMPARE(c.b.text(3, 4), u("30000"));
+}
+
+// Numbers holding quotes, backslashes, commas and wide characters, and
+// numbers stored with blanks, are found as typed; others are left out.
+void TestCompareFill::numbersAsStored() {
+    QFETCH(bool, postgres);
+    TestEnv env;
+    env.connect(postgres);
+    Db &d = *G().DbData;
+    const QStringList stored{u("Q\"1"), u("Q\\2 "), u(" Q,3"), u("Ｑ４'"), u("Q5")};
+    for (const QString &no : stored) {
+        gaiyo(d, no, {{u("工事名称"), u("名") + no}, {u("法廷延床面積"), 100}});
+        rc(d, no, 1, 3, 50);
+    }
+    const QStringList compared{u("Q\"1"), u("Q\\2"), u("Q,3"), u("Ｑ４'"), u("Q9")};
+    Comparison c = Hikaku_Display(d, *G().DbMaster, 1, compared, QString());
+    QCOMPARE(c.kojiNos, (QStringList{u("Q\"1"), u("Q\\2"), u("Q,3"), u("Ｑ４'")}));
+    for (int row = 5; row <= 8; ++row)
+        QCOMPARE(c.a.text(row, 6), u("0.5"));
 }
 
 void TestCompareFill::activeCellFollowsItsProject_data() {

@@ -1,0 +1,127 @@
+// The three comparison fills with their averages for 50 projects picked
+// from 50,000 (a search result among a large register) against the bare
+// reads of those 50 projects' rows: their overviews, their RC aggregates and
+// their amounts. On the embedded default (generated once into a cache
+// folder) and, when QRTYV_TEST_PG names a server (password in
+// QRTYV_TEST_PG_PASSWORD), on that server too, generated when its project
+// table is empty. Medians of several runs in one process; one BENCH line
+// each.
+#include "CompareFills.h"
+#include "Generator.h"
+#include "Timing.h"
+#include "compare/M_比較表表示.h"
+#include "core/AppState.h"
+#include "core/M_DB_Open.h"
+#include "platform/Db.h"
+#include "platform/DbStats.h"
+#include "platform/Utf8.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <vector>
+
+namespace {
+const int Projects = 50000, Compared = 50, RcRows = 60, Runs = 7;
+
+void readToEnd(Db &db, const QString &sql, const QVariantList &params = {}) {
+    Db::Rows r = db.query(sql, params);
+    while (r.next())
+        for (int i = 0; i < r.fieldCount(); ++i)
+            (void)r.value(i);
+}
+
+// What the three fills read, written by hand for these projects: their
+// overviews three times, their RC sums twice, their amounts and the cost
+// items once.
+void bareQueries(Db &data, Db &master, const QStringList &nos) {
+    QStringList marks;
+    QVariantList params;
+    for (const QString &no : nos) {
+        marks << u("?");
+        params << no;
+    }
+    const QString in = u(R"(TRIM("工事ＮＯ") IN ()") + marks.join(QLatin1Char(',')) + u(")");
+    const QString projects =
+        u(R"(SELECT TRIM("工事ＮＯ"), "工事名称", "建設地", "用途名称", "構造名称", "階数Ｕ", "階数Ｏ", "階数ＰＨ", "建築面積", )"
+          R"("法廷延床面積", "延容積", "基礎延床面積", "地下延床面積", "地上延床面積" FROM "工事概要" WHERE "データ区分" = '0' AND )") + in;
+    const QString rc = u(R"(SELECT TRIM("工事ＮＯ"), "部材コード", "階区分コード", SUM("数量") FROM "RC階部位材料別" WHERE )") + in +
+                       u(R"( GROUP BY TRIM("工事ＮＯ"), "部材コード", "階区分コード")");
+    for (int kind = 1; kind <= 3; ++kind)
+        readToEnd(data, projects, params);
+    readToEnd(data, rc, params);
+    readToEnd(data, rc, params);
+    readToEnd(data, u(R"(SELECT TRIM("工事ＮＯ"), "ID", "単価" FROM "見積金額" WHERE "データ区分" = '0' AND )") + in, params);
+    readToEnd(master, u(R"(SELECT "番号", "合計区分", "親ID", "名称", "ID" FROM "工事金額名称ﾏｽﾀ" ORDER BY "番号")"));
+}
+
+
+// Every 1,000th project, as a search spreads over the register.
+QStringList picked(int count, int step) {
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QStringLiteral("G%1").arg(i * step, 7, 10, QLatin1Char('0'));
+    return out;
+}
+
+void run(const QString &server, const char *name) {
+    if (!Db::isLocalServer(server))
+        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+    openConnections(server);
+    Db &data = *G().DbData, &master = *G().DbMaster;
+    if (data.scalar(u(R"(SELECT COUNT(*) FROM "工事概要")")).toInt() == 0) {
+        std::printf("generating %d projects on %s ...\n", Projects, qPrintable(server));
+        std::fflush(stdout);
+        QElapsedTimer t;
+        t.start();
+        generateProjects(data, Projects, 1, RcRows, 0, Tables::Compared);
+        if (master.scalar(u(R"(SELECT COUNT(*) FROM "工事金額名称ﾏｽﾀ")")).toInt() == 0)
+            generateAmountItems(master);
+        std::printf("generated in %.1f s\n", double(t.elapsed()) / 1000);
+    }
+    std::printf("%s: projects %s; RC rows %s; amount rows %s\n", qPrintable(server),
+                qPrintable(data.scalar(u(R"(SELECT COUNT(*) FROM "工事概要")")).toString()),
+                qPrintable(data.scalar(u(R"(SELECT COUNT(*) FROM "RC階部位材料別")")).toString()),
+                qPrintable(data.scalar(u(R"(SELECT COUNT(*) FROM "見積金額")")).toString()));
+    const QStringList nos = picked(Compared, Projects / Compared);
+
+    // the statements of a fill do not grow with the projects compared
+    for (int kind = 1; kind <= 3; ++kind) {
+        quint64 counts[2];
+        for (int i = 0; i < 2; ++i) {
+            const quint64 before = dbStatementsRun();
+            Comparison c = Hikaku_Display(data, master, kind, picked(i == 0 ? 5 : Compared, Projects / Compared), QString());
+            Hikaku_Heikin(c);
+            counts[i] = dbStatementsRun() - before;
+        }
+        std::printf("statements of fill %d: %llu for 5 projects, %llu for %d%s\n", kind,
+                    static_cast<unsigned long long>(counts[0]), static_cast<unsigned long long>(counts[1]), Compared,
+                    counts[0] == counts[1] ? "" : " (grows with the projects)");
+    }
+
+    std::vector<double> fill, bare;
+    int cells = 0;
+    for (int i = 0; i < Runs; ++i) {
+        bare.push_back(timeMs([&] { bareQueries(data, master, nos); }));
+        fill.push_back(timeMs([&] { cells = fillAll(data, master, nos); }));
+    }
+    const double f = median(fill), b = median(bare);
+    std::printf("three fills with averages %.1f ms (%d cells), bare reads %.1f ms, medians of %d runs\n", f, cells, b, Runs);
+    std::printf("BENCH %s ratio=%.2f goal<=2\n", name, f / b);
+    std::fflush(stdout);
+    closeConnections();
+}
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QString cache = QDir::tempPath() + QStringLiteral("/qrtyv-bench-compare-%1x%2-compared").arg(Projects).arg(RcRows);
+    qputenv("XDG_DATA_HOME", cache.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (cache + QStringLiteral("/config")).toUtf8());
+    run(QStringLiteral("(local)"), "compare_50_of_50000");
+    const QString pg = qEnvironmentVariable("QRTYV_TEST_PG");
+    if (!pg.isEmpty())
+        run(pg, "compare_50_of_50000_pg");
+    return 0;
+}
