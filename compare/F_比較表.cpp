@@ -22,17 +22,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -57,7 +62,13 @@ const KindDef Kinds[3] = {
      "munu_back", "Print_MitumorikinHikaku", "csv_MitumorikinHikaku"},
 };
 
-const QColor Navy(0, 0, 128), Cyan(201, 255, 255), Cyan2(191, 255, 255), Yellow(255, 255, 192), AvgYellow(255, 255, 128);
+const QColor Navy(0, 0, 128), Cyan(201, 255, 255), Cyan2(191, 255, 255), Yellow(255, 255, 192), AvgYellow(255, 255, 128),
+    AvgCyan(192, 255, 255), Blue(0, 0, 255), Silver(192, 192, 192);
+
+// A row height given in points, never lower than the sheet's text needs.
+int rowHeight(const Spread *s, double points) {
+    return std::max(int(std::lround(points * s->logicalDpiY() / 72.0)), s->fontMetrics().height() + 4);
+}
 
 F_比較表 *&opened(int kind) {
     static F_比較表 *w[3] = {};
@@ -135,11 +146,18 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     m_a->setObjectName(QStringLiteral("Spread_A"));
     v->addWidget(m_a, kind == 3 ? 0 : 1);
     show(m_a, m_c.a);
+    if (kind == 3) {
+        m_b = new Spread(central);
+        m_b->setObjectName(QStringLiteral("Spread_B"));
+        v->addWidget(m_b, 1);
+        show(m_b, m_c.b);
+    }
+    sizeColumns();
+    rules();
     // the headings stay in view: the RC sheet's four rows, the captions' column
     if (kind == 1)
         freezePanes(m_a, 4, 0);
-    if (kind == 2)
-        freezePanes(m_a, 0, 1);
+    QWidget *structureFrame = kind == 2 ? freezePanes(m_a, 0, 1) : nullptr;
     if (kind == 3) {
         int height = 0;
         for (int r = 0; r < m_a->model()->rowCount(); ++r)
@@ -148,10 +166,6 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
         m_a->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QWidget *frame = freezePanes(m_a, 0, 1);
         frame->setFixedHeight(height + 2 * static_cast<QFrame *>(frame)->frameWidth());
-        m_b = new Spread(central);
-        m_b->setObjectName(QStringLiteral("Spread_B"));
-        v->addWidget(m_b, 1);
-        show(m_b, m_c.b);
         freezePanes(m_b, 2, 1);
         // a project's header column and its amount pair scroll together: a
         // pair starts at the left edge, an odd start moves on the way the
@@ -249,7 +263,23 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     setStatusBar(status);
 
     G().Open_State = OpenState::Existing;
-    resize(1340, 700);
+    int height = 700;
+    if (structureFrame) {
+        // tall enough for the 32 rows, as far as the screen allows
+        int rows = 2 * static_cast<QFrame *>(structureFrame)->frameWidth() +
+                   m_a->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_a);
+        for (int r = 0; r < 32; ++r)
+            rows += m_a->rowHeight(r);
+        structureFrame->setMinimumHeight(rows);
+        height = sizeHint().height();
+        structureFrame->setMinimumHeight(0);
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            // the title bar: known once shown, about a title's height before
+            height = std::min(height, screen->availableGeometry().height() -
+                                          std::max(frameGeometry().height() - this->height(),
+                                                   style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this)));
+    }
+    resize(1340, std::max(height, 700));
     centerOnScreen(this);
     const CmpSheet &m = m_c.a;
     m_a->setActiveCell(m.activeCol, m.activeRow);
@@ -278,6 +308,7 @@ void F_比較表::show(Spread *s, const CmpSheet &m) {
                 t.align = Qt::AlignCenter;
             s->setCellType(c, r, t);
             s->setLocked(c, r, true);
+            s->setBold(c, r, cell.bold);
         }
     // colours: captions white on navy, project keys cyan, figures yellow
     const bool byRow = m_kind == 1 && s == m_a;
@@ -295,29 +326,100 @@ void F_比較表::show(Spread *s, const CmpSheet &m) {
             }
             s->setBackColor(c, r, back);
         }
-    if (m_kind == 1 && s == m_a) {
+    if (m_kind == 2 && m_c.averaged)
+        s->setBackColor(2, 1, AvgCyan);
+    if (m_kind == 2)
+        for (int r = 1; r <= m.rows(); ++r)
+            s->setRowHeight(r - 1, rowHeight(s, r == 1 ? 15 : 12));
+    s->setRedraw(true);
+}
+
+bool F_比較表::whole(const Spread *s, int row, int col) const {
+    const CmpSheet &m = s == m_a ? m_c.a : m_c.b;
+    if (m.at(row, col).average || s == m_b)
+        return true;
+    // names may be cut; figures, numbers, floors and captions never
+    if (m_kind == 1)
+        return row >= 5 && col != 2;
+    return col == 1 || row < 2 || row > 5;
+}
+
+int F_比較表::fit(const Spread *s, int col) const {
+    const CmpSheet &m = s == m_a ? m_c.a : m_c.b;
+    const int margin = 2 * (s->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, s) + 1) + 3;
+    QFont bold = s->font();
+    bold.setBold(true);
+    const QFontMetrics plain(s->font()), strong(bold);
+    int need = 0;
+    for (int r = 1; r <= m.rows(); ++r) {
+        if (s->isRowHidden(r - 1) || !whole(s, r, col))
+            continue;
+        const QString t = m.display(r, col);
+        if (!t.isEmpty())
+            need = std::max(need, (m.at(r, col).bold ? strong : plain).horizontalAdvance(t) + margin);
+    }
+    return need;
+}
+
+void F_比較表::sizeColumns() {
+    // the widths of the layout, widened where a figure would be cut
+    auto widen = [this](Spread *s, int col, double chars) {
+        s->setColumnWidthChars(col, chars);
+        s->setColumnWidth(col - 1, std::max(s->columnWidth(col - 1), fit(s, col)));
+        return s->columnWidth(col - 1);
+    };
+    const CmpSheet &a = m_c.a;
+    if (m_kind == 1) {
         static const double widths[21] = {0, 10.5, 15, 6, 8, 8, 5, 5.29, 4.7, 5.5, 5, 5, 5.5, 4.79, 5, 5.5, 4.79, 5, 5.5, 4.79, 5};
-        for (int c = 1; c <= m.cols(); ++c) {
-            s->setColumnWidthChars(c, c <= 20 ? widths[c] : 0);
-            if (c > 20)
-                s->setColumnHidden(c - 1, true);
+        for (int c = 1; c <= a.cols(); ++c) {
+            if (c <= 20)
+                widen(m_a, c, widths[c]);
+            else
+                m_a->setColumnHidden(c - 1, true);
         }
     } else if (m_kind == 2) {
-        s->setColumnWidthChars(1, 16.12);
-        for (int c = 2; c <= m.cols(); ++c)
-            s->setColumnWidthChars(c, 12);
-        for (int r = 33; r <= m.rows(); ++r)
-            s->setRowHidden(r - 1, true);
-    } else if (s == m_a) {
-        s->setColumnWidthChars(1, 20);
-        for (int c = 2; c <= m.cols(); ++c)
-            s->setColumnWidthChars(c, 12.13);
+        for (int r = 33; r <= a.rows(); ++r)
+            m_a->setRowHidden(r - 1, true);
+        widen(m_a, 1, 16.12);
+        for (int c = 2; c <= a.cols(); ++c)
+            widen(m_a, c, 12);
     } else {
-        s->setColumnWidthChars(1, 20);
-        for (int c = 2; c <= m.cols(); ++c)
-            s->setColumnWidthChars(c, c % 2 == 0 ? 7 : 5);
+        // the captions' columns alike; a project's header column exactly
+        // as wide as its amount pair, so each stands over its own figures
+        const int first = std::max(widen(m_a, 1, 20), widen(m_b, 1, 20));
+        m_a->setColumnWidth(0, first);
+        m_b->setColumnWidth(0, first);
+        for (int c = 2; c <= a.cols(); ++c) {
+            const int unit = widen(m_b, 2 * c - 2, 7), share = widen(m_b, 2 * c - 1, 5);
+            const int header = fit(m_a, c);
+            if (header > unit + share)
+                m_b->setColumnWidth(2 * c - 3, header - share);
+            m_a->setColumnWidth(c - 1, m_b->columnWidth(2 * c - 3) + share);
+        }
     }
-    s->setRedraw(true);
+}
+
+void F_比較表::rules() {
+    const CmpSheet &a = m_c.a;
+    if (m_kind == 2 && m_c.averaged) {
+        // the average column stands apart from the projects
+        for (int r = 1; r <= 32; ++r)
+            m_a->setRightBorder(2, r, Blue);
+        m_a->setBottomBorder(2, 12, Blue);
+    }
+    if (m_kind != 3)
+        return;
+    for (int c = 2; c <= a.cols(); ++c)
+        for (int r = 1; r <= a.rows(); ++r)
+            m_a->setRightBorder(c, r, Blue);
+    const CmpSheet &b = m_c.b;
+    for (int u = 2; u + 1 <= b.cols(); u += 2) {
+        for (int r = 1; r <= b.rows(); ++r)
+            m_b->setRightBorder(u, r, Silver);
+        m_b->setRightBorder(u + 1, 1, Qt::white);
+        for (int r = 2; r <= b.rows(); ++r)
+            m_b->setRightBorder(u + 1, r, Blue);
+    }
 }
 
 bool F_比較表::activeProject(QString *no, QString *name) const {

@@ -36,6 +36,14 @@ protected:
 
 private:
     void show(Spread *s, const CmpSheet &m);
+    // Column widths: the layout's, widened so no figure is cut.
+    void sizeColumns();
+    // The blue and silver rules between projects and their columns.
+    void rules();
+    // Whether a cell's text must show whole (a name may be cut).
+    bool whole(const Spread *s, int row, int col) const;
+    // The width that shows every such text of a column whole.
+    int fit(const Spread *s, int col) const;
     // The active project's number and name; empty when none.
     bool activeProject(QString *no, QString *name) const;
 

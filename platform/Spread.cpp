@@ -3,6 +3,7 @@
 #include "platform/MsgBox.h"
 
 #include <QClipboard>
+#include <QFont>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -72,6 +73,13 @@ QVariant SpreadModel::data(const QModelIndex &index, int role) const {
     case Qt::ForegroundRole: {
         const auto it = fore.constFind(key(c, r));
         return it == fore.constEnd() ? QVariant() : QVariant(*it);
+    }
+    case Qt::FontRole: {
+        if (!bold.contains(key(c, r)))
+            return {};
+        QFont f;   // only the weight: the rest is the view's
+        f.setBold(true);
+        return f;
     }
     default:
         return {};
@@ -236,15 +244,18 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override {
         QStyledItemDelegate::paint(p, opt, idx);
         const SpreadModel *m = m_spread->sheetModel();
-        if (m->rightBorder.isEmpty())
-            return;
-        const auto it = m->rightBorder.constFind(SpreadModel::key(idx.column(), idx.row()));
-        if (it == m->rightBorder.constEnd())
-            return;
-        p->save();
-        p->setPen(QPen(*it, 1));
-        p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
-        p->restore();
+        const quint64 k = SpreadModel::key(idx.column(), idx.row());
+        auto rule = [&](const QHash<quint64, QColor> &lines, QPoint from, QPoint to) {
+            const auto it = lines.constFind(k);
+            if (it == lines.constEnd())
+                return;
+            p->save();
+            p->setPen(QPen(*it, 1));
+            p->drawLine(from, to);
+            p->restore();
+        };
+        rule(m->rightBorder, opt.rect.topRight(), opt.rect.bottomRight());
+        rule(m->bottomBorder, opt.rect.bottomLeft(), opt.rect.bottomRight());
     }
     void destroyEditor(QWidget *editor, const QModelIndex &idx) const override {
         QStyledItemDelegate::destroyEditor(editor, idx);
@@ -410,6 +421,17 @@ bool Spread::isLocked(int col, int row) const {
 
 void Spread::setRightBorder(int col, int row, const QColor &c) {
     m_model->rightBorder.insert(SpreadModel::key(col - 1, row - 1), c);
+}
+
+void Spread::setBottomBorder(int col, int row, const QColor &c) {
+    m_model->bottomBorder.insert(SpreadModel::key(col - 1, row - 1), c);
+}
+
+void Spread::setBold(int col, int row, bool bold) {
+    if (bold)
+        m_model->bold.insert(SpreadModel::key(col - 1, row - 1));
+    else
+        m_model->bold.remove(SpreadModel::key(col - 1, row - 1));
 }
 
 void Spread::setRowCaption(int row, const QString &caption) {

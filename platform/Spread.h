@@ -2,6 +2,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QTableView>
 #include <vector>
@@ -73,8 +74,10 @@ public:
     bool isLocked(int col, int row) const;
     void setBackColor(int col, int row, const QColor &c);
     void setForeColor(int col, int row, const QColor &c);
-    // A thin line on the right edge of the cell.
+    // A thin line on the right edge of the cell; one on its lower edge.
     void setRightBorder(int col, int row, const QColor &c);
+    void setBottomBorder(int col, int row, const QColor &c);
+    void setBold(int col, int row, bool bold);
     // The row header's text (default: the row number).
     void setRowCaption(int row, const QString &caption);
 
@@ -199,7 +202,8 @@ public:
     std::vector<QString> cells;            // row-major, 0-based
     std::vector<quint8> lockState;         // 0 column default, 1 locked, 2 unlocked
     QHash<quint64, Spread::CellType> cellTypes;
-    QHash<quint64, QColor> back, fore, rightBorder;
+    QHash<quint64, QColor> back, fore, rightBorder, bottomBorder;
+    QSet<quint64> bold;
     QHash<int, QString> rowCaptions;       // 0-based row
     bool quiet = false;                    // redraw off
 

@@ -12,9 +12,12 @@
 #include "records/RecordSheets.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QtTest>
@@ -59,6 +62,45 @@ F_比較表 *openComparison(F_物件一覧 &main, int kind, int n) {
         return nullptr;
     w->sheetA()->setFocus();
     return w;
+}
+// Projects with figures far beyond the layout's widths: a wide area, RC
+// quantities that make long ratios, amounts in the tens of millions.
+void bigFigures(F_物件一覧 &main) {
+    for (int i = 1; i <= 3; ++i) {
+        const QString no = QStringLiteral("B%1").arg(i);
+        Schema::insert(*G().DbData, u("工事概要"), {{u("工事ＮＯ"), no}, {u("データ区分"), u("0")}, {u("工事名称"), u("大型物件")},
+                                                    {u("階数Ｕ"), 3}, {u("階数Ｏ"), 52}, {u("階数ＰＨ"), 2},
+                                                    {u("建築面積"), 98765.43}, {u("法廷延床面積"), 158500.25 * i},
+                                                    {u("延容積"), 612345.67}, {u("基礎延床面積"), 1}, {u("地下延床面積"), 1},
+                                                    {u("地上延床面積"), 1}});
+        int n = 0;
+        for (int cls = 1; cls <= 3; ++cls)
+            for (int material = 1; material <= 3; ++material)
+                Schema::insert(*G().DbData, u("RC階部位材料別"),
+                               {{u("工事ＮＯ"), no}, {u("部材コード"), material}, {u("NO"), ++n}, {u("階区分コード"), cls},
+                                {u("階コード"), 1}, {u("部位コード"), 1}, {u("数量"), material == 1 ? 0.01 : 158500.0 * i}});
+        for (int id = 1; id <= 3; ++id)
+            Schema::insert(*G().DbData, u("見積金額"), {{u("工事ＮＯ"), no}, {u("データ区分"), u("0")}, {u("ＮＯ１"), id},
+                                                        {u("ID"), id}, {u("単価"), 12345678.0 * id * i}, {u("見積金額"), 1}});
+    }
+    for (int id = 1; id <= 3; ++id)
+        Schema::insert(*G().DbMaster, u("工事金額名称ﾏｽﾀ"), {{u("番号"), id}, {u("合計区分"), 1}, {u("親ID"), 0},
+                                                              {u("名称"), QStringLiteral("科目%1").arg(id)}, {u("ID"), id}});
+    main.Data_Display();
+}
+// The text of a cell as the view paints it: cut with "…" when its column
+// is too narrow.
+QString painted(QTableView *v, int row, int col) {
+    const QModelIndex i = v->model()->index(row, col);
+    QFont f = v->font();
+    f.setBold(i.data(Qt::FontRole).value<QFont>().bold());
+    const int margin = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
+    const int width = v->columnWidth(col) - (v->showGrid() ? 1 : 0) - 2 * margin;
+    return QFontMetrics(f).elidedText(i.data().toString(), Qt::ElideRight, width);
+}
+// Where a column of a view starts, in the window's coordinates.
+int columnX(QWidget *w, QTableView *v, int col) {
+    return v->viewport()->mapTo(w, QPoint(v->columnViewportPosition(col), 0)).x();
 }
 // Whether the cell (0-based) stands inside the view's viewport.
 bool inView(QTableView *v, int row, int col) {
@@ -260,6 +302,97 @@ private slots:
         // to the last project: its pair comes into view
         QTest::keyClick(a, Qt::Key_End);
         QVERIFY(inView(b, 2, 2 * a->activeCol() - 3) && inView(b, 2, 2 * a->activeCol() - 2));
+        w->close();
+    }
+
+    // Each comparison on a 1366x768 screen: no figure is cut, the average's
+    // labels are bold; the amount comparison's header columns stand over
+    // their own 単価/% pairs; the structure comparison shows its 32 rows
+    // without scrolling, its average column set apart by blue rules.
+    void layoutAtScreenSize_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("RC") << 1;
+        QTest::newRow("structure") << 2;
+        QTest::newRow("amounts") << 3;
+    }
+    void layoutAtScreenSize() {
+        QFETCH(int, kind);
+        TestEnv env;
+        auto main = mainWindow(env);
+        bigFigures(*main);
+        click(main.get(), kind == 1 ? "Command4" : kind == 2 ? "Command6" : "Command5");
+        F_比較表 *w = F_比較表::current(kind);
+        QVERIFY(w);
+        // the space a maximised window has under openbox's title bar
+        w->setGeometry(0, 22, 1366, 746);
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        Spread *a = w->sheetA(), *b = w->sheetB();
+        QStringList cut;
+        // a cell kept in view stands in one of the sheet's panes
+        auto check = [&](Spread *s, int row, int col) {
+            QTableView *v = nullptr;
+            for (const char *pane : {"", "_Left", "_Top", "_Corner"}) {
+                auto *p = w->findChild<QTableView *>(s->objectName() + QString::fromLatin1(pane));
+                if (!v && p && !p->isColumnHidden(col) && !p->isRowHidden(row))
+                    v = p;
+            }
+            QVERIFY(v);
+            const QString t = v->model()->index(row, col).data().toString();
+            if (!t.isEmpty() && painted(v, row, col) != t)
+                cut << QStringLiteral("%1 (%2, %3) %4").arg(v->objectName()).arg(col + 1).arg(row + 1).arg(t);
+        };
+        if (kind == 1) {
+            for (int r = 4; r < a->maxRows(); ++r)
+                for (int c = 0; c < 20; ++c)
+                    if (c != 1 || r == a->maxRows() - 1)
+                        check(a, r, c);
+        } else {
+            for (int c = 0; c < a->maxCols(); ++c)
+                for (int r = 0; r < (kind == 2 ? 32 : 8); ++r)
+                    if (c == 0 || r == 0 || r >= 5 || c == 1)
+                        check(a, r, c);
+        }
+        for (int c = 0; b && c < b->maxCols(); ++c)
+            for (int r = 0; r < b->maxRows(); ++r)
+                check(b, r, c);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u("; "))));
+
+        // 平   均 and 7件 (the main list's four and three more), bold
+        const int last = a->maxRows() - 1;
+        const QModelIndex name = kind == 1 ? a->model()->index(last, 1) : a->model()->index(1, 1);
+        const QModelIndex count = kind == 1 ? a->model()->index(last, 2) : a->model()->index(2, 1);
+        QCOMPARE(name.data().toString(), u("平   均"));
+        QCOMPARE(count.data().toString(), u("7件"));
+        QVERIFY(name.data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(count.data(Qt::FontRole).value<QFont>().bold());
+
+        if (kind == 3) {
+            // each header column starts where its pair starts and is as wide
+            for (int c = 1; c < a->maxCols(); ++c) {
+                QCOMPARE(columnX(w, a, c), columnX(w, b, 2 * c - 1));
+                QCOMPARE(a->columnWidth(c), b->columnWidth(2 * c - 1) + b->columnWidth(2 * c));
+            }
+            auto *aLeft = w->findChild<QTableView *>(QStringLiteral("Spread_A_Left"));
+            auto *bLeft = w->findChild<QTableView *>(QStringLiteral("Spread_B_Left"));
+            QCOMPARE(aLeft->width(), bLeft->width());
+        }
+        if (kind == 2) {
+            auto *left = w->findChild<QTableView *>(QStringLiteral("Spread_A_Left"));
+            QCOMPARE(a->verticalScrollBar()->maximum(), 0);
+            QVERIFY(inView(a, 31, 1));
+            QVERIFY(inView(left, 31, 0));
+            QCOMPARE(left->model()->index(31, 0).data().toString(), u("　　　　　鉄筋/ｺﾝｸﾘｰﾄ"));
+            // the average's key cell in its own cyan; blue rules right of the
+            // average column and under its empty row 12
+            QCOMPARE(a->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(192, 255, 255));
+            const QImage shot = a->viewport()->grab().toImage();
+            const int right = a->columnViewportPosition(1) + a->columnWidth(1) - 2;
+            for (int row : {0, 6, 20, 31})
+                QCOMPARE(shot.pixelColor(right, a->rowViewportPosition(row) + a->rowHeight(row) / 2), QColor(0, 0, 255));
+            const int under = a->rowViewportPosition(11) + a->rowHeight(11) - 2;
+            QCOMPARE(shot.pixelColor(a->columnViewportPosition(1) + a->columnWidth(1) / 2, under), QColor(0, 0, 255));
+        }
         w->close();
     }
 
