@@ -84,6 +84,8 @@ struct Writer::Batches {
     std::vector<At> at;
     int rows = 0;
     std::vector<const Schema::Column *> shape;   // of the rows held
+    std::vector<const Schema::Column *> rowShape;   // of the row being added
+    QVariantList rowParams;
     QHash<QString, std::shared_ptr<Db::Prepared>> statements;
     qint64 written = 0;
 
@@ -139,6 +141,7 @@ void Writer::flush() {
         b.written += n;
         Busy::step(u("書込"), b.written, m_expected);
     }
+    m_counts[b.table] += b.rows;
     b.params.clear();
     b.at.clear();
     b.rows = 0;
@@ -214,23 +217,25 @@ void Writer::insert(const QString &table, const QStringList &columns, const QVar
         }
         b.resolvedFor = columns;
     }
-    std::vector<const Schema::Column *> shape;
-    shape.reserve(b.resolved.size() + 1);
-    QVariantList params;
-    params.reserve(qsizetype(b.resolved.size()) + 1);
+    // the columns this row writes: all of them, unless misfits are left unset
+    std::vector<const Schema::Column *> &shape = b.rowShape;
+    QVariantList &params = b.rowParams;
+    shape.clear();
+    params.clear();
     shape.push_back(b.noColumn);
     params << checked(table, *b.noColumn, m_storedNo, at);
     for (const auto &[i, c] : b.resolved) {
-        QVariant v;
+        if (m_misfit == Misfit::Cut) {
+            params << checked(table, *c, values.value(i), at);
+            shape.push_back(c);
+            continue;
+        }
         try {
-            v = checked(table, *c, values.value(i), at);
+            params << checked(table, *c, values.value(i), at);
         } catch (const QrtError &) {
-            if (m_misfit == Misfit::Unset)
-                continue;   // left unset, the rest of the row is stored
-            throw;
+            continue;   // left unset, the rest of the row is stored
         }
         shape.push_back(c);
-        params << v;
     }
     if (b.rows > 0 && (b.table != table || b.shape != shape))
         flush();
@@ -245,7 +250,6 @@ void Writer::insert(const QString &table, const QStringList &columns, const QVar
     b.at.push_back(at);
     if (++b.rows >= b.batchRows())
         flush();
-    m_counts[table] += 1;
     ++m_inserted;
     if (table == Gaiyo)
         m_overviewMade = true;

@@ -112,10 +112,15 @@ QString ServerSource::selectAll(const QString &table) {
 }
 
 QStringList ServerSource::columns(const QString &table) {
+    const QString stored = findTable(table);
+    const auto known = m_columns.constFind(stored);
+    if (known != m_columns.cend())
+        return *known;
     const QSqlRecord rec = run(selectAll(table) + QStringLiteral(" WHERE 1 = 0")).record();
     QStringList out;
     for (int i = 0; i < rec.count(); ++i)
         out << rec.fieldName(i);
+    m_columns.insert(stored, out);
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/SourceDb.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
@@ -59,4 +60,5 @@ private:
     QString m_database;
     QStringList m_tables;
     bool m_tablesRead = false;
+    QHash<QString, QStringList> m_columns;   // by stored table name, read once
 };
