@@ -3,12 +3,31 @@
 #include "platform/Busy.h"
 #include "platform/Repaint.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <algorithm>
 
+namespace {
+// A window the window manager asks to close while the import runs stays:
+// the import holds the project database until it ends.
+class CloseGuard : public QObject {
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Close && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow()) {
+            e->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+}  // namespace
+
 ImportProgress::ImportProgress(QWidget *parent) : m_dlg(std::make_unique<DlgMsg>(parent)) {
+    m_closeGuard = std::make_unique<CloseGuard>();
+    qApp->installEventFilter(m_closeGuard.get());
     DlgMsg *d = m_dlg.get();
     d->Label1->setText(QStringLiteral("取込中"));
     d->PrBar1->setVisible(true);

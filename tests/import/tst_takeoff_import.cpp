@@ -430,14 +430,16 @@ void TstTakeoffImport::menu() {
     });
     // the 処理中 window shows while the import runs, and the program goes on
     // handling the window system's events meanwhile: a timer of the event
-    // loop sees the window
-    bool progressSeen = false;
+    // loop sees the window; a close asked of the main window then is refused
+    bool progressSeen = false, closed = true;
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (QWidget *top : QApplication::topLevelWidgets())
-            if (top->objectName() == u("DlgMsg") && top->isVisible())
+            if (top->objectName() == u("DlgMsg") && top->isVisible() && !progressSeen) {
                 progressSeen = true;
+                closed = w.close();
+            }
     });
     watch.start();
     pickImportEntry(w, submenu, trigger);
@@ -448,6 +450,8 @@ void TstTakeoffImport::menu() {
     QCOMPARE(env.texts().count(endText), 1);
     QVERIFY(countOf(table, u("M1")) > 0);
     QVERIFY(progressSeen);
+    QVERIFY(!closed);
+    QVERIFY(w.isVisible());
     for (QWidget *top : QApplication::topLevelWidgets())
         QVERIFY(top->objectName() != u("DlgMsg") || !top->isVisible());
     if (!check.isEmpty())
