@@ -36,6 +36,7 @@ public:
     QString expressionIndexSql(const QString &index, const QString &table, const QString &expr) const override {
         return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 ((%3))").arg(quoted(index), quoted(table), expr);
     }
+    int batchParameters() const override { return 1; }
 };
 
 class PostgresDialect : public Dialect {
@@ -85,6 +86,7 @@ public:
     QString expressionIndexSql(const QString &index, const QString &table, const QString &expr) const override {
         return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 ((%3))").arg(quoted(index), quoted(table), expr);
     }
+    int batchParameters() const override { return 4000; }
 };
 }  // namespace
 

@@ -45,6 +45,12 @@ public:
     // An index on an expression; both engines take it in this form.
     virtual QString expressionIndexSql(const QString &index, const QString &table, const QString &expr) const = 0;
 
+    // How many bound parameters one statement of many rows carries at most
+    // (at least one row goes in each): a server answers each statement with
+    // a round trip, while SQLite runs one prepared row fastest and looks
+    // each parameter up by a linear search (a long list costs the square).
+    virtual int batchParameters() const = 0;
+
     static const Dialect &sqlite();
     static const Dialect &postgres();
 };

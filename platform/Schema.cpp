@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace Schema {
 
 namespace {
@@ -155,6 +157,60 @@ void insert(Db &db, const QString &tableName, const QVariantMap &values) {
     db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(Db::quoted(t.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
             params);
+}
+
+void insertRows(Db &db, const QString &tableName, const std::vector<QVariantList> &rows) {
+    const Table &t = table(tableName);
+    const int n = int(t.columns.size());
+    const int perStatement = std::max(1, db.dialect().batchParameters() / std::max(1, n));
+    QStringList names;
+    for (const Column &c : t.columns)
+        names << Db::quoted(c.name);
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Db::quoted(t.name), names.join(QLatin1Char(',')));
+    const QString one = QLatin1Char('(') + QStringLiteral("?,").repeated(n - 1) + QStringLiteral("?)");
+    auto statement = [&](int count) {
+        QStringList marks;
+        for (int i = 0; i < count; ++i)
+            marks << one;
+        return head + marks.join(QLatin1Char(','));
+    };
+    std::unique_ptr<Db::Prepared> full;   // prepared once for every whole batch
+    for (size_t from = 0; from < rows.size(); from += size_t(perStatement)) {
+        const size_t to = std::min(rows.size(), from + size_t(perStatement));
+        QVariantList params;
+        params.reserve(qsizetype((to - from) * size_t(n)));
+        for (size_t r = from; r < to; ++r)
+            for (int c = 0; c < n; ++c)
+                params << fit(t.columns[size_t(c)], rows[r].value(c));
+        const int count = int(to - from);
+        if (count == perStatement) {
+            if (!full)
+                full = db.prepare(statement(perStatement));
+            full->exec(params);
+        }
+        else
+            db.exec(statement(count), params);
+    }
+}
+
+void insertMany(Db &db, const QString &tableName, const std::vector<QVariantMap> &rows) {
+    const Table &t = table(tableName);
+    std::vector<QVariantList> ordered;
+    ordered.reserve(rows.size());
+    for (const QVariantMap &values : rows) {
+        QVariantList row;
+        int named = 0;
+        for (const Column &c : t.columns) {
+            const auto it = values.constFind(c.name);
+            row << (it == values.constEnd() ? vNull() : *it);
+            named += it != values.constEnd();
+        }
+        if (named != values.size())
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                column(tableName, it.key());  // throws for the unknown one
+        ordered.push_back(std::move(row));
+    }
+    insertRows(db, tableName, ordered);
 }
 
 void createMissing(Db &db, Database which) {

@@ -4,6 +4,8 @@
 #include "platform/Schema.h"
 #include "platform/Variant.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -11,12 +13,6 @@ const QString KojiNo = QStringLiteral("工事ＮＯ");
 const QString Material = QStringLiteral("部材コード");
 const QString No = QStringLiteral("NO");
 
-QString nameOf(const std::vector<CodeName> &list, const QString &code) {
-    for (const CodeName &c : list)
-        if (c.code == code)
-            return c.name;
-    return QString();
-}
 const CodeName *byName(const std::vector<CodeName> &list, const QString &name) {
     for (const CodeName &c : list)
         if (c.name == name)
@@ -32,15 +28,31 @@ QString numberText(const QVariant &v) {
     return ok ? QString::number(d, 'g', 15) : vText(v);
 }
 
-QString cellText(const EntryColumn &c, const QVariantMap &row, const EntryLists &lists) {
-    const QVariant v = row.value(c.column);
+// A list's names by code, the first of a code winning, for the many rows of a load.
+struct Names {
+    QHash<QString, QString> floors, parts;
+    std::vector<QHash<QString, QString>> codeLists;
+    static QHash<QString, QString> of(const std::vector<CodeName> &list) {
+        QHash<QString, QString> h;
+        h.reserve(qsizetype(list.size()));
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            h.insert(it->code, it->name);   // backwards: the first of a code wins
+        return h;
+    }
+    explicit Names(const EntryLists &l) : floors(of(l.floors)), parts(of(l.parts)) {
+        for (const std::vector<CodeName> &c : l.codeLists)
+            codeLists.push_back(of(c));
+    }
+};
+
+QString cellText(const EntryColumn &c, const QVariant &v, const Names &names) {
     switch (c.kind) {
     case EntryColumn::Kind::Floor:
-        return nameOf(lists.floors, vText(v).trimmed());
+        return names.floors.value(vText(v).trimmed());
     case EntryColumn::Kind::Part:
-        return nameOf(lists.parts, vText(v));
+        return names.parts.value(vText(v));
     case EntryColumn::Kind::Code:
-        return v.isNull() || !v.isValid() ? QString() : nameOf(lists.codeLists[size_t(c.list)], vText(v));
+        return v.isNull() || !v.isValid() ? QString() : names.codeLists[size_t(c.list)].value(vText(v));
     case EntryColumn::Kind::Text:
         return vText(v);
     case EntryColumn::Kind::Number:
@@ -55,36 +67,58 @@ bool anyText(const QStringList &texts) {
     return std::any_of(texts.begin(), texts.end(), [](const QString &t) { return !t.isEmpty(); });
 }
 
+// A row in the order of the table's columns, set by column name.
+class TableRow {
+public:
+    explicit TableRow(const QString &table) : m_table(table) {
+        const Schema::Table &t = Schema::table(table);
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            m_at.insert(t.columns[i].name, int(i));
+    }
+    int size() const { return int(m_at.size()); }
+    int indexOf(const QString &column) const { return m_at.value(column, -1); }
+    void set(QVariantList &row, const QString &column, const QVariant &v) const {
+        const int i = indexOf(column);
+        if (i < 0)
+            Schema::column(m_table, column);   // throws for the unknown one
+        row[i] = v;
+    }
+private:
+    QString m_table;
+    QHash<QString, int> m_at;
+};
+
 // The table values of one sheet column's text (floor also gives the class).
-void writeColumn(QVariantMap &out, const EntryColumn &c, const QString &text, const EntryLists &lists, bool floorClass) {
+void writeColumn(QVariantList &row, const TableRow &out, const EntryColumn &c, const QString &text, const EntryLists &lists,
+                 bool floorClass) {
     switch (c.kind) {
     case EntryColumn::Kind::Floor: {
         const CodeName *f = text.isEmpty() ? nullptr : byName(lists.floors, text);
         const int code = f ? f->code.toInt() : 0;
-        out.insert(c.column, code);
+        out.set(row, c.column, code);
         if (floorClass)
-            out.insert(QStringLiteral("階区分コード"), code == 1 ? 1 : (code >= 2 && code <= 10 ? 2 : 3));
+            out.set(row, QStringLiteral("階区分コード"), code == 1 ? 1 : (code >= 2 && code <= 10 ? 2 : 3));
         break;
     }
     case EntryColumn::Kind::Part: {
         const QString t = text.trimmed();
         const CodeName *p = t.isEmpty() ? nullptr : byName(lists.parts, t);
-        out.insert(c.column, p ? p->code.toInt() : 0);
+        out.set(row, c.column, p ? p->code.toInt() : 0);
         break;
     }
     case EntryColumn::Kind::Code: {
         const CodeName *p = byName(lists.codeLists[size_t(c.list)], text);
-        out.insert(c.column, p ? QVariant(p->code) : vNull());
+        out.set(row, c.column, p ? QVariant(p->code) : vNull());
         break;
     }
     case EntryColumn::Kind::Text:
-        out.insert(c.column, text.isEmpty() ? c.empty : text);
+        out.set(row, c.column, text.isEmpty() ? c.empty : text);
         break;
     case EntryColumn::Kind::Number: {
         double d = 0;
         if (!text.trimmed().isEmpty())
             NumberText::parse(text, &d);
-        out.insert(c.column, d);
+        out.set(row, c.column, d);
         break;
     }
     case EntryColumn::Kind::Free:
@@ -125,44 +159,58 @@ EntryData Entry_Load(Db &data, const EntryDef &def, const EntryLists &lists, con
     EntryData d;
     const Schema::Condition same = Schema::sameKojiNo(def.table, kojiNo);
     Db::Rows r = data.query(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(Db::quoted(def.table), same.sql), {same.value});
+    for (int i = 0; i < r.fieldCount(); ++i)
+        d.fields << r.fieldName(i);
+    const int n = int(d.fields.size());
     while (r.next()) {
-        QVariantMap row;
-        for (int i = 0; i < r.fieldCount(); ++i)
-            row.insert(r.fieldName(i), r.value(i));
-        d.stored.push_back(row);
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << r.value(i);
+        d.stored.push_back(std::move(row));
     }
     d.storedTexts.resize(d.stored.size());
     d.tabs.resize(def.tabs.size());
+    const Names names(lists);
+    const int materialAt = int(d.fields.indexOf(Material)), noAt = int(d.fields.indexOf(No));
+    // the field of each sheet column (-1: none, an empty value)
+    std::vector<std::vector<int>> fieldOf(def.tabs.size());
+    for (size_t t = 0; t < def.tabs.size(); ++t)
+        for (const EntryColumn &c : def.tabs[t].columns)
+            fieldOf[t].push_back(c.column.isEmpty() ? -1 : int(d.fields.indexOf(c.column)));
     std::vector<int> largest(def.tabs.size(), 0);
     std::vector<std::pair<size_t, int>> placed;   // (tab, stored index)
     for (size_t i = 0; i < d.stored.size(); ++i) {
-        const QVariantMap &row = d.stored[i];
-        const int material = row.value(Material).toInt(), no = row.value(No).toInt();
+        const QVariantList &row = d.stored[i];
+        const QVariant materialV = row.value(materialAt);
+        const int material = materialV.toInt(), no = row.value(noAt).toInt();
         const auto tab = std::find_if(def.tabs.begin(), def.tabs.end(), [material](const EntryTab &t) { return t.material == material; });
-        if (tab == def.tabs.end() || row.value(Material).isNull() || no < 1) {
+        if (tab == def.tabs.end() || materialV.isNull() || no < 1) {
             d.unshown.push_back(int(i));
             continue;
         }
         const size_t t = size_t(tab - def.tabs.begin());
-        for (const EntryColumn &c : tab->columns)
-            d.storedTexts[i] << cellText(c, row, lists);
+        QStringList &texts = d.storedTexts[i];
+        texts.reserve(qsizetype(tab->columns.size()));
+        for (size_t c = 0; c < tab->columns.size(); ++c)
+            texts << cellText(tab->columns[c], row.value(fieldOf[t][c]), names);
         largest[t] = std::max(largest[t], no);
         placed.push_back({t, int(i)});
     }
-    for (size_t t = 0; t < def.tabs.size(); ++t) {
+    for (size_t t = 0; t < def.tabs.size(); ++t)
         d.tabs[t].resize(size_t(largest[t]));
-        for (EntryRow &row : d.tabs[t]) {
-            row.gap = true;
-            for (size_t c = 0; c < def.tabs[t].columns.size(); ++c)
-                row.texts << QString();
-        }
-    }
     for (const auto &[t, i] : placed) {
-        EntryRow &row = d.tabs[t][size_t(d.stored[size_t(i)].value(No).toInt() - 1)];
+        EntryRow &row = d.tabs[t][size_t(d.stored[size_t(i)].value(noAt).toInt() - 1)];
         row.texts = d.storedTexts[size_t(i)];
         row.stored = i;
-        row.gap = false;
     }
+    // the rows the stored numbering skipped
+    for (size_t t = 0; t < def.tabs.size(); ++t)
+        for (EntryRow &row : d.tabs[t])
+            if (row.stored < 0) {
+                row.gap = true;
+                row.texts = QStringList(qsizetype(def.tabs[t].columns.size()));
+            }
     return d;
 }
 
@@ -191,8 +239,22 @@ void Entry_Save(Db &data, const EntryDef &def, const EntryLists &lists, const QS
     Transaction tx(data);
     const Schema::Condition same = Schema::sameKojiNo(def.table, kojiNo);
     data.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(def.table), same.sql), {same.value});
+    const TableRow table(def.table);
+    // where each field as read goes in a row of the table
+    std::vector<int> fieldAt;
+    for (const QString &f : loaded.fields)
+        fieldAt.push_back(table.indexOf(f));
+    auto storedRow = [&](int i) {
+        QVariantList row(table.size(), vNull());
+        const QVariantList &was = loaded.stored[size_t(i)];
+        for (size_t f = 0; f < fieldAt.size(); ++f)
+            if (fieldAt[f] >= 0)
+                row[fieldAt[f]] = was.value(qsizetype(f));
+        return row;
+    };
+    std::vector<QVariantList> out;
     for (int i : loaded.unshown)
-        Schema::insert(data, def.table, loaded.stored[size_t(i)]);
+        out.push_back(storedRow(i));
     for (size_t t = 0; t < tabs.size() && t < def.tabs.size(); ++t) {
         const EntryTab &tab = def.tabs[t];
         const std::vector<EntryRow> &rows = tabs[t];
@@ -208,20 +270,21 @@ void Entry_Save(Db &data, const EntryDef &def, const EntryLists &lists, const QS
             if (row.gap && !anyText(row.texts))
                 continue;
             const QStringList *was = row.stored >= 0 ? &loaded.storedTexts[size_t(row.stored)] : nullptr;
-            QVariantMap values = was ? loaded.stored[size_t(row.stored)] : QVariantMap();
+            QVariantList values = was ? storedRow(row.stored) : QVariantList(table.size(), vNull());
             if (!was)   // a stored row keeps its number as stored
-                values.insert(KojiNo, kojiNo);
-            values.insert(Material, tab.material);
-            values.insert(No, int(r + 1));
+                table.set(values, KojiNo, kojiNo);
+            table.set(values, Material, tab.material);
+            table.set(values, No, int(r + 1));
             for (size_t c = 0; c < tab.columns.size(); ++c) {
                 const EntryColumn &col = tab.columns[c];
                 const QString text = row.texts.value(qsizetype(c));
                 if (col.kind == EntryColumn::Kind::Free || (was && was->value(qsizetype(c)) == text))
                     continue;
-                writeColumn(values, col, text, lists, def.writesFloorClass);
+                writeColumn(values, table, col, text, lists, def.writesFloorClass);
             }
-            Schema::insert(data, def.table, values);
+            out.push_back(std::move(values));
         }
     }
+    Schema::insertRows(data, def.table, out);
     tx.commit();
 }

@@ -61,7 +61,8 @@ struct EntryRow {
 };
 
 struct EntryData {
-    std::vector<QVariantMap> stored;     // the rows as read, every column
+    QStringList fields;                  // the table's columns as read
+    std::vector<QVariantList> stored;    // the rows as read, every field
     std::vector<QStringList> storedTexts;   // their texts as loaded
     std::vector<std::vector<EntryRow>> tabs;   // sheet rows 1..(largest NO) per tab
     std::vector<int> unshown;            // stored rows no sheet can show (other 部材コード, NO < 1)

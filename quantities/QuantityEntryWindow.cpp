@@ -129,10 +129,10 @@ void QuantityEntryWindow::Load_Data() {
         s->setRedraw(false);
         s->clearAll();
         s->setMaxRows(std::max(1000, int(rows.size())));
+        const int id = idCol(int(t));
         for (size_t r = 0; r < rows.size(); ++r) {
-            QStringList texts = rows[r].texts;
-            texts << (rows[r].gap ? GapMark : rows[r].stored >= 0 ? QString::number(rows[r].stored) : QString());
-            s->setRowTexts(int(r) + 1, 1, texts);
+            s->setRowTexts(int(r) + 1, 1, rows[r].texts);
+            s->setText(id, int(r) + 1, rows[r].gap ? GapMark : rows[r].stored >= 0 ? QString::number(rows[r].stored) : QString());
         }
         s->setRedraw(true);
     }

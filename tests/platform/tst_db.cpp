@@ -3,6 +3,8 @@
 #include "core/M_DB_Open.h"
 #include "core/M_排他処理.h"
 #include "platform/Db.h"
+#include "platform/DbStats.h"
+#include "platform/Dialect.h"
 #include "platform/Protect.h"
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
@@ -239,6 +241,81 @@ private slots:
             QVERIFY2(QFile::exists(f), qPrintable(f));
             QVERIFY2(mode(f) == 0600, qPrintable(f));
         }
+    }
+
+    // Many rows go in statements of many rows each on a server (one round
+    // trip a batch, not a row), on either side of a batch's size: every row
+    // whole, texts fitted, the columns a row does not name Null; a row that
+    // fails takes the whole write back with it.
+    void insertsManyRows_data() {
+        QTest::addColumn<bool>("pg");
+        QTest::addColumn<int>("rows");
+        const int per = Dialect::postgres().batchParameters() / 6;   // 物件用階 has six columns
+        for (bool pg : {false, true}) {
+            if (pg && TestEnv::pgServer().isEmpty())
+                continue;
+            for (int n : {0, 1, per - 1, per, per + 1, 3 * per + 2})
+                QTest::addRow("%s %d", pg ? "postgres" : "sqlite", n) << pg << n;
+        }
+    }
+    void insertsManyRows() {
+        QFETCH(bool, pg);
+        QFETCH(int, rows);
+        TestEnv env;
+        env.connect(pg);
+        Db &d = *G().DbData;
+        const QString floors = QStringLiteral("物件用階");
+        std::vector<QVariantMap> in;
+        for (int i = 0; i < rows; ++i) {
+            QVariantMap v{{QStringLiteral("工事NO"), QStringLiteral("B1")}, {QStringLiteral("階コード"), i},
+                          {QStringLiteral("階名称"), QStringLiteral("階%1＿長すぎる名称です").arg(i)}};
+            if (i % 2)
+                v.insert(QStringLiteral("階高"), i * 0.5);
+            in.push_back(v);
+        }
+        const quint64 before = dbStatementsRun();
+        {
+            Transaction tx(d);
+            Schema::insertMany(d, floors, in);
+            tx.commit();
+        }
+        if (pg)
+            QVERIFY(dbStatementsRun() - before <= quint64(4 + rows / 100));
+        QCOMPARE(d.scalar(R"(SELECT count(*) FROM "物件用階")").toInt(), rows);
+        Db::Rows r = d.query(R"(SELECT "階コード", "階名称", "階高", "延床面積" FROM "物件用階" ORDER BY "階コード")");
+        for (int i = 0; i < rows; ++i) {
+            QVERIFY(r.next());
+            QCOMPARE(r.value(0).toInt(), i);
+            QCOMPARE(r.value(1).toString(), QStringLiteral("階%1＿長すぎる名称です").arg(i).left(10));
+            QCOMPARE(r.value(2).isNull(), i % 2 == 0);
+            if (i % 2)
+                QCOMPARE(r.value(2).toDouble(), i * 0.5);
+            QVERIFY(r.value(3).isNull());
+        }
+        QVERIFY(!r.next());
+
+        // the last row breaks the key: nothing of the write stays
+        if (rows == 0)
+            return;
+        d.exec(R"(DELETE FROM "物件用階")");
+        in.push_back(in.front());
+        try {
+            Transaction tx(d);
+            Schema::insertMany(d, floors, in);
+            tx.commit();
+            QFAIL("a duplicate key should fail");
+        } catch (const QrtError &) {
+        }
+        QCOMPARE(d.scalar(R"(SELECT count(*) FROM "物件用階")").toInt(), 0);
+        // an unknown column is refused before anything is written
+        try {
+            Schema::insertMany(d, floors, {{{QStringLiteral("工事NO"), QStringLiteral("B1")}, {QStringLiteral("階コード"), 1},
+                                            {QStringLiteral("no such column"), 1}}});
+            QFAIL("an unknown column should fail");
+        } catch (const QrtError &e) {
+            QCOMPARE(e.number(), 3265L);
+        }
+        QCOMPARE(d.scalar(R"(SELECT count(*) FROM "物件用階")").toInt(), 0);
     }
 
     // A failing statement's box shows the number and the server's words,

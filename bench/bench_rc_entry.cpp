@@ -1,0 +1,178 @@
+// The RC entry window with one project of 50,000 rows: opened (rows read
+// and shown on the sheets) against the bare select of those rows, and saved
+// against the bare statements that replace them (one delete, inserts of
+// many rows each), each in one process as the median of several runs; one
+// BENCH line each, named with "_pg" on a PostgreSQL server.
+//   bench_rc_entry            the embedded default, in a temporary folder
+//   bench_rc_entry <server>   a PostgreSQL server (password in QRTYV_TEST_PG_PASSWORD)
+#include "Timing.h"
+#include "core/AppState.h"
+#include "core/M_DB_Open.h"
+#include "core/M_物件管理.h"
+#include "platform/Db.h"
+#include "platform/Dialect.h"
+#include "platform/Schema.h"
+#include "platform/Utf8.h"
+#include "platform/Variant.h"
+#include "quantities/F_RC部位階別データ.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+const QString No = QStringLiteral("BENCHRC");
+const QString Rc = QStringLiteral("RC階部位材料別");
+const int Rows = 50000;
+
+QVariantList column(Db &db, const QString &sql) {
+    QVariantList out;
+    Db::Rows r = db.query(sql);
+    while (r.next())
+        out << r.value(0);
+    return out;
+}
+
+void generate(Db &data, Db &master) {
+    std::mt19937 rnd(11);
+    const QVariantList floors = column(master, u(R"(SELECT "階コード" FROM "階構成ﾏｽﾀ")"));
+    const QVariantList parts = column(master, u(R"(SELECT "番号" FROM "部位構成ﾏｽﾀ")"));
+    const QVariantList bars = column(master, u(R"(SELECT "名称" FROM "鉄筋構成ﾏｽﾀ")"));
+    Transaction tx(data);
+    Schema::insert(data, u("工事概要"), {{u("工事ＮＯ"), No}, {u("データ区分"), u("0")}, {u("工事名称"), u("ベンチ")}});
+    for (int f = 0; f < 40; ++f)
+        Schema::insert(data, u("物件用階"), {{u("工事NO"), No}, {u("階コード"), floors.value(f)}, {u("階名称"), QString::number(f)}});
+    for (const char *t : {"物件用ｺﾝｸﾘｰﾄ強度", "物件用型枠種別", "物件用鉄筋材種"})
+        for (int c = 1; c <= 8; ++c)
+            Schema::insert(data, u(t), {{u("工事NO"), No}, {u("コード"), QString::number(c)}, {u("名称"), u("種別%1").arg(c)}});
+    std::vector<QVariantMap> rows;
+    for (int i = 0; i < Rows; ++i) {
+        const int material = 1 + i % 4;
+        QVariantMap v{{u("工事ＮＯ"), No}, {u("部材コード"), material}, {u("NO"), i / 4 + 1},
+                      {u("階コード"), floors.value(int(rnd() % 40))}, {u("部位コード"), parts.value(int(rnd() % parts.size()))},
+                      {u("数量"), double(rnd() % 10000000) / 100}};
+        const QString code = QString::number(1 + rnd() % 8);
+        if (material == 1)
+            v.insert(u("コンクリート強度"), code);
+        if (material == 2)
+            v.insert(u("型枠種別"), code);
+        if (material == 3) {
+            v.insert(u("材種コード"), code);
+            v.insert(u("鉄筋径"), bars.value(int(rnd() % bars.size())));
+        }
+        if (material == 4) {
+            v.insert(u("ガス圧接１"), bars.value(int(rnd() % bars.size())));
+            v.insert(u("ガス圧接２"), bars.value(int(rnd() % bars.size())));
+        }
+        rows.push_back(std::move(v));
+    }
+    Schema::insertMany(data, Rc, rows);
+    tx.commit();
+}
+
+// Every value of the project's rows, read to the end.
+std::vector<QVariantList> bareSelect(Db &data) {
+    const Schema::Condition same = Schema::sameKojiNo(Rc, No);
+    std::vector<QVariantList> out;
+    Db::Rows r = data.query(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(Db::quoted(Rc), same.sql), {same.value});
+    const int n = r.fieldCount();
+    while (r.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << r.value(i);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+// The rows replaced: one delete, then inserts of as many rows a statement
+// as the program's own batches hold, in one transaction.
+void bareReplace(Db &data, const std::vector<QVariantList> &rows) {
+    const Schema::Condition same = Schema::sameKojiNo(Rc, No);
+    const Schema::Table &t = Schema::table(Rc);
+    const int n = int(t.columns.size()), per = std::max(1, data.dialect().batchParameters() / n);
+    QStringList names;
+    for (const Schema::Column &c : t.columns)
+        names << Db::quoted(c.name);
+    const QString one = QLatin1Char('(') + QStringLiteral("?,").repeated(n - 1) + QStringLiteral("?)");
+    auto statement = [&](size_t count) {
+        QStringList marks;
+        for (size_t i = 0; i < count; ++i)
+            marks << one;
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(Db::quoted(Rc), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    };
+    Transaction tx(data);
+    data.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(Rc), same.sql), {same.value});
+    const std::unique_ptr<Db::Prepared> full = data.prepare(statement(size_t(per)));
+    for (size_t from = 0; from < rows.size(); from += size_t(per)) {
+        const size_t to = std::min(rows.size(), from + size_t(per));
+        QVariantList params;
+        for (size_t r = from; r < to; ++r)
+            params << rows[r];
+        if (to - from == size_t(per))
+            full->exec(params);
+        else
+            data.exec(statement(to - from), params);
+    }
+    tx.commit();
+}
+
+int stored(Db &data) {
+    const Schema::Condition same = Schema::sameKojiNo(Rc, No);
+    return data.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(Db::quoted(Rc), same.sql), {same.value}).toInt();
+}
+}  // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    const QString server = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("(local)");
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
+    if (!Db::isLocalServer(server))
+        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+    openConnections(server);
+    Db &data = *G().DbData, &master = *G().DbMaster;
+    deleteProject(data, No);   // left by an earlier run on a server
+    generate(data, master);
+    AppState &g = G();
+    g.Cur_KojiNO = No;
+    g.Cur_KojiMeisyo = u("ベンチ");
+    g.Open_State = OpenState::Existing;
+    g.Open_From = OpenFrom::MainList;
+
+    const int runs = 5;
+    std::vector<double> open, save, bopen, bsave;
+    for (int i = 0; i < runs; ++i) {
+        std::vector<QVariantList> rows;
+        bopen.push_back(timeMs([&] { rows = bareSelect(data); }));
+        bsave.push_back(timeMs([&] { bareReplace(data, rows); }));
+        std::unique_ptr<F_RC部位階別データ> w;
+        open.push_back(timeMs([&] {
+            w = std::make_unique<F_RC部位階別データ>();
+            w->show();
+            QCoreApplication::processEvents();
+        }));
+        if (!w->loadedOk() || w->sheet(0)->dataRowCount() != Rows / 4)
+            qFatal("the window did not show the rows");
+        bool ok = false;
+        save.push_back(timeMs([&] { ok = w->Save_Data(); }));
+        if (!ok || stored(data) != Rows)
+            qFatal("the save did not write the rows back");
+        w.reset();
+    }
+    deleteProject(data, No);
+    const double o = median(open), bo = median(bopen), s = median(save), bs = median(bsave);
+    const char *suffix = Db::isLocalServer(server) ? "" : "_pg";
+    std::printf("server %s, %d rows, %d runs\n", qPrintable(server), Rows, runs);
+    std::printf("open: median %.1f ms, bare select %.1f ms\n", o, bo);
+    std::printf("save: median %.1f ms, bare statements %.1f ms\n", s, bs);
+    std::printf("BENCH rc_entry_open%s ratio=%.2f goal<=2\n", suffix, o / bo);
+    std::printf("BENCH rc_entry_save%s ratio=%.2f goal<=2\n", suffix, s / bs);
+    closeConnections();
+    return 0;
+}
