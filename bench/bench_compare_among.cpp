@@ -3,9 +3,8 @@
 // reads of those 50 projects' rows: their overviews, their RC aggregates and
 // their amounts. On the embedded default (generated once into a cache
 // folder) and, when QRTYV_TEST_PG names a server (password in
-// QRTYV_TEST_PG_PASSWORD), on that server too, generated when its project
-// table is empty. Medians of several runs in one process; one BENCH line
-// each.
+// QRTYV_TEST_PG_PASSWORD), on that server too, generated there once.
+// Medians of several runs in one process; one BENCH line each.
 #include "CompareFills.h"
 #include "Generator.h"
 #include "Timing.h"
@@ -70,7 +69,10 @@ void run(const QString &server, const char *name) {
         Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
     openConnections(server);
     Db &data = *G().DbData, &master = *G().DbMaster;
-    if (data.scalar(u(R"(SELECT COUNT(*) FROM "工事概要")")).toInt() == 0) {
+    // generated once: the last generated project tells (a test server may
+    // hold a few projects of its own beside them)
+    const QString lastNo = QStringLiteral("G%1").arg(Projects - 1, 7, 10, QLatin1Char('0'));
+    if (data.scalar(u(R"(SELECT COUNT(*) FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {lastNo}).toInt() == 0) {
         std::printf("generating %d projects on %s ...\n", Projects, qPrintable(server));
         std::fflush(stdout);
         QElapsedTimer t;
@@ -78,6 +80,8 @@ void run(const QString &server, const char *name) {
         generateProjects(data, Projects, 1, RcRows, 0, Tables::Compared);
         if (master.scalar(u(R"(SELECT COUNT(*) FROM "工事金額名称ﾏｽﾀ")")).toInt() == 0)
             generateAmountItems(master);
+        // the statistics a server gathers by itself soon after a bulk load
+        data.exec(u("ANALYZE"));
         std::printf("generated in %.1f s\n", double(t.elapsed()) / 1000);
     }
     std::printf("%s: projects %s; RC rows %s; amount rows %s\n", qPrintable(server),
