@@ -5,6 +5,7 @@
 #include "core/M_マスタメンテ.h"
 #include "core/SheetEditMenu.h"
 #include "core/SheetKeys.h"
+#include "platform/ButtonKeys.h"
 #include "platform/Db.h"
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
@@ -30,6 +31,7 @@ std::vector<Spread::ColumnDef> sheetLayout() {
 F_マスタメンテ::F_マスタメンテ(QWidget *parent) : MasterSheetWindow(parent, QStringLiteral("F_マスタメンテ")) {
     buildEditMenu({});
     installEnterWalk(Mst_spread, EnterWalk::Rows);
+    keepOnEscape(this);   // the close box alone leaves without saving
     centerOnScreen(this);
     std::vector<MasterRow> rows;
     try {

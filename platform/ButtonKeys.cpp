@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QWidget>
 
 namespace {
 class ButtonEnter : public QObject {
@@ -25,16 +26,35 @@ protected:
         return true;
     }
 };
+
+class EscapeKeeps : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        // an open cell editor or a popup has had its Esc before it gets here
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        return k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier;
+    }
+};
 }  // namespace
 
-void installButtonEnter() {
+void keepOnEscape(QWidget *window) { window->installEventFilter(new EscapeKeeps(window)); }
+
+void installAppFilter(const char *name, QObject *(*make)(QObject *app)) {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || app->findChild<QObject *>(QStringLiteral("ButtonEnter"), Qt::FindDirectChildrenOnly))
+    const QString objectName = QString::fromLatin1(name);
+    if (!app || app->findChild<QObject *>(objectName, Qt::FindDirectChildrenOnly))
         return;
-    auto *filter = new ButtonEnter(app);
-    filter->setObjectName(QStringLiteral("ButtonEnter"));
+    QObject *filter = make(app);
+    filter->setObjectName(objectName);
     app->installEventFilter(filter);
 }
+
+void installButtonEnter() { installAppFilter<ButtonEnter>("ButtonEnter"); }
 
 // every program and test that links the core gets it with its application
 Q_COREAPP_STARTUP_FUNCTION(installButtonEnter)

@@ -1,7 +1,11 @@
 #include "platform/InputBoxes.h"
+#include "platform/ButtonKeys.h"
 #include "platform/MsgBox.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QLocale>
 #include <QPointer>
@@ -96,6 +100,44 @@ QValidator::State HalfWidthValidator::validate(QString &input, int &pos) const {
     }
     return m_re.match(input).hasMatch() ? Acceptable : Invalid;
 }
+
+// ---------------------------------------------------------------- focus
+
+namespace {
+// A box reached by the program's focus walk (Enter, or a window putting the
+// focus back) selects its text as Tab does, so that what is typed next
+// replaces it. Grid cell editors select their text themselves.
+class WalkSelects : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() != QEvent::FocusIn || static_cast<QFocusEvent *>(e)->reason() != Qt::OtherFocusReason)
+            return false;
+        if (!takesText(o))
+            return false;
+        QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(o, &tab);
+        return true;
+    }
+
+private:
+    static bool takesText(QObject *o) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || qobject_cast<QAbstractItemView *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+            return false;
+        if (auto *le = qobject_cast<QLineEdit *>(w))
+            return !le->isReadOnly() && !qobject_cast<QComboBox *>(le->parentWidget());
+        auto *cb = qobject_cast<QComboBox *>(w);
+        return cb && cb->isEditable();
+    }
+};
+
+void installWalkSelects() { installAppFilter<WalkSelects>("WalkSelects"); }
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installWalkSelects)
 
 // ---------------------------------------------------------------- number text
 

@@ -1,7 +1,9 @@
 #include "platform/Spread.h"
+#include "platform/ButtonKeys.h"
 #include "platform/InputBoxes.h"
 #include "platform/MsgBox.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFont>
 #include <QComboBox>
@@ -11,7 +13,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -186,6 +190,12 @@ void SpreadModel::removeRowsAt(int r0, int count) {
 
 // ---------------------------------------------------------------- delegate
 
+namespace {
+QRegularExpression codePattern(const Spread::CellType &t) {
+    return QRegularExpression(QStringLiteral("^%1*$").arg(t.chars));
+}
+}  // namespace
+
 class SpreadDelegate : public QStyledItemDelegate {
 public:
     explicit SpreadDelegate(Spread *s) : QStyledItemDelegate(s), m_spread(s) {}
@@ -203,6 +213,10 @@ public:
             auto *le = new QLineEdit(parent);
             if (t.kind == Spread::Kind::Text && t.maxLength > 0)
                 le->setMaxLength(t.maxLength);
+            if (t.kind == Spread::Kind::Text && !t.chars.isEmpty()) {
+                HalfWidth::noComposition(le);
+                le->setValidator(new HalfWidthValidator(codePattern(t), le));
+            }
             if (t.kind == Spread::Kind::Number) {
                 // no composition; every text the pattern lets in can be left
                 // with Enter or Tab, an empty one included. The pattern takes
@@ -234,6 +248,8 @@ public:
             v = cb->currentText();
         else if (auto *le = qobject_cast<QLineEdit *>(editor))
             v = le->text();
+        // what the sheet's change handlers read meanwhile is this commit's result
+        const QScopedValueRollback<bool> committing(m_spread->m_committing, true);
         const Spread::CellType &t = m_spread->sheetModel()->typeOf(idx.column(), idx.row());
         if (!Spread::holds(t, v)) {
             NumberText::sayUnreadable(m_spread);
@@ -330,6 +346,7 @@ void Spread::setMaxCols(int n) { m_model->resize(n, m_model->rows); }
 void Spread::setMaxRows(int n) { m_model->resize(int(m_model->cols.size()), n); }
 
 int Spread::dataRowCount() const {
+    const_cast<Spread *>(this)->commitEdit();
     const size_t nc = m_model->cols.size();
     for (int r = m_model->rows - 1; r >= 0; --r)
         for (size_t c = 0; c < nc; ++c)
@@ -339,6 +356,7 @@ int Spread::dataRowCount() const {
 }
 
 int Spread::dataColCount() const {
+    const_cast<Spread *>(this)->commitEdit();
     int last = 0;
     const size_t nc = m_model->cols.size();
     for (int r = 0; r < m_model->rows; ++r)
@@ -351,6 +369,8 @@ int Spread::dataColCount() const {
 QString Spread::text(int col, int row) const {
     if (col < 1 || row < 1 || col > maxCols() || row > maxRows())
         return QString();
+    // a reader never sees the cell as it was before what is being typed
+    const_cast<Spread *>(this)->commitEdit();
     return m_model->at(col - 1, row - 1);
 }
 
@@ -556,6 +576,75 @@ void Spread::setActiveCellOnly(int col, int row) {
 
 bool Spread::isEditing() const { return state() == QAbstractItemView::EditingState; }
 
+void Spread::commitEdit() {
+    if (m_committing || state() != EditingState)
+        return;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    const QScopedValueRollback<bool> committing(m_committing, true);
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+Spread *Spread::holding(const QObject *w) {
+    // by parents, not by windows: a combo cell's list is a window of its own
+    for (const QObject *o = w; o; o = o->parent())
+        if (auto *s = qobject_cast<const Spread *>(o))
+            return const_cast<Spread *>(s);
+    return nullptr;
+}
+
+namespace {
+// Commits the open cell editor before the user's command runs: a menu
+// opening, an accelerator or shortcut (a button's Alt+key too), a click on
+// anything outside the grid (tool buttons and menu bars take no focus, so
+// the editor would never hear of it), a window closing. Commands then read
+// the sheet as the screen shows it.
+class OpenEditCommit : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        switch (e->type()) {
+        case QEvent::Shortcut:
+            commitFocused([](Spread *) { return true; });
+            break;
+        case QEvent::Show:
+            if (qobject_cast<QMenu *>(o))
+                commitFocused([](Spread *) { return true; });
+            break;
+        case QEvent::MouseButtonPress:
+            // a click inside the grid moves or keeps the edit by itself
+            if (o->isWidgetType())
+                commitFocused([o](Spread *s) { return Spread::holding(o) != s; });
+            break;
+        case QEvent::Close:
+            if (o->isWidgetType())
+                commitFocused([o](Spread *s) { return s->window() == o; });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The grid whose editor holds the focus, when `concerns` it.
+    template <class F>
+    static void commitFocused(F concerns) {
+        Spread *s = Spread::holding(QApplication::focusWidget());
+        if (s && s->isEditing() && concerns(s))
+            s->commitEdit();
+    }
+};
+}  // namespace
+
+static void installOpenEditCommit() { installAppFilter<OpenEditCommit>("OpenEditCommit"); }
+
+Q_COREAPP_STARTUP_FUNCTION(installOpenEditCommit)
+
 // ---------------------------------------------------------------- clipboard
 
 QString Spread::toClipboardText(const QList<QStringList> &rows) {
@@ -643,6 +732,7 @@ QList<QStringList> Spread::parseClipboardText(const QString &text) {
 }
 
 QString Spread::blockText(int col, int row, int col2, int row2) const {
+    const_cast<Spread *>(this)->commitEdit();
     col = std::max(col, 1);
     row = std::max(row, 1);
     col2 = std::min(col2, maxCols());
@@ -651,7 +741,8 @@ QString Spread::blockText(int col, int row, int col2, int row2) const {
     for (int r = row; r <= row2; ++r) {
         QStringList line;
         for (int c = col; c <= col2; ++c)
-            line << m_model->at(c - 1, r - 1);
+            if (!isColumnHidden(c - 1))
+                line << m_model->at(c - 1, r - 1);
         rows << line;
     }
     return toClipboardText(rows);
@@ -670,6 +761,8 @@ void Spread::cutBlock(int col, int row, int col2, int row2) {
 }
 
 bool Spread::readable(const CellType &t, const QString &text) {
+    if (t.kind == Kind::Text && !t.chars.isEmpty())
+        return codePattern(t).match(HalfWidth::fold(text)).hasMatch();
     return t.kind != Kind::Number || text.trimmed().isEmpty() || NumberText::parse(text, nullptr);
 }
 
@@ -702,8 +795,10 @@ QString Spread::fitToType(const CellType &t, const QString &text) {
         return (v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                    ? QStringLiteral("1") : QStringLiteral("0");
     }
-    case Kind::Text:
-        return t.maxLength > 0 ? text.left(t.maxLength) : text;
+    case Kind::Text: {
+        const QString v = t.chars.isEmpty() ? text : HalfWidth::fold(text);
+        return t.maxLength > 0 ? v.left(t.maxLength) : v;
+    }
     case Kind::Combo:
         break;
     }
@@ -719,8 +814,14 @@ Spread::Block Spread::pasteText(int col, int row, const QString &text) {
     for (qsizetype i = 0; i < rows.size() && row + i <= maxRows(); ++i) {
         const int r = row + int(i);
         const QStringList &line = rows.at(i);
-        for (qsizetype j = 0; j < line.size() && col + j <= maxCols(); ++j) {
-            const int c = col + int(j);
+        int c = col - 1;
+        for (qsizetype j = 0; j < line.size(); ++j) {
+            // the cells go to the columns the user sees, as they were copied
+            do
+                ++c;
+            while (c <= maxCols() && isColumnHidden(c - 1));
+            if (c > maxCols())
+                break;
             reached.col2 = std::max(reached.col2, c);
             reached.row2 = r;
             if (isLocked(c, r))
@@ -856,7 +957,10 @@ void Spread::mouseDoubleClickEvent(QMouseEvent *e) {
 }
 
 bool Spread::composesIn(const QModelIndex &i) const {
-    return i.isValid() && m_model->typeOf(i.column(), i.row()).kind == Kind::Text;
+    if (!i.isValid())
+        return false;
+    const CellType &t = m_model->typeOf(i.column(), i.row());
+    return t.kind == Kind::Text && t.chars.isEmpty();
 }
 
 QVariant Spread::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -867,7 +971,24 @@ QVariant Spread::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void Spread::inputMethodEvent(QInputMethodEvent *e) {
-    if (state() == EditingState || composesIn(currentIndex())) {
+    if (state() == EditingState) {
+        QWidget *editor = indexWidget(currentIndex());
+        QWidget *target = editor && editor->focusProxy() ? editor->focusProxy() : editor;
+        if (target && target->hasFocus()) {
+            // A word for the cell being edited that the input method hands
+            // to the grid: it is the cell's text, never a search through the
+            // rows (which would move the cell and type over another row).
+            QCoreApplication::sendEvent(target, e);
+            return;
+        }
+        // The editor that a word's first letters opened: the view hands it
+        // the word and the focus once the word is committed.
+        QTableView::inputMethodEvent(e);
+        if (target && !e->commitString().isEmpty() && indexWidget(currentIndex()) == editor && !target->hasFocus())
+            target->setFocus();
+        return;
+    }
+    if (composesIn(currentIndex())) {
         QTableView::inputMethodEvent(e);
         return;
     }

@@ -27,7 +27,17 @@ public:
         QStringList items;            // combo
         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
         bool editable = false;        // combo: any text may be typed as well
+        // text: the half-width characters a code cell takes, as a character
+        // class such as "[0-9]"; full-width ones are read as half-width and
+        // the input method stays off. Empty: any text.
+        QString chars;
     };
+    static CellType codeType(int maxLength, const QString &chars) {
+        CellType t;
+        t.maxLength = maxLength;
+        t.chars = chars;
+        return t;
+    }
     static CellType numberType(int decimals, double min, double max, bool separator = false) {
         CellType t;
         t.kind = Kind::Number;
@@ -105,9 +115,20 @@ public:
     void selectCols(int col, int col2);
     void setActiveCellOnly(int col, int row);         // keeps the selection
     bool isEditing() const;
+    // Ends the cell edit under way and keeps what was typed (a number that
+    // cannot be read keeps the old value). What the screen shows is then
+    // what the sheet holds: the sheet's readers run it first, and so does
+    // every menu, accelerator and click outside the grid (Spread.cpp).
+    void commitEdit();
+    // The grid that holds `w` (an open editor included), or nullptr.
+    static Spread *holding(const QObject *w);
+
+    // Typing never searches the rows: a letter or a committed word is input.
+    void keyboardSearch(const QString &) override {}
 
     // Clipboard: tab-separated cells, each row ended by CR LF, the way
-    // spreadsheet programs exchange cells. Texts are copied as stored.
+    // spreadsheet programs exchange cells. Texts are copied as stored, of
+    // the columns the user sees: hidden ones are passed by both ways.
     QString blockText(int col, int row, int col2, int row2) const;
     static QString toClipboardText(const QList<QStringList> &rows);
     static QList<QStringList> parseClipboardText(const QString &text);
@@ -123,8 +144,9 @@ public:
     Block pasteClipboard(int col, int row);
     // A typed or pasted text as the cell of type `t` stores it.
     static QString fitToType(const CellType &t, const QString &text);
-    // False for a text a number cell cannot read (an empty one it can):
-    // typing or pasting it keeps the cell's old value.
+    // False for a text a number cell cannot read (an empty one it can), or
+    // one with characters a code cell does not take: typing or pasting it
+    // keeps the cell's old value.
     static bool readable(const CellType &t, const QString &text);
     // Readable, and for a number cell within its range once rounded to its
     // decimals: a typed value the cell does not hold keeps the old value.
@@ -175,6 +197,7 @@ private:
     // how the selection was made: by cells, row headers, column headers, all
     enum class SelKind { Cells, Rows, Cols, All } m_selKind = SelKind::Cells;
     bool m_keepSelKind = false;
+    bool m_committing = false;
 };
 
 // The cells behind a Spread: texts plus per-column and per-cell attributes.

@@ -32,8 +32,7 @@ constexpr int PartRows = 500;
 constexpr int FittingRows = 5;
 
 std::vector<Spread::ColumnDef> partLayout(bool outer) {
-    Spread::CellType code;
-    code.maxLength = 3;
+    const Spread::CellType code = Spread::codeType(3, QStringLiteral("[0-9]"));
     Spread::CellType name;
     name.maxLength = 40;
     return {
@@ -173,15 +172,6 @@ void F_仕上数量::build() {
         for (int c = 0; c < s->maxCols(); ++c)
             width += s->columnWidth(c);
         s->setMinimumWidth(width);
-        // the code takes digits: "-" and "." are dropped as they are typed
-        connect(s, &Spread::editMode, this, [s](int col, int, bool entering) {
-            if (!entering || col != 1)
-                return;
-            const QList<QLineEdit *> editors = s->viewport()->findChildren<QLineEdit *>();
-            if (!editors.isEmpty())
-                editors.last()->setValidator(
-                    new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^-.]*")), editors.last()));
-        });
     }
     grids->addWidget(Text2, 0, 0);
     grids->addWidget(Text3, 0, 1);

@@ -3,6 +3,7 @@
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/SheetEditMenu.h"
+#include "platform/ButtonKeys.h"
 #include "platform/Db.h"
 #include "platform/InputBoxes.h"
 #include "platform/MsgBox.h"
@@ -113,6 +114,7 @@ F_階構成::F_階構成(F_工事概要 *overview, QWidget *parent) : QDialog(pa
     connect(Command1, &QPushButton::clicked, this, &F_階構成::Set_KaiMenseki);
     connect(Command5, &QPushButton::clicked, this, &F_階構成::closeClicked);
     onEnter(Spread_KAIKOSEI, [this](bool shift) { enterWalk(shift); });
+    keepOnEscape(this);   // the close box alone leaves without saving
 
     try {
         Kai_Load();

@@ -62,9 +62,7 @@ void buildHeader(Spread *s, int rows, int captions) {
     s->setSheetLayout({{QString(), 9, {}, true, false}, {QString(), 22, {}, false, false}}, rows);
     for (int r = 1; r <= captions; ++r)
         s->setText(1, r, QString::fromUtf8(Captions[r - 1]));
-    Spread::CellType no;
-    no.maxLength = 12;
-    s->setCellType(ValueCol, 1, no);
+    s->setCellType(ValueCol, 1, Spread::codeType(12, QStringLiteral("[A-Za-z0-9]")));
     for (int i = 0; i < 3; ++i) {
         Spread::CellType list;
         list.kind = Spread::Kind::Combo;

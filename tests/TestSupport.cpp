@@ -132,3 +132,10 @@ void pickImportEntry(F_物件一覧 &w, const QString &submenu, const QString &t
     sub->setActiveAction(w.action(trigger));
     QTest::keyClick(sub, Qt::Key_Return);
 }
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers mods) { QTest::keyClick(QApplication::focusWidget(), key, mods); }
+
+void typeKeys(const QString &text) {
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}

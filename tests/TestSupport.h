@@ -58,3 +58,7 @@ QString nfkc(const QString &s);       // normalised and squeezed
 void compose(const QStringList &steps);
 // Whether the object tells the input method it takes compositions.
 bool inputMethodOn(QObject *o);
+
+// Keys to whatever has the focus, as a user types them (Latin-1 text).
+void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+void typeKeys(const QString &text);

@@ -20,6 +20,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,6 +192,68 @@ private slots:
     }
 
     // The RC window as a user drives it: a floor from the list, a quantity, 戻る.
+    // 編集 › ｺﾋﾟｰ of whole rows puts the columns the user sees on the
+    // clipboard, without the hidden stored-row marks; 貼り付け gives them
+    // back to the same columns and leaves the target row's mark alone.
+    void copyRowsVisibleColumns_data() {
+        QTest::addColumn<bool>("steel");
+        QTest::newRow("RC部位階別") << false;
+        QTest::newRow("鉄骨部位階別") << true;
+    }
+    void copyRowsVisibleColumns() {
+        QFETCH(bool, steel);
+        TestEnv env;
+        env.connect();
+        fixture();
+        openProject();
+        std::unique_ptr<QuantityEntryWindow> w;
+        if (steel)
+            w.reset(new F_鉄骨部位階別データ);
+        else
+            w.reset(new F_RC部位階別データ);
+        activate(w.get());
+        Spread *s = w->sheet(0);
+        const int last = s->maxCols();
+        QVERIFY(s->isColumnHidden(last - 1));
+        QVERIFY(!s->text(last, 1).isEmpty());   // row 1 was loaded from a stored row
+        QStringList seen;
+        for (int c = 1; c < last; ++c)
+            if (!s->isColumnHidden(c - 1))
+                seen << s->text(c, 1);
+        auto blank = [&](int row) {
+            for (int c = 1; c < last; ++c)
+                if (!s->text(c, row).isEmpty())
+                    return false;
+            return true;
+        };
+        int to = 2;
+        while (!blank(to))
+            ++to;
+        const QString mark = s->text(last, to);
+        // the row header selects row 1; the menu bar's 編集 and its ｺﾋﾟｰ by the mouse
+        QHeaderView *rows = s->verticalHeader();
+        auto selectRow = [&](int row) {
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                              QPoint(rows->width() / 2, rows->sectionViewportPosition(row - 1) + rows->sectionSize(row - 1) / 2));
+        };
+        selectRow(1);
+        auto *bar = w->findChild<QMenuBar *>();
+        QMenu *edit = w->editMenu->menu();
+        auto choose = [&](const char *name) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit->menuAction()).center());
+            QTRY_VERIFY(edit->isVisible());
+            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(action(w.get(), name)).center());
+        };
+        choose("mnu_Edit_Copy");
+        QCOMPARE(QGuiApplication::clipboard()->text(), seen.join(QLatin1Char('\t')) + u("\r\n"));
+        selectRow(to);
+        choose("mnu_Edit_Put");
+        for (int c = 1, i = 0; c < last; ++c)
+            if (!s->isColumnHidden(c - 1))
+                QCOMPARE(s->text(c, to), seen.at(i++));
+        QCOMPARE(s->text(last, to), mark);
+    }
+
     void rcEntryByKeys() {
         TestEnv env;
         env.connect();

@@ -1,0 +1,394 @@
+#include "TestSupport.h"
+#include "core/AppState.h"
+#include "core/F_マスタメンテ.h"
+#include "core/M_マスタメンテ.h"
+#include "platform/Db.h"
+#include "platform/InputBoxes.h"
+#include "platform/Modal.h"
+#include "platform/Schema.h"
+#include "platform/Spread.h"
+#include "quantities/F_仕上数量.h"
+#include "records/F_Gaiyo_Bowling.h"
+#include "records/F_単位単価.h"
+#include "records/F_工事概要.h"
+#include "records/F_見積金額.h"
+#include "records/F_階構成.h"
+#include "records/M_工事概要.h"
+#include "records/M_階構成.h"
+#include "records/RecordFixtures.h"
+#include "records/RecordSheets.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+// What the user types into a grid is what the sheet keeps: a cell still
+// being edited when the user leaves by a menu or an accelerator, a word
+// committed by the input method, Esc over a typed list, full-width codes.
+class TstGridInput : public QObject {
+    Q_OBJECT
+
+    static Db &data() { return *G().DbData; }
+    static QString u(const char *s) { return QString::fromUtf8(s); }
+    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { pressKey(k, m); }
+    static void type(const QString &text) { typeKeys(text); }   // the first key opens the cell's editor
+    static bool activate(QWidget *w) {
+        w->show();
+        QApplication::setActiveWindow(w);
+        return QTest::qWaitForWindowActive(w);
+    }
+    static QString scalar(const QString &sql, const QVariantList &args) {
+        const QVariant v = data().scalar(sql, args);
+        return v.isNull() ? QStringLiteral("(none)") : QString::number(v.toDouble(), 'f', 2);
+    }
+
+    // A window with a grid, opened on a small project as a user finds it.
+    struct Opened {
+        QWidget *window = nullptr;
+        Spread *grid = nullptr;
+        int col = 0, row = 0;           // the cell to type into
+        QString backName;               // its menu 戻る
+        std::function<QString()> stored;
+        std::vector<std::unique_ptr<QWidget>> owned;
+    };
+
+    static void overviewP1() {
+        Gaiyo_Save(data(), u("P1"),
+                   {{u("工事名称"), u("本社")}, {u("階数Ｕ"), 1}, {u("階数Ｏ"), 2}, {u("法廷延床面積"), 100.0}});
+        G().Cur_KojiNO = u("P1");
+        G().Cur_KojiMeisyo = u("本社");
+    }
+
+    static Opened open(const QString &window) {
+        Opened o;
+        if (window == u("amounts")) {
+            overviewP1();
+            RecordFixtures::seedAmountTree();
+            Schema::insert(data(), u("見積金額"),
+                           {{u("工事ＮＯ"), u("P1")}, {u("データ区分"), u("0")}, {u("ＮＯ１"), 5}, {u("見積金額"), 1000000.0},
+                            {u("ID"), 50}});
+            auto *w = RecordFixtures::openSheet<F_見積金額>(u("F_見積金額"), u("P1"), u("本社"));
+            o.window = w;
+            o.grid = w->Spread_A;
+            o.col = 5;
+            o.row = 7;
+            o.backName = u("menu_back");
+            o.stored = [] {
+                return scalar(u(R"(SELECT "見積金額" FROM "見積金額" WHERE "工事ＮＯ" = ? AND "ID" = ?)"), {u("P1"), 50});
+            };
+        } else if (window == u("boring")) {
+            auto *w = RecordFixtures::openSheet<F_Gaiyo_Bowling>(u("F_Gaiyo_Bowling"), u("P1"), u("本社"));
+            o.window = w;
+            o.grid = w->Spread_B;
+            o.col = 2;
+            o.row = 2;
+            o.backName = u("menu_back");
+            o.stored = [] {
+                return scalar(u(R"(SELECT "深度１" FROM "ﾎﾞｰﾘﾝｸﾞ柱状図" WHERE "工事ＮＯ" = ? AND "ＮＯ" = 1)"), {u("P1")});
+            };
+        } else if (window == u("master")) {
+            saveMaster(*G().DbMaster, u("建設地ﾏｽﾀ"), {u("東京"), u("大阪市")});
+            G().Mst_Kind = 1;
+            auto *w = new F_マスタメンテ;
+            o.owned.emplace_back(w);
+            o.window = w;
+            o.grid = w->Mst_spread;
+            o.col = 2;
+            o.row = 3;
+            o.backName = u("Back");
+            o.stored = [] {
+                const QVariant v = G().DbMaster->scalar(u(R"(SELECT "名称" FROM "建設地ﾏｽﾀ" WHERE "番号" = 3)"));
+                return v.isNull() ? u("(none)") : v.toString();
+            };
+        } else if (window == u("finishing")) {
+            Schema::insert(data(), u("工事概要"),
+                           {{u("工事ＮＯ"), u("P1")}, {u("データ区分"), u("0")}, {u("工事名称"), u("本社")}, {u("延容積"), 6000.0},
+                            {u("法廷延床面積"), 2000.0}});
+            Schema::insert(data(), u("仕上部位別資料"),
+                           {{u("工事NO"), u("P1")}, {u("キー"), 1}, {u("内外区分"), 0}, {u("部位ｺｰﾄﾞ"), u("101")},
+                            {u("部位名称"), u("床")}, {u("仕上数量"), 5200.0}});
+            G().Cur_KojiNO = u("P1");
+            G().Cur_KojiMeisyo = u("本社");
+            G().Edit_Mode = 1;
+            auto *w = static_cast<F_仕上数量 *>(RecordSheets::load(u("F_仕上数量")));
+            o.window = w;
+            o.grid = w ? w->ss[0] : nullptr;
+            if (o.grid)
+                o.grid->setMaxRows(5);   // room for new parts, as 行追加 gives it
+            o.col = 2;
+            o.row = 2;
+            o.backName = u("menu_back");
+        } else if (window == u("floors")) {
+            overviewP1();
+            auto *overview = new F_工事概要;
+            o.owned.emplace_back(overview);
+            auto *w = new F_階構成(overview);
+            o.owned.emplace_back(w);
+            o.window = w;
+            o.grid = w->Spread_KAIKOSEI;
+            o.col = 2;
+            o.row = 2;
+            o.backName = u("Back");
+            o.stored = [] {
+                const std::vector<KaiRow> rows = Kai_Read(data(), u("P1"));
+                return rows.size() < 2 ? u("(none)") : rows[1].height;
+            };
+        }
+        return o;
+    }
+    // The window active, the focus on its grid at the cell to type into.
+    static bool onCell(Opened &o) {
+        if (!o.window || !o.grid || !activate(o.window))
+            return false;
+        o.grid->setFocus();
+        o.grid->setActiveCell(o.col, o.row);
+        return true;
+    }
+
+private slots:
+    void cleanup() {
+        Modal::setHandler({});
+        RecordFixtures::unloadSheets();
+        QTest::qWait(0);
+    }
+
+    // Typed without Enter, then left by the menu, its accelerator or the
+    // move to a sibling sheet: what the cell showed is stored.
+    void openEditorCommitted_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("exit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        const char *const exits[] = {"menu click", "accelerator"};
+        struct W {
+            const char *name, *typed, *stored;
+        } const windows[] = {
+            {"amounts", "2000000", "2000000.00"}, {"boring", "12.5", "12.50"}, {"master", "Kobe", "Kobe"}, {"floors", "3500", "3500"}};
+        for (const W &w : windows)
+            for (const char *e : exits)
+                QTest::addRow("%s, %s", w.name, e) << w.name << e << w.typed << w.stored;
+        QTest::addRow("amounts, 表示 to the overview") << "amounts" << "sheet switch" << "2000000" << "2000000.00";
+    }
+    void openEditorCommitted() {
+        QFETCH(QString, window);
+        QFETCH(QString, exit);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        TestEnv env;
+        env.connect();
+        Opened o = open(window);
+        QVERIFY(onCell(o));
+        type(typed);
+        QVERIFY(o.grid->isEditing());
+        if (exit == u("menu click")) {
+            auto *bar = o.window->findChild<QMenuBar *>();
+            QAction *back = o.window->findChild<QAction *>(o.backName);
+            QVERIFY(bar && back);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(back).center());
+        } else if (exit == u("accelerator")) {
+            key(Qt::Key_B, Qt::AltModifier);
+        } else {
+            auto *bar = o.window->findChild<QMenuBar *>();
+            auto *menu = o.window->findChild<QMenu *>(u("hyoji"));
+            QVERIFY(bar && menu);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+            QTRY_VERIFY(menu->isVisible());
+            QAction *overview = menu->findChild<QAction *>(u("Gaiyo"));
+            QVERIFY(overview);
+            QString shown;
+            Modal::setHandler([&shown](QDialog &d) { shown = d.objectName(); });
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(overview).center());
+            Modal::setHandler({});
+            QCOMPARE(shown, u("F_工事概要"));
+        }
+        QCoreApplication::processEvents();
+        RecordFixtures::flushDeletes();
+        QCOMPARE(o.stored(), stored);
+        QVERIFY(env.boxes.isEmpty());
+    }
+
+    // A word composed with the input method and committed with Enter is the
+    // cell's text; Enter then walks on as the sheet does. The word may start
+    // the cell's editing, or follow a letter typed into it; the input method
+    // may hand the word to the grid while the cell's editor has the focus.
+    void compositionCommitted_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("first");     // a letter typed before the word
+        QTest::addColumn<bool>("toGrid");       // the word's events reach the grid
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("toCol");
+        QTest::addColumn<int>("toRow");
+        const QStringList osaka{u("お"), u("おおさか"), u("大阪"), u("=大阪")};
+        const QStringList yuka{u("ゆ"), u("ゆか"), u("床"), u("=床")};
+        QTest::addRow("建設地ﾏｽﾀｰ 名称, the word opens the cell") << "master" << "" << false << osaka << 2 << 4;
+        QTest::addRow("建設地ﾏｽﾀｰ 名称, the word after a letter") << "master" << "K" << false << osaka << 2 << 4;
+        QTest::addRow("建設地ﾏｽﾀｰ 名称, the word handed to the grid") << "master" << "K" << true << osaka << 2 << 4;
+        QTest::addRow("仕上数量 part name, the word opens the cell") << "finishing" << "" << false << yuka << 3 << 2;
+        QTest::addRow("仕上数量 part name, the word handed to the grid") << "finishing" << "K" << true << yuka << 3 << 2;
+    }
+    void compositionCommitted() {
+        QFETCH(QString, window);
+        QFETCH(QString, first);
+        QFETCH(bool, toGrid);
+        QFETCH(QStringList, steps);
+        QFETCH(int, toCol);
+        QFETCH(int, toRow);
+        TestEnv env;
+        env.connect();
+        Opened o = open(window);
+        QVERIFY(onCell(o));
+        Spread *s = o.grid;
+        const QString before = s->text(o.col, 1);
+        type(first);
+        for (const QString &step : steps) {
+            const bool commit = step.startsWith(QLatin1Char('='));
+            QInputMethodEvent e(commit ? QString() : step, {});
+            if (commit)
+                e.setCommitString(step.mid(1));
+            QCoreApplication::sendEvent(toGrid ? static_cast<QObject *>(s) : QGuiApplication::focusObject(), &e);
+            QVERIFY(s->isEditing() || commit);
+        }
+        key(Qt::Key_Return);
+        QCOMPARE(s->activeCol(), toCol);
+        QCOMPARE(s->activeRow(), toRow);
+        QCOMPARE(s->text(o.col, o.row), first + steps.last().mid(1));
+        QCOMPARE(s->text(o.col, 1), before);
+        if (window == u("finishing")) {
+            // the quantity typed next lands on the new part, not on row 1's
+            type(u("30"));
+            key(Qt::Key_Return);
+            QCOMPARE(s->text(3, 1), u("5200"));
+            QCOMPARE(s->text(3, 2), u("30"));
+        }
+    }
+
+    // Esc over a typed floor table or code master leaves the window as it
+    // is; what was typed is saved by 戻る.
+    void escapeKeepsTheList_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("typed");
+        QTest::addRow("floor table") << "floors" << "3500";
+        QTest::addRow("建設地ﾏｽﾀｰ") << "master" << "Kobe";
+    }
+    void escapeKeepsTheList() {
+        QFETCH(QString, window);
+        QFETCH(QString, typed);
+        TestEnv env;
+        env.connect();
+        Opened o = open(window);
+        QVERIFY(onCell(o));
+        type(typed);
+        key(Qt::Key_Return);
+        QVERIFY(!o.grid->isEditing());
+        key(Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(o.window->isVisible());
+        QCOMPARE(o.grid->text(o.col, o.row), typed);
+        QCOMPARE(o.stored(), u("(none)"));
+        key(Qt::Key_B, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(!o.window->isVisible());
+        QCOMPARE(o.stored(), typed);
+    }
+
+    // Code cells read full-width digits and letters as half-width and take
+    // only the characters of their code.
+    void codeCells_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("full-width digits through the input method") << QStringList{u("１"), u("=１０４")} << QString() << "104";
+        QTest::addRow("digits typed") << QStringList{} << "104" << "104";
+        QTest::addRow("letters refused") << QStringList{} << "A2x" << "2";
+        QTest::addRow("full-width letters refused") << QStringList{u("=Ａ２")} << QString() << "";
+    }
+    void codeCells() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        TestEnv env;
+        env.connect();
+        Opened o = open(u("finishing"));
+        QVERIFY(onCell(o));
+        Spread *s = o.grid;
+        s->setActiveCell(1, 2);
+        QVERIFY(!inputMethodOn(s));
+        compose(steps);
+        type(keys);
+        key(Qt::Key_Return);
+        QCOMPARE(s->text(1, 2), text);
+        // a full-width code typed again is the same code: the duplicate is found
+        if (text == u("104")) {
+            s->setActiveCell(1, 3);
+            compose({u("=１０４")});
+            key(Qt::Key_Return);
+            QCOMPARE(s->text(1, 3), u("104"));
+        }
+    }
+
+    // The template's 工事NO cell reads a full-width number as half-width.
+    void templateNumberCell() {
+        TestEnv env;
+        env.connect();
+        env.addUser(u("u1"), u("pw"));
+        F_単位単価 *w = F_単位単価::open();
+        QVERIFY(w);
+        QVERIFY(activate(w));
+        Spread *h = w->Spread_C1;
+        h->setFocus();
+        h->setActiveCell(2, 1);
+        QVERIFY(!inputMethodOn(h));
+        compose({u("=Ｔ００２")});
+        key(Qt::Key_Return);
+        QCOMPARE(h->text(2, 1), u("T002"));
+        MsgBox::setResponder([](const MsgBox::Box &) { return MsgBox::Response{}; });
+        w->close();
+        RecordFixtures::flushDeletes();
+        MsgBox::setResponder({});
+    }
+
+    // A box reached by Enter or Shift+Enter has its text selected, as after
+    // Tab: what is typed replaces it.
+    void enterSelectsTheBox_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("地下階 Ｂ by Enter") << "T_333" << false << "T_010_0" << "3" << "3";
+        QTest::addRow("地上階 by Shift+Enter") << "T_010_2" << true << "T_010_1" << "5" << "5";
+        QTest::addRow("a text box by Enter") << "T_022" << false << "T_222" << "X" << "X";
+    }
+    void enterSelectsTheBox() {
+        QFETCH(QString, from);
+        QFETCH(bool, shift);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        TestEnv env;
+        env.connect();
+        overviewP1();
+        Gaiyo_Save(data(), u("P1"), {{u("階数Ｕ"), 1}, {u("階数Ｏ"), 2}, {u("階数ＰＨ"), 1}, {u("用途"), u("事務所")}});
+        F_工事概要 o;
+        QVERIFY(activate(&o));
+        auto *start = o.findChild<QWidget *>(from);
+        QVERIFY(start);
+        start->setFocus(Qt::MouseFocusReason);
+        key(Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), box);
+        auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (!edit)
+            edit = QApplication::focusWidget()->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        QVERIFY(!edit->text().isEmpty());
+        QCOMPARE(edit->selectedText(), edit->text());
+        type(typed);
+        QCOMPARE(edit->text(), text);
+    }
+};
+
+QTEST_MAIN(TstGridInput)
+#include "tst_grid_input.moc"
