@@ -283,6 +283,9 @@ void F_躯体数量::fill() {
 
 bool F_躯体数量::saveForMove(const QString &) { return true; }
 
+// the ratios rest on the overview's areas, which its sheet may have changed meanwhile
+void F_躯体数量::refreshFromSiblings() { Data_Display(); }
+
 bool F_躯体数量::saveForBack() {
     if (G().Edit_Mode == EditMode::Edit)
         Save_Ratios(dbData(), T_001->text(), m_summary.classes);

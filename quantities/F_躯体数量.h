@@ -21,6 +21,7 @@ public:
 
     bool saveForMove(const QString &target) override;
     bool saveForBack() override;
+    void refreshFromSiblings() override;
 
     // The figures last shown (the ratios 戻る stores come from here).
     const KutaiSummary &summary() const { return m_summary; }

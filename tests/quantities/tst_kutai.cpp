@@ -16,6 +16,8 @@
 #include "quantities/F_躯体数量.h"
 #include "quantities/M_部位階別データ.h"
 #include "quantities/M_数量集計.h"
+#include "records/F_工事概要.h"
+#include "records/RecordFixtures.h"
 #include "records/RecordSheets.h"
 
 #include <QAction>
@@ -526,6 +528,32 @@ private slots:
         for (int i = 0; i < 20; ++i)
             stored << QString::number(r.value(i).toDouble());
         QCOMPARE(stored, shown);
+    }
+
+    // The overview changes the legal floor area while the summary is open:
+    // back on the summary its ratios are the new area's, shown and stored.
+    void areaChangedMeanwhile() {
+        TestEnv env;
+        env.connect();
+        fixture();
+        F_躯体数量 *k = openSummary(0);
+        QVERIFY(k);
+        QCOMPARE(k->Spread_A->text(8, 7).toDouble(), 427.375 / 500);   // the whole building's C/S
+        QString seen;
+        Modal::setHandler([&](QDialog &d) {
+            if (auto *ov = dynamic_cast<F_工事概要 *>(&d))
+                RecordFixtures::typeFloorAreaAndMove(ov, u("1000"), ov->Command4);
+            if (auto *s = dynamic_cast<F_躯体数量 *>(&d)) {
+                seen = s->Spread_A->model()->index(6, 7).data().toString();
+                action(s, "menu_back")->trigger();
+            }
+        });
+        k->Command1->click();
+        Modal::setHandler({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(env.lastText()));
+        QCOMPARE(seen, u("0.427"));
+        QCOMPARE(data().scalar(u(R"(SELECT "全コン床" FROM "工事概要" WHERE "工事ＮＯ" = 'P1')")).toDouble(), 0.427);
     }
 
     // The main window's 躯体数量 button opens the sheet under the project lock; 戻る releases it.
