@@ -2,6 +2,7 @@
 #include "compare/M_CSV出力.h"
 #include "compare/M_比較表表示.h"
 #include "platform/InputBoxes.h"
+#include "platform/FileDialogs.h"
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
 #include "platform/Placement.h"
@@ -73,6 +74,7 @@ void F_CSV出力::browse() {
     // the file may not exist yet; the overwrite question is OK's
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    prepareFileDialog(dlg);
     dlg.selectFile(csvDefaultName(m_c.kind));
     if (Modal::exec(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
         imText2->setText(QDir::toNativeSeparators(dlg.selectedFiles().first()));

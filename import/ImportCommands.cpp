@@ -4,6 +4,7 @@
 #include "import/F_QRT取込.h"
 #include "import/M_QRT取込.h"
 #include "import/VeridanImports.h"
+#include "platform/FileDialogs.h"
 #include "platform/Jet.h"
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
@@ -30,7 +31,7 @@ Command fileCommand(const char *trigger, const char *title, const char *filter, 
 }
 
 const bool registered =
-    Commands::add(fileCommand("OutIn_R_2", "RC取込", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.R22)|*.R22", "QRT2/RC/DATA", RC2_In))
+    Commands::add(fileCommand("OutIn_R_2", "RC Ver2取り込み", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.R22)|*.R22", "QRT2/RC/DATA", RC2_In))
     && Commands::add(fileCommand("OutIn_u_2", "鉄骨取込", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.SD2)|*.SD2", "QRT2/ST/DATA", ST2_In))
     && Commands::add(fileCommand("OutIn_f_2", "Fn Ver2取り込み", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.FD2)|*.FD2", "QRT2/FN/DATA", FN2_In))
     && Commands::add(fileCommand("OutIn_C_2", "VERIDAN Ver2取り込み", "Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.ud2)|*.ud2", "QRT2/UN/DATA",
@@ -39,24 +40,32 @@ const bool registered =
 }  // namespace
 
 QString chooseImportFile(QWidget *parent, const QString &title, const QString &filter, const QString &startFolder) {
-    const QString shown = filter.section(QLatin1Char('|'), 0, 0);
-    const QString ext = filter.section(QLatin1Char('|'), 1, 1).section(QLatin1Char('.'), -1);
+    // "*.R22" gives ".R22"; the name's last four characters are compared
+    // without regard to case (the dialog lists "a.ud2" and "A.UD2" alike)
+    const QString ext = filter.section(QLatin1Char('|'), 1, 1).trimmed().mid(1);
     const QString start = QDir::home().filePath(startFolder);
     QString folder = QFileInfo(start).isDir() ? start : QDir::homePath();
     for (;;) {
-        QFileDialog dlg(parent, title, folder, shown);
+        QFileDialog dlg(parent, title, folder, qtFileFilter(filter));
         dlg.setObjectName(QStringLiteral("CommonDialog1"));
-        dlg.setFileMode(QFileDialog::ExistingFile);
+        // any name is taken back, so that a missing file gets our message
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
+        prepareFileDialog(dlg);
         const bool chosen = Modal::exec(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
         if (parent)
             parent->activateWindow();
         if (!chosen)
             return QString();
         const QFileInfo fi(dlg.selectedFiles().first());
-        if (fi.isFile() && fi.suffix().compare(ext, Qt::CaseInsensitive) == 0)
-            return fi.absoluteFilePath();
         folder = fi.absolutePath();
+        if (!fi.isFile())
+            MsgBox::show(u("選択されたファイルは存在しません。フォルダを確認して下さい。"));
+        else if (fi.fileName().right(4).compare(ext, Qt::CaseInsensitive) != 0)
+            MsgBox::show(u("拡張子が<%1>のファイルを選択してください。").arg(ext));
+        else
+            return fi.absoluteFilePath();
     }
 }
 

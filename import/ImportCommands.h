@@ -14,7 +14,8 @@ bool ST2_In(const QString &path, QWidget *parent = nullptr);
 bool FN2_In(const QString &path, QWidget *parent = nullptr);
 
 // The main window's file dialog for a version-2 file: repeats until an
-// existing file with the filter's extension is chosen ("…(*.R22)|*.R22");
+// existing file with the filter's extension is chosen ("…(*.R22)|*.R22"),
+// telling the user why it asks again (a missing file, another extension);
 // it starts in `startFolder` under the home folder when that exists, else
 // in the home folder. "" when cancelled.
 QString chooseImportFile(QWidget *parent, const QString &title, const QString &filter, const QString &startFolder);

@@ -2,7 +2,7 @@
 # Installs what QRTYV needs to build, run and test on Debian 12. Idempotent:
 # does nothing when every package is already there.
 set -eu
-PKGS="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
+PKGS="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
 libsodium-dev mdbtools-dev libarchive-dev jlha-utils lhasa libarchive-tools fonts-ipafont fonts-ipaexfont poppler-utils postgresql xvfb xauth xdotool"
 missing=""
 for p in $PKGS; do
