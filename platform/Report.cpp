@@ -16,9 +16,23 @@ namespace {
 constexpr int MaxPages = 10000;
 constexpr int TextInset = 30;   // twips
 
-// The hourglass for as long as a report runs, however it ends.
-
 }  // namespace
+
+// A text wider than its control is printed whole in a smaller font, never cut.
+QFont fittedFont(const ReportFont &font, const QString &text, double width) {
+    QFont f = reportQFont(font);
+    int px = f.pixelSize();
+    qreal w = QFontMetricsF(f).horizontalAdvance(text);
+    if (w <= width || width <= 0)
+        return f;
+    px = qMax(1, int(px * width / w));
+    for (;;) {
+        f.setPixelSize(px);
+        if (px == 1 || QFontMetricsF(f).horizontalAdvance(text) <= width)
+            return f;
+        --px;
+    }
+}
 
 QFont reportQFont(const ReportFont &f) {
     QFont font;
@@ -229,12 +243,16 @@ void Report::drawPage(QPainter &p, int number, double unitsPerTwip) const {
         case ReportControl::Field: {
             if (c.text.isEmpty())
                 break;
-            const QFont f = reportQFont(c.font);
+            QRectF r(c.rect);
+            // keep a flush text off the rules beside it
+            if (c.align & Qt::AlignRight)
+                r.adjust(0, 0, -TextInset, 0);
+            else if (!(c.align & Qt::AlignHCenter))
+                r.adjust(TextInset, 0, 0, 0);
+            const QFont f = fittedFont(c.font, c.text, r.width());
             p.setFont(f);
             p.setPen(Qt::black);
-            // A text wider than its control is cut at the control's sides;
-            // a control lower than the font still shows whole glyphs.
-            QRectF r(c.rect);
+            // a control lower than the font still shows whole glyphs
             const qreal grow = QFontMetricsF(f).height() - r.height();
             if (grow > 0) {
                 if (c.align & Qt::AlignVCenter)
@@ -244,11 +262,6 @@ void Report::drawPage(QPainter &p, int number, double unitsPerTwip) const {
                 else
                     r.adjust(0, 0, 0, grow);
             }
-            // keep a flush text off the rules beside it
-            if (c.align & Qt::AlignRight)
-                r.adjust(0, 0, -TextInset, 0);
-            else if (!(c.align & Qt::AlignHCenter))
-                r.adjust(TextInset, 0, 0, 0);
             Qt::Alignment a = c.align;
             if (!(a & Qt::AlignVertical_Mask))
                 a |= Qt::AlignTop;

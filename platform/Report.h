@@ -31,6 +31,9 @@ struct ReportFont {
 };
 // The font sized in twips, for a painter whose unit is the twip.
 QFont reportQFont(const ReportFont &f);
+// The font a text is printed in within `width` twips: the control's own, or
+// a smaller one where the text would not fit.
+QFont fittedFont(const ReportFont &font, const QString &text, double width);
 
 // One control of a section. Positions in twips from the section's top left.
 struct ReportControl {

@@ -73,6 +73,8 @@ A_ボーリング柱状図::A_ボーリング柱状図(const Spread &a, const Sp
     d.line(BoringLefts[0] - 40, 0, BoringLefts[0] - 40, BoxHeight);
     for (int j = 1; j <= BoringsPerPage; ++j) {
         const int x = BoringLefts[j - 1];
+        // the soil column ends short of the next boring's rule (or the box)
+        const int soilWidth = (j < BoringsPerPage ? BoringLefts[j] - 40 : BoxWidth) - 30 - (x + 1330);
         if (j > 1)
             d.line(x - 40, 0, x - 40, BoxHeight);
         d.field(headField(HeadLines[0], j), {x + 450, HeadTops[0], 1200, FieldHeight}, HeadAlign[0], CellFont);
@@ -80,12 +82,12 @@ A_ボーリング柱状図::A_ボーリング柱状図(const Spread &a, const Sp
             d.field(headField(HeadLines[i], j), {x, HeadTops[i], 2100, FieldHeight}, HeadAlign[i], CellFont);
         d.label(QStringLiteral("Sub%1a").arg(j), {x, SubTop, 650, FieldHeight}, QStringLiteral("深度(m)"), Qt::AlignHCenter, SmallFont);
         d.label(QStringLiteral("Sub%1b").arg(j), {x + 690, SubTop, 600, FieldHeight}, QStringLiteral("N値"), Qt::AlignHCenter, SmallFont);
-        d.label(QStringLiteral("Sub%1c").arg(j), {x + 1330, SubTop, 990, FieldHeight}, QStringLiteral("土質"), Qt::AlignHCenter, SmallFont);
+        d.label(QStringLiteral("Sub%1c").arg(j), {x + 1330, SubTop, soilWidth, FieldHeight}, QStringLiteral("土質"), Qt::AlignHCenter, SmallFont);
         for (int k = 1; k <= BoringLayers; ++k) {
             const int y = LayerTop + (k - 1) * LayerStep;
             d.field(layerField("深度", j, k), {x, y, 650, FieldHeight}, Qt::AlignRight, CellFont);
             d.field(layerField("N値", j, k), {x + 690, y, 600, FieldHeight}, Qt::AlignRight, CellFont);
-            d.field(layerField("土質", j, k), {x + 1330, y, 990, FieldHeight}, Qt::AlignHCenter, CellFont);
+            d.field(layerField("土質", j, k), {x + 1330, y, soilWidth, FieldHeight}, Qt::AlignHCenter, CellFont);
         }
     }
 }

@@ -22,7 +22,9 @@ const ReportFont LineFont{ReportFont::Mincho, 8, false};
 constexpr int HeaderHeight = 400, DetailHeight = 9900;
 constexpr int CaptionLeft = 285, ValueLeft = 1650, RowTop = 15, RowStep = 225, RowHeight = 210;
 constexpr int LeftEnd = 7800, RightLeft = 8000, RightEnd = 16200;
-constexpr int FreeTop = 4485, FreeLine = 210;
+// the overview block holds its twenty rows, its last one clear of the bottom rule
+constexpr int OverviewEnd = RowTop + 20 * RowStep + 15;
+constexpr int FreeTop = OverviewEnd + 30, FreeLine = 210;
 constexpr int HeadingChars = 6, HeadingStep = 170;   // a heading holds six characters
 constexpr int QuantityTop = 800, AmountTop = 2230, AmountLineTop = 2670, AmountStep = 200;
 
@@ -69,8 +71,8 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
         d.field(name, {left, rowTop(row), width, RowHeight}, a, Font);
     };
     // the overview block
-    d.box({0, 0, LeftEnd, FreeTop - 30});
-    d.line(CaptionLeft + 1330, 0, CaptionLeft + 1330, FreeTop - 30, 5);
+    d.box({0, 0, LeftEnd, OverviewEnd});
+    d.line(CaptionLeft + 1330, 0, CaptionLeft + 1330, OverviewEnd, 5);
     struct Single {
         const char *caption, *column;
     };
@@ -310,15 +312,14 @@ void A_工事概要1::fillQuantities() {
         if (C != 0)
             put(2, 4, fixed(1000 * *s / C, 1));
     }
-    // steel: steel and bolts together in t; its ratios in kg of the steel alone
-    if (m_q.steelT || m_q.boltT) {
-        const double steel = m_q.steelT.value_or(0);
-        put(3, 1, Currency::fromDouble(steel + m_q.boltT.value_or(0)).toString());
-        if (A != 0)
-            put(3, 2, fixed(steel / A * 1000, 1));
-        if (V != 0)
-            put(3, 3, fixed(steel / V * 1000, 2));
-    }
+    // steel: steel and bolts together in t; its ratios in kg of the steel
+    // alone; a project without steel shows 0
+    const double steel = m_q.steelT.value_or(0);
+    put(3, 1, Currency::fromDouble(steel + m_q.boltT.value_or(0)).toString());
+    if (A != 0)
+        put(3, 2, fixed(steel / A * 1000, 1));
+    if (V != 0)
+        put(3, 3, fixed(steel / V * 1000, 2));
 }
 
 void A_工事概要1::fillAmounts() {

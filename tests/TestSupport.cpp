@@ -87,6 +87,32 @@ QStringList pdfPages(const QString &path) {
     return all.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
 }
 
+QList<PdfWord> pdfWords(const QString &path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(QStringLiteral(
+        R"re(<page\b|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<PdfWord> out;
+    int page = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        const QPointF tl(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF br(m.captured(3).toDouble(), m.captured(4).toDouble());
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&amp;"), QLatin1String("&")).replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&quot;"), QLatin1String("\""));
+        out.push_back({page, text.normalized(QString::NormalizationForm_KC), QRectF(tl, br)});
+    }
+    return out;
+}
+
 QString squeeze(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); }
 
 QString nfkc(const QString &s) { return squeeze(s.normalized(QString::NormalizationForm_KC)); }

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QTemporaryDir>
 #include <deque>
@@ -50,6 +51,15 @@ void resetPostgres(const QString &server);
 // IPA kanji back as compatibility characters.
 QStringList pdfPages(const QString &path);
 QString squeeze(QString s);           // without any white space
+// Every word pdftotext finds on the pages of a PDF, NFKC-normalised, with
+// where its glyphs stand on the page (points from the top left), clipped
+// glyphs included: what a reader sees cut shows as a word wider than its box.
+struct PdfWord {
+    int page = 0;   // 1-based
+    QString text;
+    QRectF box;
+};
+QList<PdfWord> pdfWords(const QString &path);
 QString nfkc(const QString &s);       // normalised and squeezed
 
 // What an input method sends while a word is typed, converted and committed:

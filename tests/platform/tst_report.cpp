@@ -1,9 +1,11 @@
+#include "TestSupport.h"
 #include "platform/QrtError.h"
 #include "platform/Report.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <utility>
 
 // The report engine: sections placed into pages, page breaks, painting.
 class TstReport : public QObject {
@@ -136,6 +138,53 @@ private slots:
         QVERIFY(pages[1].contains(QStringLiteral("P3")));
         QVERIFY(pages[1].contains(QStringLiteral("20")));
         QVERIFY(!pages[1].contains(QStringLiteral("P1")));
+    }
+
+    // A text wider than its field prints whole inside the field in a smaller
+    // font, whatever its alignment; a text that fits keeps the field's font.
+    void longTextFitsItsField_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<bool>("shrunk");
+        QTest::newRow("fits") << QStringLiteral("東京都") << int(Qt::AlignLeft) << false;
+        QTest::newRow("left") << QStringLiteral("東京都千代田区") << int(Qt::AlignLeft) << true;
+        QTest::newRow("centred") << QStringLiteral("シルト混じり細砂") << int(Qt::AlignHCenter) << true;
+        QTest::newRow("right") << QStringLiteral("1,234,567,890.00") << int(Qt::AlignRight) << true;
+    }
+    void longTextFitsItsField() {
+        QFETCH(QString, text);
+        QFETCH(int, align);
+        QFETCH(bool, shrunk);
+        struct One : Report {
+            One(const QString &t, Qt::Alignment a) : Report(QStringLiteral("T")) {
+                setMargins(1000, 1000, 1000, 1000);
+                detail.height = 1000;
+                // a short reference text in the same font, and the field between two rules
+                detail.label(QStringLiteral("Ref"), {0, 0, 4000, 250}, QStringLiteral("東京都"), Qt::AlignLeft, {ReportFont::Mincho, 9});
+                detail.line(2000, 300, 2000, 600);
+                detail.line(3134, 300, 3134, 600);
+                detail.field(QStringLiteral("F"), {2000, 340, 1134, 200}, a, {ReportFont::Mincho, 9}).text = t;
+            }
+            bool done = false;
+            bool detailFormat() override { return !std::exchange(done, true); }
+        } r(text, Qt::Alignment(align));
+        r.run();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fit.pdf"));
+        r.writePdf(path, 1, 1);
+        const QList<PdfWord> words = pdfWords(path);
+        QCOMPARE(words.size(), 2);
+        const PdfWord &ref = words[0].box.top() < words[1].box.top() ? words[0] : words[1];
+        const PdfWord &w = &ref == &words[0] ? words[1] : words[0];
+        QCOMPARE(w.text, text.normalized(QString::NormalizationForm_KC));
+        // twips to points: 20 to the point, from the paper's edge
+        const double left = (1000 + 2000) / 20.0, right = (1000 + 3134) / 20.0;
+        QVERIFY2(w.box.left() >= left && w.box.right() <= right,
+                 qPrintable(QStringLiteral("%1..%2 outside %3..%4").arg(w.box.left()).arg(w.box.right()).arg(left).arg(right)));
+        if (shrunk)
+            QVERIFY(w.box.height() < ref.box.height() * 0.95);
+        else
+            QCOMPARE(qRound(w.box.height() * 10), qRound(ref.box.height() * 10));
     }
 
     void pdfUnwritable() {

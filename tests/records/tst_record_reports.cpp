@@ -180,7 +180,7 @@ private slots:
     }
 
     // Without amount rows the block stays empty, totals included; with empty
-    // quantity tables the structure block is blank.
+    // quantity tables the structure block is blank but for the steel, 0.
     void overviewEmptyBlocks() {
         TestEnv env;
         env.connect();
@@ -193,9 +193,14 @@ private slots:
         for (const QString n : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("T")})
             for (int c = 0; c < 4; ++c)
                 QCOMPARE(p.text(QStringLiteral("A_%1_%2").arg(n).arg(c)), QString());
-        for (int row = 0; row < 4; ++row)
+        for (int row = 0; row < 3; ++row)
             for (int c = 1; c < 5; ++c)
                 QCOMPARE(p.text(QStringLiteral("Q_%1_%2").arg(row).arg(c)), QString());
+        // floor area 100, volume 400: the steel's ratios are 0 too
+        QCOMPARE(p.text(QStringLiteral("Q_3_1")), QStringLiteral("0"));
+        QCOMPARE(p.text(QStringLiteral("Q_3_2")), QStringLiteral("0.0"));
+        QCOMPARE(p.text(QStringLiteral("Q_3_3")), QStringLiteral("0.00"));
+        QCOMPARE(p.text(QStringLiteral("Q_3_4")), QString());
     }
 
     // The structure block: sums by material, per floor area, volume and concrete.
