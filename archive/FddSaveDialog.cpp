@@ -2,6 +2,7 @@
 #include "archive/M_FDD分割結合.h"
 #include "core/DlgMsg.h"
 #include "platform/Lzh.h"
+#include "platform/ErrorText.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Repaint.h"
@@ -104,7 +105,7 @@ void FddSaveDialog::runSave(const Save &s) {
                 QFile file(text);
                 if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
                     !file.flush())
-                    throw QrtError(Drives::Other, text + u(": ") + file.errorString(), QStringLiteral("runSave"));
+                    throw QrtError(Drives::Other, ErrorText::file(text, QStringLiteral("に書き込めません"), file), QStringLiteral("runSave"));
                 file.close();
                 try {
                     Lzh::pack(text, archive, Fdd::MaxTextBytes);

@@ -2,6 +2,7 @@
 #include "core/M_DB_Open.h"
 #include "platform/Db.h"
 #include "platform/Lzh.h"
+#include "platform/ErrorText.h"
 #include "platform/MsgBox.h"
 #include "platform/PrivateFiles.h"
 #include "platform/QrtError.h"
@@ -266,11 +267,11 @@ JoinResult File_Joint(const QString &first, const QString &folder, const QString
     r.joined = inFolder(folder, base + u(".lzh"));
     QFile out(r.joined);
     if (out.exists() && !out.remove()) {
-        MsgBox::error(QrtError(Drives::Other, r.joined + u(": ") + out.errorString(), QStringLiteral("File_Joint")));
+        MsgBox::error(QrtError(Drives::Other, ErrorText::file(r.joined, QStringLiteral("を削除できません"), out), QStringLiteral("File_Joint")));
         return r;
     }
     if (!out.open(QIODevice::WriteOnly)) {
-        MsgBox::error(QrtError(Drives::Other, r.joined + u(": ") + out.errorString(), QStringLiteral("File_Joint")));
+        MsgBox::error(QrtError(Drives::Other, ErrorText::file(r.joined, QStringLiteral("に書き込めません"), out), QStringLiteral("File_Joint")));
         return r;
     }
     auto append = [&](const QString &path) {
@@ -304,7 +305,7 @@ JoinResult File_Joint(const QString &first, const QString &folder, const QString
             return false;
         }
         if (out.write(bytes) != bytes.size()) {
-            MsgBox::error(QrtError(Drives::Other, r.joined + u(": ") + out.errorString(), QStringLiteral("File_Joint")));
+            MsgBox::error(QrtError(Drives::Other, ErrorText::file(r.joined, QStringLiteral("に書き込めません"), out), QStringLiteral("File_Joint")));
             return false;
         }
         ++r.parts;
@@ -338,7 +339,7 @@ JoinResult File_Joint(const QString &first, const QString &folder, const QString
         ++k;
     }
     if (!out.flush()) {
-        MsgBox::error(QrtError(Drives::Other, r.joined + u(": ") + out.errorString(), QStringLiteral("File_Joint")));
+        MsgBox::error(QrtError(Drives::Other, ErrorText::file(r.joined, QStringLiteral("に書き込めません"), out), QStringLiteral("File_Joint")));
         return r;
     }
     r.ok = true;

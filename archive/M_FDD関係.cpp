@@ -5,6 +5,7 @@
 #include "platform/Currency.h"
 #include "platform/Db.h"
 #include "platform/Lzh.h"
+#include "platform/ErrorText.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/PrivateFiles.h"
@@ -387,7 +388,7 @@ void fillRecord(Record &rec, const Layout &l, const std::vector<RawField> &field
 QByteArray readFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw QrtError(53, QStringLiteral("%1 を開けません: %2").arg(path, file.errorString()));
+        throw QrtError(53, ErrorText::file(path, QStringLiteral("を開けません"), file));
     return file.readAll();
 }
 
@@ -594,11 +595,11 @@ void writeWhole(const QString &path, const QByteArray &bytes, const QDateTime &m
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         const bool denied = !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
-        throw QrtError(denied ? Drives::WriteProtected : Drives::Other, path + u(": ") + f.errorString(),
+        throw QrtError(denied ? Drives::WriteProtected : Drives::Other, ErrorText::file(path, QStringLiteral("に書き込めません"), f),
                        QStringLiteral("writeWhole"));
     }
     if (f.write(bytes) != bytes.size() || !f.commit())
-        throw QrtError(Drives::Other, path + u(": ") + f.errorString(), QStringLiteral("writeWhole"));
+        throw QrtError(Drives::Other, ErrorText::file(path, QStringLiteral("に書き込めません"), f), QStringLiteral("writeWhole"));
     if (modified.isValid()) {
         QFile done(path);
         if (done.open(QIODevice::ReadWrite))
@@ -609,7 +610,7 @@ void writeWhole(const QString &path, const QByteArray &bytes, const QDateTime &m
 void removeFile(const QString &path) {
     QFile f(path);
     if (f.exists() && !f.remove())
-        throw QrtError(Drives::WriteProtected, path + u(": ") + f.errorString(), QStringLiteral("removeFile"));
+        throw QrtError(Drives::WriteProtected, ErrorText::file(path, QStringLiteral("を削除できません"), f), QStringLiteral("removeFile"));
 }
 
 bool isDbFile(const QString &name) { return name.endsWith(DbFileExt, Qt::CaseInsensitive); }
@@ -724,7 +725,7 @@ bool RC_MstDB_Save(const QStringList &databases, QString &name, const QString &s
             for (const QString &c : copies) {
                 QFile f(c);
                 if (!f.open(QIODevice::ReadOnly))
-                    throw QrtError(Drives::Other, c + u(": ") + f.errorString(), QStringLiteral("RC_MstDB_Save"));
+                    throw QrtError(Drives::Other, ErrorText::file(c, QStringLiteral("を開けません"), f), QStringLiteral("RC_MstDB_Save"));
                 entries.push_back({QFileInfo(c).fileName(), f.readAll(), QFileInfo(c).lastModified()});
             }
             // a fresh archive: nothing of an earlier save travels along
@@ -827,7 +828,7 @@ bool RC_MstDB_Load(const QString &firstPart, const QString &serverFolder) {
                     } else {
                         QFile in(unpacked);
                         if (!in.open(QIODevice::ReadOnly))
-                            throw QrtError(Drives::NotFound, unpacked + u(": ") + in.errorString());
+                            throw QrtError(Drives::NotFound, ErrorText::file(unpacked, QStringLiteral("を開けません"), in));
                         const QByteArray bytes = in.readAll();
                         in.close();
                         // the old log belongs to the old file

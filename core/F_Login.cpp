@@ -175,7 +175,7 @@ void F_Login::okClicked() {
             Load_KaiKouseiTable();
     } catch (const QrtError &e) {
         if (!showConnectError(e))
-            MsgBox::show(QString::number(e.number()), MsgBox::Icon::Critical);
+            MsgBox::show(QString::number(MsgBox::errorNumber(e.number())), MsgBox::Icon::Critical);
         T_Server_Name->setFocus();
         return;
     }

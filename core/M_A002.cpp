@@ -518,7 +518,8 @@ int Val_Long(QVariant &value) {
     bool ok = false;
     const long long n = prefix.toLongLong(&ok);
     if (!ok || n < INT32_MIN || n > INT32_MAX)
-        throw QrtError(QrtError::Overflow, QStringLiteral("Overflow"));
+        throw QrtError(QrtError::Overflow, QStringLiteral("数値「%1」が大きすぎます（桁あふれ）。扱える値は ±2,147,483,647 までです。")
+                                               .arg(prefix));
     return int(n);
 }
 

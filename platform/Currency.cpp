@@ -12,7 +12,14 @@ using i128 = __int128;
 
 constexpr long DivisionByZero = 11;   // the old runtime's number for it
 
-[[noreturn]] void overflow() { throw QrtError(QrtError::Overflow, QStringLiteral("Overflow")); }
+// The range the fixed-point type holds, as users read it.
+const char *const Range = "±922,337,203,685,477.5807";
+
+[[noreturn]] void overflow(const QString &value = QString()) {
+    const QString what = value.isEmpty() ? QStringLiteral("計算結果") : QStringLiteral("数値「%1」").arg(value);
+    throw QrtError(QrtError::Overflow, QStringLiteral("%1が大きすぎます（桁あふれ）。扱える値は %2 までです。")
+                                           .arg(what, QString::fromLatin1(Range)));
+}
 
 std::int64_t checked(i128 v) {
     if (v > INT64_MAX || v < INT64_MIN)
@@ -45,7 +52,7 @@ i128 divRoundHalfEven(i128 n, i128 d) {
 
 Currency Currency::fromDouble(double v) {
     if (!std::isfinite(v))
-        overflow();
+        overflow(QString::number(v));
     if (v == 0)
         return {};
     // |v| = m * 2^e exactly, m a 53-bit integer: the product with 10000 and
@@ -56,7 +63,7 @@ Currency Currency::fromDouble(double v) {
     const auto m = std::int64_t(std::ldexp(f, 53));
     e -= 53;
     if (e >= 0)   // |v| >= 2^52, far beyond the range
-        overflow();
+        overflow(QString::number(v, 'g', 17));
     const i128 n = i128(m) * Scale;
     const int k = -e;
     i128 raw = 0;
@@ -74,7 +81,7 @@ Currency Currency::fromDouble(double v) {
 Currency Currency::fromString(const QString &s) {
     const QString t = s.trimmed();
     auto mismatch = [&s]() -> Currency {
-        throw QrtError(QrtError::TypeMismatch, QStringLiteral("Not a number: \"%1\"").arg(s));
+        throw QrtError(QrtError::TypeMismatch, QStringLiteral("「%1」は数値ではありません。").arg(s));
     };
     qsizetype i = 0;
     bool negative = false;
@@ -130,7 +137,7 @@ Currency Currency::fromString(const QString &s) {
     i128 raw = 0;
     if (shift >= 0) {
         if (digits.size() + shift > 19)
-            overflow();
+            overflow(t);
         for (QChar c : digits)
             raw = raw * 10 + (c.unicode() - u'0');
         for (int k = 0; k < shift; ++k)
@@ -138,7 +145,7 @@ Currency Currency::fromString(const QString &s) {
     } else {
         const qsizetype keep = digits.size() + shift;   // digits before the rounding point
         if (keep > 19)
-            overflow();
+            overflow(t);
         for (qsizetype k = 0; k < keep; ++k)
             raw = raw * 10 + (digits[k].unicode() - u'0');
         // compare the dropped part with one half
@@ -192,7 +199,7 @@ Currency Currency::operator*(Currency o) const {
 
 Currency Currency::operator/(Currency o) const {
     if (o.m_raw == 0)
-        throw QrtError(DivisionByZero, QStringLiteral("Division by zero"));
+        throw QrtError(DivisionByZero, QStringLiteral("0 で割ることはできません。"));
     return fromRaw(checked(divRoundHalfEven(i128(m_raw) * Scale, o.m_raw)));
 }
 

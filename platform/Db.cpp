@@ -1,6 +1,7 @@
 #include "platform/Db.h"
 #include "platform/DbStats.h"
 #include "platform/Dialect.h"
+#include "platform/ErrorText.h"
 #include "platform/MsgBox.h"
 #include "platform/PrivateFiles.h"
 #include "platform/QrtError.h"
@@ -93,12 +94,12 @@ bool passwordRefused(const QString &text) {
            text.contains(QLatin1String("no password supplied")) || text.contains(QStringLiteral("パスワード認証に失敗"));
 }
 
-[[noreturn]] void connectFailed(const QString &server, const QString &text) {
+[[noreturn]] void connectFailed(const QString &server, const QString &database, const QString &text) {
     if (passwordRefused(text))
         throw QrtError(QrtError::LoginFailed,
                        QStringLiteral("サーバー「%1」が 'sa' のﾊﾟｽﾜｰﾄﾞを拒否しました。ﾛｸﾞｲﾝ画面で Ctrl+Alt+S を押して 'sa' のﾊﾟｽﾜｰﾄﾞを入力して下さい。")
                            .arg(server.trimmed()));
-    throw QrtError(QrtError::General, text);
+    throw QrtError(QrtError::General, ErrorText::connection(server, database, text));
 }
 }  // namespace
 
@@ -149,7 +150,7 @@ std::shared_ptr<Db> Db::open(const QString &server, const QString &database, con
     if (!db->m_db.open()) {
         const QString text = db->m_db.lastError().text();
         db->close();
-        connectFailed(server, text);
+        connectFailed(server, database, text);
     }
     openConnections().push_back(db.get());
     if (db->m_engine == Engine::Sqlite) {
@@ -161,7 +162,10 @@ std::shared_ptr<Db> Db::open(const QString &server, const QString &database, con
         } catch (const QrtError &e) {
             const QString path = db->m_db.databaseName();
             db->close();
-            badFile(fileText(path) + QStringLiteral("は壊れています（%1）。ファイルを確認してください。").arg(e.description()));
+            // the engine's own words stay on the second line
+            const QString engine = e.description().section(QLatin1Char('\n'), 1).trimmed();
+            badFile(fileText(path) + QStringLiteral("は壊れています。ファイルを確認してください。") +
+                    (engine.isEmpty() ? QString() : QLatin1Char('\n') + engine));
         }
     }
     return db;
@@ -188,7 +192,7 @@ void Db::probeServer(const QString &server, const QString &password) {
         if (!ok) {
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            connectFailed(server, text);
+            connectFailed(server, QStringLiteral("postgres"), text);
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -213,13 +217,10 @@ void Db::close() {
 
 // The server's own message, never the statement: a box shows the number and it.
 void Db::fail(const QSqlQuery &q) const {
-    const QSqlError e = q.lastError();
-    QString text = e.databaseText();
-    if (text.isEmpty())
-        text = e.text();
+    const QSqlError raw = q.lastError();
     // PostgreSQL quotes the statement where it points at the fault
     QStringList kept;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = (raw.databaseText().isEmpty() ? raw.text() : raw.databaseText()).split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         const QString &l = lines.at(i);
         if (l.startsWith(QLatin1String("LINE ")) || l.startsWith(QLatin1String("QUERY:")) ||
@@ -230,8 +231,9 @@ void Db::fail(const QSqlQuery &q) const {
         }
         kept << l;
     }
-    text = kept.join(QLatin1Char('\n'));
-    throw QrtError(SqlErrorNumber, text.trimmed(),
+    const QSqlError e(raw.driverText(), kept.join(QLatin1Char('\n')).trimmed(), raw.type(), raw.nativeErrorCode());
+    throw QrtError(SqlErrorNumber,
+                   ErrorText::sql(e, m_database, m_engine == Engine::Sqlite ? m_db.databaseName() : QString()),
                    dialect().name());
 }
 

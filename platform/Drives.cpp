@@ -1,4 +1,5 @@
 #include "platform/Drives.h"
+#include "platform/ErrorText.h"
 #include "platform/QrtError.h"
 
 #include <QDir>
@@ -19,7 +20,11 @@ namespace Drives {
 namespace {
 
 [[noreturn]] void fail(int err, const QString &path) {
-    throw QrtError(errorNumber(err), QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))),
+    const QString why = ErrorText::cause(err, path);
+    const QString os = QString::fromLocal8Bit(std::strerror(err));
+    throw QrtError(errorNumber(err),
+                   why.isEmpty() ? QStringLiteral("「%1」を使えません。\n%2").arg(QDir::toNativeSeparators(path), os)
+                                 : QStringLiteral("「%1」を使えません。%2\n%3").arg(QDir::toNativeSeparators(path), why, os),
                    QStringLiteral("Drives"));
 }
 

@@ -12,8 +12,12 @@
 namespace {
 MdbHandle *handle(void *p) { return static_cast<MdbHandle *>(p); }
 
-[[noreturn]] void noTable(const QString &table) {
-    throw QrtError(QrtError::NoTable, QStringLiteral("テーブル '%1' が見つかりません。").arg(table));
+// A version-2 file always holds its tables: one missing means a damaged
+// file or one of another program.
+[[noreturn]] void noTable(const QString &path, const QString &table) {
+    throw QrtError(QrtError::NoTable,
+                   QStringLiteral("ファイル「%1」にテーブル「%2」がありません。ファイルが壊れているか、取り込むファイルではありません。")
+                       .arg(QFileInfo(path).fileName(), table));
 }
 
 struct TableDef {
@@ -155,7 +159,7 @@ QStringList JetSource::tables() { return m_tables; }
 QStringList JetSource::columns(const QString &table) {
     const QString stored = findTable(table);
     if (stored.isEmpty())
-        noTable(table);
+        noTable(m_path, table);
     TableDef def{static_cast<MdbTableDef *>(tableDef(stored))};
     QStringList out;
     for (unsigned i = 0; i < def.t->num_cols; ++i)
@@ -166,7 +170,7 @@ QStringList JetSource::columns(const QString &table) {
 QList<SourceRow> JetSource::rows(const QString &table) {
     const QString stored = findTable(table);
     if (stored.isEmpty())
-        noTable(table);
+        noTable(m_path, table);
     MdbHandle *mdb = handle(m_mdb);
     TableDef def{static_cast<MdbTableDef *>(tableDef(stored))};
     MdbTableDef *t = def.t;

@@ -1,5 +1,6 @@
 #include "platform/Lzh.h"
 
+#include "platform/ErrorText.h"
 #include "platform/QrtError.h"
 #include "platform/Sjis.h"
 
@@ -416,6 +417,20 @@ std::uint32_t dosTime(const QDateTime &t) {
     throw QrtError(QrtError::BadFile, why);
 }
 
+// What the reader found wrong, in the user's words where it is a usual
+// fault, with the reader's own text on the next line.
+QString readerFault(struct archive *a) {
+    const QString t = QString::fromUtf8(archive_error_string(a));
+    QString why = QStringLiteral("内容が正しくありません");
+    if (t.contains(QLatin1String("CRC"), Qt::CaseInsensitive))
+        why = QStringLiteral("内容の検査値（CRC）が一致しません");
+    else if (t.contains(QLatin1String("Truncated"), Qt::CaseInsensitive) || t.contains(QLatin1String("Premature end"), Qt::CaseInsensitive))
+        why = QStringLiteral("途中で切れています");
+    else if (t.contains(QLatin1String("header"), Qt::CaseInsensitive))
+        why = QStringLiteral("見出しが正しくありません");
+    return t.isEmpty() ? why + QStringLiteral("。") : why + QStringLiteral("。\n") + t;
+}
+
 // A name that would leave the folder it is extracted to.
 bool unsafeName(const QString &name) {
     if (name.isEmpty() || name.startsWith(u'/') || name.startsWith(u'\\') ||
@@ -428,10 +443,10 @@ bool unsafeName(const QString &name) {
 QByteArray readAll(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw QrtError(53, QStringLiteral("%1 を開けません: %2").arg(path, f.errorString()));
+        throw QrtError(53, ErrorText::file(path, QStringLiteral("を開けません"), f));
     const QByteArray b = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw QrtError(57, QStringLiteral("%1 を読めません: %2").arg(path, f.errorString()));
+        throw QrtError(57, ErrorText::file(path, QStringLiteral("を読めません"), f));
     return b;
 }
 
@@ -440,9 +455,9 @@ QByteArray readAll(const QString &path) {
 void writeAll(const QString &path, const QByteArray &data) {
     QTemporaryFile next(path + QStringLiteral(".XXXXXX"));
     if (!next.open() || next.write(data) != data.size() || !next.flush())
-        throw QrtError(75, QStringLiteral("%1 に書き込めません: %2").arg(path, next.errorString()));
+        throw QrtError(75, ErrorText::file(path, QStringLiteral("に書き込めません"), next));
     if (std::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        throw QrtError(75, QStringLiteral("%1 に書き込めません: %2").arg(path, qt_error_string(errno)));
+        throw QrtError(75, QStringLiteral("「%1」に書き込めません。%2\n%3").arg(path, ErrorText::cause(errno, path), qt_error_string(errno)));
     next.setAutoRemove(false);
 }
 
@@ -596,12 +611,12 @@ void walk(const Source &src, qint64 maxEntry, Begin begin, Data data) {
         // a file that cannot be opened is no fault of the archive
         QFile f(src.path);
         if (!f.open(QIODevice::ReadOnly))
-            throw QrtError(53, QStringLiteral("%1 を開けません: %2").arg(src.path, f.errorString()));
+            throw QrtError(53, ErrorText::file(src.path, QStringLiteral("を開けません"), f));
     }
     const int opened = src.bytes ? archive_read_open_memory(a.get(), src.bytes->constData(), size_t(src.bytes->size()))
                                  : archive_read_open_filename(a.get(), QFile::encodeName(src.path).constData(), 1 << 16);
     if (opened != ARCHIVE_OK)
-        bad(QStringLiteral("LZH 形式の書庫ではありません: %1").arg(QString::fromUtf8(archive_error_string(a.get()))));
+        bad(QStringLiteral("LZH 形式の書庫ではありません。"));
     int entries = 0;
     for (;;) {
         struct archive_entry *e = nullptr;
@@ -609,7 +624,7 @@ void walk(const Source &src, qint64 maxEntry, Begin begin, Data data) {
         if (r == ARCHIVE_EOF)
             break;
         if (r != ARCHIVE_OK)
-            bad(QStringLiteral("書庫が壊れています: %1").arg(QString::fromUtf8(archive_error_string(a.get()))));
+            bad(QStringLiteral("書庫が壊れています。") + readerFault(a.get()));
         const char *utf8 = archive_entry_pathname_utf8(e);
         if (!utf8)
             bad(QStringLiteral("書庫の格納名が読めません。"));
@@ -642,7 +657,7 @@ void walk(const Source &src, qint64 maxEntry, Begin begin, Data data) {
             if (got == ARCHIVE_EOF)
                 break;
             if (got != ARCHIVE_OK || offset != done)
-                bad(QStringLiteral("%1 が壊れています: %2").arg(name, QString::fromUtf8(archive_error_string(a.get()))));
+                bad(QStringLiteral("書庫の %1 が壊れています。").arg(name) + readerFault(a.get()));
             if (qint64(n) > size - done)
                 bad(QStringLiteral("%1 が書庫の記す %2 バイトを超えています。").arg(name, sizeText(size)));
             if (wanted)
@@ -671,14 +686,14 @@ struct Staged {
     std::unique_ptr<QTemporaryFile> file;
 };
 
-[[noreturn]] void unwritable(const QString &target, const QString &why) {
-    throw QrtError(75, QStringLiteral("%1 に書き込めません: %2").arg(target, why));
+[[noreturn]] void unwritable(const QString &target, const QFileDevice &f) {
+    throw QrtError(75, ErrorText::file(target, QStringLiteral("に書き込めません"), f));
 }
 
 std::unique_ptr<QTemporaryFile> stage(const QString &folder, const QString &name) {
     auto f = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
     if (!f->open())
-        unwritable(folder + QLatin1Char('/') + name, f->errorString());
+        unwritable(folder + QLatin1Char('/') + name, *f);
     return f;
 }
 
@@ -686,7 +701,7 @@ std::unique_ptr<QTemporaryFile> stage(const QString &folder, const QString &name
 // so it is not forced to the disk.
 void commit(Staged &s) {
     if (!s.file->flush())
-        unwritable(s.target, s.file->errorString());
+        unwritable(s.target, *s.file);
     if (s.modified.isValid())
         s.file->setFileTime(s.modified, QFileDevice::FileModificationTime);
     if (std::rename(QFile::encodeName(s.file->fileName()).constData(), QFile::encodeName(s.target).constData()) != 0)
@@ -745,7 +760,7 @@ void pack(const QString &file, const QString &archivePath, qint64 maxEntry) {
     // mapped, not copied: the packer reads it once
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        throw QrtError(53, QStringLiteral("%1 を開けません: %2").arg(file, in.errorString()));
+        throw QrtError(53, ErrorText::file(file, QStringLiteral("を開けません"), in));
     const uchar *mapped = in.size() > 0 ? in.map(0, in.size()) : nullptr;
     mine.data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), in.size()) : readAll(file);
     mine.modified = QFileInfo(file).lastModified();
@@ -771,12 +786,12 @@ void extractOne(const QString &archivePath, const QString &name, const QString &
             if (!out.file)
                 out.file = stage(folder, name);
             else if (!(out.file->seek(0) && out.file->resize(0)))
-                unwritable(out.target, out.file->errorString());
+                unwritable(out.target, *out.file);
             return true;
         },
         [&](const char *bytes, size_t n) {
             if (out.file->write(bytes, qint64(n)) != qint64(n))
-                unwritable(out.target, out.file->errorString());
+                unwritable(out.target, *out.file);
         });
     if (!out.file)
         bad(QStringLiteral("書庫に %1 がありません。").arg(name));

@@ -1,6 +1,7 @@
 #include "platform/Modal.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPointer>
 
 namespace Modal {
 namespace {
@@ -13,11 +14,18 @@ Handler &handler() {
 void setHandler(Handler h) { handler() = std::move(h); }
 
 int exec(QDialog &dlg) {
-    if (!handler())
-        return dlg.exec();
+    if (!handler()) {
+        // typed keys go back to the window the dialog came from
+        QPointer<QWidget> back = dlg.parentWidget() ? dlg.parentWidget()->window() : QApplication::activeWindow();
+        const int r = dlg.exec();
+        QWidget *modal = QApplication::activeModalWidget();
+        if (back && back->isVisible() && (!modal || modal == back))
+            back->activateWindow();
+        return r;
+    }
     dlg.setResult(QDialog::Rejected);
     dlg.show();
-    QCoreApplication::processEvents();
+    QApplication::processEvents();
     // the handler may itself open nested modals; it sees the innermost first
     Handler h = handler();
     h(dlg);

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace MsgBox {
@@ -25,7 +26,43 @@ QMessageBox::Icon qtIcon(Icon i) {
     }
     return QMessageBox::NoIcon;
 }
+// The window a box belongs to, and where the keyboard was in it. Between
+// two boxes of a chain no window may be active yet (the first box's window
+// is being activated again), so the last owner still counts while it shows.
+class Owner {
+public:
+    Owner() {
+        static QPointer<QWidget> last;
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            w = QApplication::activeWindow();
+        if (!w && last && last->isVisible())
+            w = last;
+        last = w;
+        m_window = w;
+        m_focus = w ? w->focusWidget() : nullptr;
+    }
+    // Typed keys go back to the window that opened the box.
+    ~Owner() {
+        if (!m_window || !m_window->isVisible())
+            return;
+        m_window->activateWindow();
+        if (m_focus && m_focus->isVisible() && m_focus->window() == m_window)
+            m_focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    QWidget *window() const { return m_window; }
+
+private:
+    QPointer<QWidget> m_window, m_focus;
+};
 }  // namespace
+
+long errorNumber(long number) {
+    // the old runtime's numbers are 32-bit and signed: 0x80040E37 reads -2147217865
+    if (number > 0x7FFFFFFFL && number <= 0xFFFFFFFFL)
+        return long(qint32(quint32(number)));
+    return number;
+}
 
 void setResponder(Responder r) { responder() = std::move(r); }
 bool hasResponder() { return bool(responder()); }
@@ -34,7 +71,8 @@ int show(const QString &text, Icon icon, Buttons buttons, const QString &title, 
     Box b{text, title, icon, buttons, defaultAnswer, false, false};
     if (responder())
         return responder()(b).answer;
-    QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    Owner owner;
+    QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, owner.window());
     QPushButton *ok = nullptr, *cancel = nullptr, *yes = nullptr, *no = nullptr;
     switch (buttons) {
     case Buttons::Ok:
@@ -84,8 +122,9 @@ bool input(const QString &prompt, const QString &title, QString &answer, bool ma
         answer = r.text;
         return true;
     }
+    Owner owner;
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+    const QString text = QInputDialog::getText(owner.window(), title, prompt,
                                                masked ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
     if (ok)
         answer = text;
@@ -96,7 +135,7 @@ void error(const QrtError &e, bool withNumber, const QString &title) {
     QString text = e.description();
     if (withNumber)
         text = QStringLiteral("エラー番号 %1 %2 でエラーが発生しました。 \n%3")
-                   .arg(QString::number(e.number()), e.source(), e.description());
+                   .arg(QString::number(errorNumber(e.number())), e.source(), e.description());
     show(text, Icon::Critical, Buttons::Ok, title);
 }
 

@@ -35,6 +35,10 @@ bool input(const QString &prompt, const QString &title, QString &answer, bool ma
 // or the text alone when withNumber is false.
 void error(const QrtError &e, bool withNumber = true, const QString &title = QStringLiteral("エラーメッセージ"));
 
+// An error number as the box shows it: a 32-bit one signed (0x80040E37 is
+// -2147217865).
+long errorNumber(long number);
+
 // The connection failure text.
 inline const QString NoServer =
     QStringLiteral("サーバーとの接続が確立できません。サーバーが起動しているかどうか確認してください。");

@@ -1,6 +1,7 @@
 #include "platform/ServerSource.h"
 #include "platform/Busy.h"
 #include "platform/Db.h"
+#include "platform/ErrorText.h"
 #include "platform/QrtError.h"
 
 #include <QAtomicInt>
@@ -15,9 +16,8 @@ QAtomicInt g_sources;
 
 QSqlDatabase sqlite(const QString &connName) { return QSqlDatabase::database(connName, false); }
 
-[[noreturn]] void failed(const QSqlError &e) {
-    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    throw QrtError(0x80040E14, text.trimmed());
+[[noreturn]] void failed(const QSqlError &e, const QString &database) {
+    throw QrtError(0x80040E14, ErrorText::sql(e, database));
 }
 }  // namespace
 
@@ -54,7 +54,7 @@ ServerSource::ServerSource(const QString &server, const QString &database, const
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connName);
             m_connName.clear();
-            throw QrtError(QrtError::General, text);
+            throw QrtError(QrtError::General, QStringLiteral("データベース「%1」を開けません。\n%2").arg(database, text));
         }
     }
     try {
@@ -62,7 +62,12 @@ ServerSource::ServerSource(const QString &server, const QString &database, const
         run(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const QrtError &e) {
         closeSqlite();
-        throw QrtError(QrtError::BadFile, QStringLiteral("データベース「%1」は壊れています（%2）。").arg(database, e.description()));
+        // the engine's own words stay on the second line
+        const QString engine = e.description().section(QLatin1Char('\n'), 1).trimmed();
+        QString text = QStringLiteral("データベース「%1」は壊れています。ファイルを確認してください。").arg(database);
+        if (!engine.isEmpty())
+            text += QLatin1Char('\n') + engine;
+        throw QrtError(QrtError::BadFile, text);
     }
 }
 
@@ -84,7 +89,7 @@ QSqlQuery ServerSource::run(const QString &sql) {
     QSqlQuery q(d);
     q.setForwardOnly(true);
     if (!q.exec(sql))
-        failed(q.lastError());
+        failed(q.lastError(), m_database);
     return q;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Sjis.h"
+#include "platform/ErrorText.h"
 #include "platform/QrtError.h"
 
 #include <QFile>
@@ -192,11 +193,11 @@ QStringList readLines(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw QrtError(file.exists() ? FileAccess : FileNotFound,
-                       QStringLiteral("Cannot open %1 for reading: %2").arg(path, file.errorString()));
+                       ErrorText::file(path, QStringLiteral("を開けません"), file));
     }
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw QrtError(FileAccess, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw QrtError(FileAccess, ErrorText::file(path, QStringLiteral("を読めません"), file));
 
     QStringList lines;
     for (const QByteArray &line : splitLines(data))
@@ -215,9 +216,9 @@ void writeLines(const QString &path, const QStringList &lines) {
     // buffered one is lost at commit, which then replaces the old file
     // with the cut one
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw QrtError(FileAccess, QStringLiteral("Cannot open %1 for writing: %2").arg(path, file.errorString()));
+        throw QrtError(FileAccess, ErrorText::file(path, QStringLiteral("を書き込み用に開けません"), file));
     if (file.write(data) != data.size() || !file.commit())
-        throw QrtError(FileAccess, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        throw QrtError(FileAccess, ErrorText::file(path, QStringLiteral("に書き込めません"), file));
 }
 
 } // namespace Sjis
