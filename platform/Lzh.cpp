@@ -704,8 +704,11 @@ void commit(Staged &s) {
         unwritable(s.target, *s.file);
     if (s.modified.isValid())
         s.file->setFileTime(s.modified, QFileDevice::FileModificationTime);
-    if (std::rename(QFile::encodeName(s.file->fileName()).constData(), QFile::encodeName(s.target).constData()) != 0)
-        unwritable(s.target, qt_error_string(errno));
+    if (std::rename(QFile::encodeName(s.file->fileName()).constData(), QFile::encodeName(s.target).constData()) != 0) {
+        const int err = errno;
+        const QString why = ErrorText::cause(err, s.target);
+        throw QrtError(75, QStringLiteral("「%1」に書き込めません。%2\n%3").arg(s.target, why, qt_error_string(err)));
+    }
     s.file->setAutoRemove(false);
 }
 
@@ -828,7 +831,7 @@ std::vector<Info> extractAll(const QString &archivePath, const QString &folder, 
         },
         [&](const char *bytes, size_t n) {
             if (current->file->write(bytes, qint64(n)) != qint64(n))
-                unwritable(current->target, current->file->errorString());
+                unwritable(current->target, *current->file);
         });
     for (Staged &s : staged)
         commit(s);

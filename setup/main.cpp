@@ -1,4 +1,5 @@
 // The setup program: installs the correction beside it into an installed QRTYV.
+#include "platform/QtJapanese.h"
 #include "setup/dlgSetupForm.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QRTYV"));
+    installQtJapanese();
     dlgSetupForm form(QCoreApplication::applicationDirPath());
     // the program ends with its window
     QObject::connect(&form, &QDialog::finished, &app, &QCoreApplication::quit);

@@ -142,7 +142,7 @@ private slots:
 
     // Not an archive: the Japanese line alone, no reader's English after it.
     void notAnArchive() {
-        const QString text = thrown([] { Lzh::read(QByteArray("\"1\",\"2\"\r\n")); });
+        const QString text = thrown([] { Lzh::read(QByteArray("\"1\",\"2\"\r\n"), 1 << 20); });
         QCOMPARE(text, u("LZH 形式の書庫ではありません。"));
     }
 
