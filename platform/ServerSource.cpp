@@ -141,7 +141,7 @@ QStringList ServerSource::primaryKey(const QString &stored) {
                    : QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"));
     q.addBindValue(stored);
     if (!q.exec())
-        failed(q.lastError());
+        failed(q.lastError(), m_database);
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
