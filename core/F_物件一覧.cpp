@@ -19,6 +19,8 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -90,6 +92,15 @@ F_物件一覧::F_物件一覧(const QString &user, QWidget *parent) : QMainWind
     Spread_A->setSheetLayout(listLayout(), 500);
     v->addWidget(Spread_A, 1);
     setCentralWidget(central);
+    // wide enough for every column of the list (the row numbers of a long
+    // list included)
+    {
+        const int rowNumbers = Spread_A->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8;
+        const QMargins m = v->contentsMargins();
+        const int list = rowNumbers + Spread_A->horizontalHeader()->length() +
+                         Spread_A->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * Spread_A->frameWidth();
+        resize(std::max(width(), list + m.left() + m.right()), height());
+    }
     buildMenus();
     wireCommands();
 

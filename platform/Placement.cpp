@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 void centerOnScreen(QWidget *w, const QWidget *reference) {
@@ -25,6 +26,43 @@ void centerOnScreen(QWidget *w, const QWidget *reference) {
     QRect r(QPoint(), QSize(w->width(), w->height() + frame));
     r.moveCenter(avail.center());
     w->move(std::max(r.left(), avail.left()), std::max(r.top(), avail.top()));
+}
+
+namespace {
+const char *const FramePos = "qrtyv_framePos";   // where placeFrame put the frame last
+
+// Moves the window to its place once its frame is known: at the first
+// exposure after a show.
+class FramePlacer : public QObject {
+public:
+    explicit FramePlacer(QWidget *w) : QObject(w), m_w(w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override {
+        QWindow *handle = m_w->windowHandle();
+        if (o == m_w && e->type() == QEvent::Show && handle) {
+            handle->installEventFilter(this);
+        } else if (o == handle && e->type() == QEvent::Expose && handle->isExposed()) {
+            m_w->move(m_w->property(FramePos).toPoint());
+            handle->removeEventFilter(this);
+            m_w->removeEventFilter(this);
+            m_w->setProperty(FramePos, QVariant());
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_w;
+};
+}  // namespace
+
+void placeFrame(QWidget *w, const QPoint &topLeft) {
+    w->move(topLeft);
+    if (w->isVisible())
+        return;
+    const bool waiting = w->property(FramePos).isValid();
+    w->setProperty(FramePos, topLeft);
+    if (!waiting)
+        new FramePlacer(w);
 }
 
 void packRows(QWidget *w, int spacing) {

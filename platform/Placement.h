@@ -1,10 +1,16 @@
 #pragma once
 
+class QPoint;
 class QWidget;
 
 // Centres a window on the screen it is on (or that `reference` is on). A
 // window not sized yet first takes the size its layout asks for.
 void centerOnScreen(QWidget *w, const QWidget *reference = nullptr);
+
+// Puts the window's outer frame, title bar included, at `topLeft` (the
+// place a window's design gives): now, and again once it is first shown,
+// since a window manager may put an ordinary window's inside there instead.
+void placeFrame(QWidget *w, const QPoint &topLeft);
 
 // For windows of many input rows that must fit a small screen: every text
 // and combo box of `w` as tall as its text needs, `spacing` pixels between

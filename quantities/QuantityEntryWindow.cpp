@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -193,6 +194,17 @@ void QuantityEntryWindow::back() {
 }
 
 void QuantityEntryWindow::reject() {}
+
+void QuantityEntryWindow::closeEvent(QCloseEvent *e) {
+    // The window asks for no close box; a window manager that shows one all
+    // the same gets 戻る from it. Closing from the program (its end) goes on.
+    if (e->spontaneous()) {
+        e->ignore();
+        back();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
 
 void QuantityEntryWindow::enterWalk(Spread *s, int lastCol, bool shift) {
     const int col = s->activeCol(), row = s->activeRow();

@@ -61,6 +61,7 @@ protected:
     void setListColumn(int tab, int col, const QStringList &items, Qt::Alignment align = Qt::AlignCenter);
 
     void reject() override;        // Esc leaves nothing: 戻る saves and closes
+    void closeEvent(QCloseEvent *e) override;   // a close box runs 戻る
 
 private:
     void Load_Data();

@@ -12,6 +12,7 @@
 #include "platform/Utf8.h"
 #include "records/F_階構成入力.h"
 #include "records/GaisanParts.h"
+#include "platform/Placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,7 +126,7 @@ F_単位単価::F_単位単価() : TemplateWindow(u("F_単位単価"), u("単位
     layTree(true);
     recalc();
     // right of the comparison's sheet, near the top of the screen; never taller than the screen
-    move(633, 13);
+    placeFrame(this, {633, 13});
     int height = 694;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         height = std::min(height, screen->availableGeometry().height() - 13 - 40);
@@ -290,7 +291,7 @@ void F_単位単価::enterPrices(bool shift) {
 
 void F_単位単価::Display() {
     layTree(false);
-    move(633, 13);
+    placeFrame(this, {633, 13});
     show();
     raise();
     activateWindow();

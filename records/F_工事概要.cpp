@@ -336,7 +336,7 @@ void F_工事概要::build() {
 void F_工事概要::load() {
     AppState &g = G();
     // 15250 x 11000 twips with its frame, at 50, 100 twips
-    move(3, 7);
+    placeFrame(this, {3, 7});
     resize(1015, 705);
     if (g.Open_State == OpenState::NewProject) {
         Data_Clear();

@@ -11,6 +11,7 @@
 #include "records/F_単位単価.h"
 #include "records/F_躯体歩掛.h"
 #include "records/M_概算一覧.h"
+#include "platform/Placement.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -107,7 +108,7 @@ F_概算一覧::F_概算一覧(QWidget *parent) : QDialog(parent) {
     installEnterWalk(Spread_A, EnterWalk::Rows);
 
     // 13300 x 10500 twips with its frame, at 50, 100 twips
-    move(3, 7);
+    placeFrame(this, {3, 7});
     resize(887, 670);
     Spread_A->setActiveCell(1, 1);
     Spread_A->setFocus();

@@ -11,6 +11,7 @@
 #include "platform/Utf8.h"
 #include "records/F_階構成入力.h"
 #include "records/GaisanParts.h"
+#include "platform/Placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,7 +76,7 @@ F_躯体歩掛::F_躯体歩掛() : TemplateWindow(u("F_躯体歩掛"), u("躯体
     connect(Spread_C2, &Spread::changed, this, [this](int col, int row) { rateLeft(col, row); });
 
     // right of the comparison's sheet, near the top of the screen
-    move(693, 13);
+    placeFrame(this, {693, 13});
     showQuantities([this] {
         BukakeFigures f = figures();
         Bukake_Recompute(f);

@@ -4,6 +4,7 @@
 #include "core/FormParts.h"
 #include "core/SheetKeys.h"
 #include "platform/Spread.h"
+#include "platform/Placement.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -88,7 +89,7 @@ F_階構成入力::F_階構成入力() : QWidget(nullptr, Qt::Window | Qt::Windo
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);
 
     // beside the template window, which stands further right
-    move(667, 67);
+    placeFrame(this, {667, 67});
     Spread_KAI->setActiveCell(1, 1);
     Spread_KAI->setFocus();
 }

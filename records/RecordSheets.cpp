@@ -144,9 +144,12 @@ void RecordSheet::wireMove(QAction *action, const QString &target) {
 }
 
 void RecordSheet::closeEvent(QCloseEvent *e) {
-    // no close box: only the program's own closing (the main window going) unloads here
+    // The sheet asks for no close box; a window manager that shows one all
+    // the same gets 戻る from it, with its save rule.
     if (e->spontaneous()) {
         e->ignore();
+        if (RecordSheets::loaded(objectName()) == this)
+            RecordSheets::back(this);
         return;
     }
     if (RecordSheets::loaded(objectName()) == this)

@@ -50,7 +50,8 @@ void showModal(RecordSheet *sheet);
 // structure and finishing quantities). The sheets are opened for one
 // project, move between each other (save, hide, show the sibling) and are
 // left together through 戻る, which unloads every loaded sheet and returns
-// to whoever opened the family. A sheet has no close box.
+// to whoever opened the family. A sheet asks for no close box; one that a
+// window manager shows all the same runs 戻る.
 class RecordSheet : public QDialog {
 public:
     explicit RecordSheet(const QString &formName, QWidget *parent = nullptr);

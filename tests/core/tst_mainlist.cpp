@@ -14,6 +14,7 @@
 #include "platform/Schema.h"
 #include "platform/Settings.h"
 #include "platform/Spread.h"
+#include "records/RecordSheets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +23,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QCloseEvent>
 #include <QTimer>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <csignal>
 #include <unistd.h>
@@ -122,6 +126,29 @@ private slots:
         QCOMPARE(G().Open_State, std::uint8_t(1));
         // the shown number drops its decimals
         QCOMPARE(s->sheetModel()->display(10, 0), QStringLiteral("13,972"));
+    }
+
+    // At its opening size the list shows every column, 単価/㎡ and 見積日付
+    // included, with a long list's row numbers.
+    void everyColumnInView() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        {
+            Transaction tx(*G().DbData);
+            for (int i = 0; i < 10000; ++i)
+                project(QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("n"), 1.0, QVariant());
+            tx.commit();
+        }
+        F_物件一覧 w(QStringLiteral("A"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Spread *s = w.Spread_A;
+        for (int c = 11; c <= 12; ++c)
+            QVERIFY2(s->columnViewportPosition(c - 1) + s->columnWidth(c - 1) <= s->viewport()->width(),
+                     qPrintable(s->columnCaption(c)));
+        QCOMPARE(s->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(w.width() <= 1366);   // a 1366-pixel screen holds it
     }
 
     void emptyListAndGrowth() {
@@ -386,6 +413,36 @@ private slots:
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(locks(), 0);
         delete w;
+    }
+
+    // A record sheet asks for no close box; the one a window manager shows
+    // all the same leaves as 戻る does: saved, unloaded, the lock released.
+    void sheetCloseBoxRunsBack() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        QVERIFY(takeLoginLock(QStringLiteral("A")));
+        fixture();
+        F_物件一覧 w(QStringLiteral("A"));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto locks = [] { return G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(); };
+        int heldWhileShown = 0;
+        bool unloaded = false;
+        Modal::setHandler([&](QDialog &d) {
+            heldWhileShown = locks();
+            QCloseEvent close;   // what the window manager's close box delivers
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(&d, &close);
+            unloaded = !RecordSheets::loaded(QStringLiteral("F_工事概要"));
+        });
+        QTest::mouseClick(w.button(QStringLiteral("Command3")), Qt::LeftButton);
+        Modal::setHandler({});
+        QCOMPARE(heldWhileShown, 2);
+        QVERIFY(unloaded);
+        QCOMPARE(locks(), 1);   // the login lock alone
+        QCOMPARE(env.texts(), QStringList());
     }
 
     void userWindowRights() {

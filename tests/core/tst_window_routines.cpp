@@ -223,6 +223,26 @@ private slots:
         QVERIFY(qAbs(d.geometry().center().y() - avail.center().y()) <= 30);
     }
 
+    // A window placed by its design: the outer frame, title bar included,
+    // stands there once shown; the last place given before the show counts.
+    void framePlacedWhereGiven_data() {
+        QTest::addColumn<int>("flags");
+        QTest::newRow("ordinary window, on top") << int(Qt::Window | Qt::WindowStaysOnTopHint);
+        QTest::newRow("dialog") << int(Qt::Dialog);
+    }
+    void framePlacedWhereGiven() {
+        QFETCH(int, flags);
+        QWidget w(nullptr, Qt::WindowFlags(flags));
+        w.resize(200, 100);
+        placeFrame(&w, {10, 10});
+        placeFrame(&w, {40, 13});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(w.frameGeometry().topLeft(), QPoint(40, 13));
+        placeFrame(&w, {60, 20});   // shown: at once
+        QTRY_COMPARE(w.frameGeometry().topLeft(), QPoint(60, 20));
+    }
+
     void helpMissing() { QCOMPARE(Open_Help(nullptr), 2L); }
 
     // A second start ends before any window shows.

@@ -30,7 +30,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QCloseEvent>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 Db &data() { return *G().DbData; }
@@ -357,13 +359,18 @@ private slots:
 
     // A save that fails half-way keeps the old rows and shows the error;
     // the question then keeps the window (its default) or leaves it unsaved.
+    // The close box that a window manager shows all the same runs 戻る.
     void failedSave_data() {
+        QTest::addColumn<bool>("closeBox");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("stays");
-        QTest::newRow("keep editing") << int(MsgBox::Cancel) << true;
-        QTest::newRow("leave without saving") << int(MsgBox::Ok) << false;
+        QTest::newRow("戻る, keep editing") << false << int(MsgBox::Cancel) << true;
+        QTest::newRow("戻る, leave without saving") << false << int(MsgBox::Ok) << false;
+        QTest::newRow("close box, keep editing") << true << int(MsgBox::Cancel) << true;
+        QTest::newRow("close box, leave without saving") << true << int(MsgBox::Ok) << false;
     }
     void failedSave() {
+        QFETCH(bool, closeBox);
         QFETCH(int, answer);
         QFETCH(bool, stays);
         TestEnv env;
@@ -379,7 +386,12 @@ private slots:
         w.sheet(0)->setActiveCell(4, 1);
         typeCell(w.sheet(0), u("1"));
         env.answers = {MsgBox::Response{MsgBox::Ok, {}}, MsgBox::Response{answer, {}}};
-        QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier);
+        if (closeBox) {
+            QCloseEvent close;   // what the window manager's close box delivers
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(&w, &close);
+        } else
+            QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier);
         QCOMPARE(env.boxes.size(), 2);
         QVERIFY(env.boxes[0].text.contains(u("disk full")));
         QCOMPARE(env.boxes[1].text, u("保存しないで終了しますか？"));
