@@ -32,8 +32,7 @@ F_Login::F_Login(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_Login"));
     setWindowTitle(QStringLiteral("ﾛｸﾞｲﾝ"));
     // a title and a close box only, nothing to minimise or maximise
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setDialogFrame(this, true);
     QFont f = font();
     f.setPointSizeF(11.25);
     setFont(f);

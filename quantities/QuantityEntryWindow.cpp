@@ -29,7 +29,7 @@ const QString GapMark = QStringLiteral("G");
 QuantityEntryWindow::QuantityEntryWindow(Design design, QWidget *parent) : QDialog(parent), m_design(std::move(design)) {
     setObjectName(m_design.formName);
     setWindowTitle(m_design.caption);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    setDialogFrame(this, false);
     setModal(true);
     setAutoFillBackground(true);
     QPalette pal = palette();

@@ -11,6 +11,7 @@
 #include "platform/Spread.h"
 #include "records/F_工事概要.h"
 #include "records/M_工事概要.h"
+#include "platform/Placement.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ EditMenuDef floorEditMenu(Spread *sheet, const std::function<void()> &clear) {
 F_階構成::F_階構成(F_工事概要 *overview, QWidget *parent) : QDialog(parent), m_overview(overview) {
     setObjectName(QStringLiteral("F_階構成"));
     setWindowTitle(QStringLiteral("F_階構成"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setDialogFrame(this, true);
     setModal(true);
     resize(396, 444);
 

@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/Placement.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -63,7 +64,7 @@ void returnByOpenFrom() {
 
 RecordSheet::RecordSheet(const QString &formName, QWidget *parent) : QDialog(parent), m_kojiNo(G().Cur_KojiNO) {
     setObjectName(formName);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    setDialogFrame(this, false);
     for (const QPointer<RecordSheet> &s : loadedSheets())
         if (s) {
             m_kojiNo = s->m_kojiNo;

@@ -243,6 +243,31 @@ private slots:
         QTRY_COMPARE(w.frameGeometry().topLeft(), QPoint(60, 20));
     }
 
+    // A dialog asks for a title bar with a close box or with none, never
+    // for minimise or maximise; boxes a window manager draws all the same
+    // cannot minimise or maximise it.
+    void dialogFrame_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::addColumn<int>("state");   // what the window manager's box asks for
+        QTest::newRow("no box, minimise") << false << int(Qt::WindowMinimized);
+        QTest::newRow("no box, maximise") << false << int(Qt::WindowMaximized);
+        QTest::newRow("close box, minimise") << true << int(Qt::WindowMinimized);
+    }
+    void dialogFrame() {
+        QFETCH(bool, closeBox);
+        QFETCH(int, state);
+        QDialog d;
+        setDialogFrame(&d, closeBox);
+        const Qt::WindowFlags f = d.windowFlags();
+        QCOMPARE(bool(f & Qt::WindowCloseButtonHint), closeBox);
+        QVERIFY(!(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(f & Qt::CustomizeWindowHint);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.setWindowState(Qt::WindowState(state));
+        QTRY_COMPARE(int(d.windowState()), int(Qt::WindowNoState));
+    }
+
     void helpMissing() { QCOMPARE(Open_Help(nullptr), 2L); }
 
     // A second start ends before any window shows.
