@@ -401,11 +401,15 @@ private slots:
                 sheetWasUp = locks() == 2 && QApplication::activeModalWidget();
                 ::kill(::getpid(), signal);
             });
-            QTimer::singleShot(10000, [] {
+            QTimer safety;   // the signal did nothing: end the display so the test fails
+            safety.setSingleShot(true);
+            connect(&safety, &QTimer::timeout, [] {
                 if (QWidget *m = QApplication::activeModalWidget())
-                    m->hide();   // the signal did nothing: end the display so the test fails
+                    m->hide();
             });
+            safety.start(10000);
             QTest::mouseClick(w->button(QStringLiteral("Command3")), Qt::LeftButton);
+            safety.stop();
             QVERIFY(sheetWasUp);
         } else {
             ::kill(::getpid(), signal);
