@@ -62,19 +62,6 @@ class TstImportDialogs : public QObject {
     std::unique_ptr<TestEnv> env;
     QTemporaryDir dir;
 
-    // Opens 外部入力 › submenu › entry by keys from the main window.
-    static void runMenu(F_物件一覧 &w, const QString &submenu, const QString &trigger) {
-        QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
-        auto *out = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(out);
-        QMenu *sub = w.menu(submenu);
-        out->setActiveAction(sub->menuAction());
-        QTest::keyClick(out, Qt::Key_Right);
-        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(sub));
-        sub->setActiveAction(w.action(trigger));
-        QTest::keyClick(sub, Qt::Key_Return);
-    }
-
 private slots:
     void init() {
         env = std::make_unique<TestEnv>();
@@ -158,7 +145,7 @@ private slots:
                 fd->reject();
             }
         });
-        runMenu(w, submenu, trigger);
+        pickImportEntry(w, submenu, trigger);
         QTRY_COMPARE(round, 3);
         QCOMPARE(titles, (QStringList{title, title, title}));
         QCOMPARE(env->texts(), (QStringList{u("選択されたファイルは存在しません。フォルダを確認して下さい。"),
