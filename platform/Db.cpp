@@ -1,4 +1,6 @@
 #include "platform/Db.h"
+
+#include <mutex>
 #include "platform/DbStats.h"
 #include "platform/Dialect.h"
 #include "platform/ErrorText.h"
@@ -44,6 +46,12 @@ constexpr long SqlErrorNumber = 0x80040E14;
 std::vector<Db *> &openConnections() {
     static std::vector<Db *> all;
     return all;
+}
+
+// connections may be opened and closed on several threads at once
+std::mutex &connectionsMutex() {
+    static std::mutex m;
+    return m;
 }
 
 [[noreturn]] void badFile(const QString &text) { throw QrtError(QrtError::BadFile, text); }
@@ -152,7 +160,10 @@ std::shared_ptr<Db> Db::open(const QString &server, const QString &database, con
         db->close();
         connectFailed(server, database, text);
     }
-    openConnections().push_back(db.get());
+    {
+        const std::lock_guard<std::mutex> lock(connectionsMutex());
+        openConnections().push_back(db.get());
+    }
     if (db->m_engine == Engine::Sqlite) {
         try {
             // the first reads of the file show whether it is a database at all
@@ -203,8 +214,11 @@ Db::~Db() { close(); }
 bool Db::isOpen() const { return !m_connName.isEmpty() && m_db.isValid(); }
 
 void Db::close() {
-    auto &all = openConnections();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    {
+        const std::lock_guard<std::mutex> lock(connectionsMutex());
+        auto &all = openConnections();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    }
     if (m_connName.isEmpty())
         return;
     if (m_db.isValid())
@@ -258,7 +272,12 @@ bool Db::reopen() {
 // connection is gone too, so that a restart costs one reconnection.
 void Db::reopenAll() {
     const bool ok = reopen();
-    for (Db *other : std::vector<Db *>(openConnections())) {
+    std::vector<Db *> others;
+    {
+        const std::lock_guard<std::mutex> lock(connectionsMutex());
+        others = openConnections();
+    }
+    for (Db *other : others) {
         if (other == this || other->m_engine != m_engine || other->m_server != m_server || other->m_inTx)
             continue;
         QSqlQuery probe(other->m_db);
