@@ -971,6 +971,12 @@ QVariant Spread::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void Spread::inputMethodEvent(QInputMethodEvent *e) {
+    if (m_handingWord) {
+        // The focus moving to the editor makes the input method commit the
+        // word it still holds: the word just handed over, already in the cell.
+        e->accept();
+        return;
+    }
     if (state() == EditingState) {
         QWidget *editor = indexWidget(currentIndex());
         QWidget *target = editor && editor->focusProxy() ? editor->focusProxy() : editor;
@@ -984,8 +990,10 @@ void Spread::inputMethodEvent(QInputMethodEvent *e) {
         // The editor that a word's first letters opened: the view hands it
         // the word and the focus once the word is committed.
         QTableView::inputMethodEvent(e);
-        if (target && !e->commitString().isEmpty() && indexWidget(currentIndex()) == editor && !target->hasFocus())
+        if (target && !e->commitString().isEmpty() && indexWidget(currentIndex()) == editor && !target->hasFocus()) {
+            const QScopedValueRollback<bool> handing(m_handingWord, true);
             target->setFocus();
+        }
         return;
     }
     if (composesIn(currentIndex())) {

@@ -198,6 +198,7 @@ private:
     enum class SelKind { Cells, Rows, Cols, All } m_selKind = SelKind::Cells;
     bool m_keepSelKind = false;
     bool m_committing = false;
+    bool m_handingWord = false;
 };
 
 // The cells behind a Spread: texts plus per-column and per-cell attributes.

@@ -45,6 +45,35 @@ class TstGridInput : public QObject {
         return v.isNull() ? QStringLiteral("(none)") : QString::number(v.toDouble(), 'f', 2);
     }
 
+    // An input method that, like ibus, still holds the word it commits
+    // until the commit has been handled, and commits what it holds to the
+    // focused widget whenever the focus moves.
+    class HeldWord : public QObject {
+    public:
+        QString held;
+        int depth = 0;
+        bool looped = false;
+
+    protected:
+        bool eventFilter(QObject *o, QEvent *e) override {
+            auto *prev = qobject_cast<QWidget *>(o);
+            if (e->type() != QEvent::FocusAboutToChange || held.isEmpty() || !prev ||
+                !prev->testAttribute(Qt::WA_InputMethodEnabled))
+                return false;
+            if (depth > 2) {
+                looped = true;
+                return false;
+            }
+            ++depth;
+            QInputMethodEvent again;
+            again.setCommitString(held);
+            QCoreApplication::sendEvent(QGuiApplication::focusObject(), &again);
+            --depth;
+            held.clear();
+            return false;
+        }
+    };
+
     // A window with a grid, opened on a small project as a user finds it.
     struct Opened {
         QWidget *window = nullptr;
@@ -213,7 +242,8 @@ private slots:
     // A word composed with the input method and committed with Enter is the
     // cell's text; Enter then walks on as the sheet does. The word may start
     // the cell's editing, or follow a letter typed into it; the input method
-    // may hand the word to the grid while the cell's editor has the focus.
+    // may hand the word to the grid while the cell's editor has the focus,
+    // and commits the word it still holds again when the focus moves.
     void compositionCommitted_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("first");     // a letter typed before the word
@@ -243,14 +273,21 @@ private slots:
         Spread *s = o.grid;
         const QString before = s->text(o.col, 1);
         type(first);
+        HeldWord im;
+        qApp->installEventFilter(&im);
         for (const QString &step : steps) {
             const bool commit = step.startsWith(QLatin1Char('='));
             QInputMethodEvent e(commit ? QString() : step, {});
-            if (commit)
+            if (commit) {
                 e.setCommitString(step.mid(1));
+                im.held = step.mid(1);
+            }
             QCoreApplication::sendEvent(toGrid ? static_cast<QObject *>(s) : QGuiApplication::focusObject(), &e);
+            im.held.clear();
             QVERIFY(s->isEditing() || commit);
         }
+        qApp->removeEventFilter(&im);
+        QVERIFY(!im.looped);
         key(Qt::Key_Return);
         QCOMPARE(s->activeCol(), toCol);
         QCOMPARE(s->activeRow(), toRow);
