@@ -1,8 +1,9 @@
 // The RC entry window with one project of 50,000 rows: opened (rows read
 // and shown on the sheets) against the bare select of those rows, and saved
-// against the bare statements that replace them (one delete, inserts of
-// many rows each), each in one process as the median of several runs; one
-// BENCH line each, named with "_pg" on a PostgreSQL server.
+// against the bare statements that replace them (one delete, then the
+// inserts in the engine's fastest form), each in one process as the median
+// of several runs, each also wanted under a second; one BENCH line each,
+// named with "_pg" on a PostgreSQL server.
 //   bench_rc_entry            the embedded default, in a temporary folder
 //   bench_rc_entry <server>   a PostgreSQL server (password in QRTYV_TEST_PG_PASSWORD)
 #include "Timing.h"
@@ -89,34 +90,29 @@ std::vector<QVariantList> bareSelect(Db &data) {
     return out;
 }
 
-// The rows replaced: one delete, then inserts of as many rows a statement
-// as the program's own batches hold, in one transaction.
+// The rows replaced: one delete, then the inserts in the fastest form the
+// engine takes, in one transaction: on a server one array a column for
+// many rows a statement, on SQLite one prepared row at a time.
 void bareReplace(Db &data, const std::vector<QVariantList> &rows) {
     const Schema::Condition same = Schema::sameKojiNo(Rc, No);
     const Schema::Table &t = Schema::table(Rc);
-    const int n = int(t.columns.size()), per = std::max(1, data.dialect().batchParameters() / n);
-    QStringList names;
-    for (const Schema::Column &c : t.columns)
-        names << Db::quoted(c.name);
-    const QString one = QLatin1Char('(') + QStringLiteral("?,").repeated(n - 1) + QStringLiteral("?)");
-    auto statement = [&](size_t count) {
-        QStringList marks;
-        for (size_t i = 0; i < count; ++i)
-            marks << one;
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(Db::quoted(Rc), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    };
+    const Dialect &dialect = data.dialect();
     Transaction tx(data);
     data.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(Rc), same.sql), {same.value});
-    const std::unique_ptr<Db::Prepared> full = data.prepare(statement(size_t(per)));
-    for (size_t from = 0; from < rows.size(); from += size_t(per)) {
-        const size_t to = std::min(rows.size(), from + size_t(per));
-        QVariantList params;
-        for (size_t r = from; r < to; ++r)
-            params << rows[r];
-        if (to - from == size_t(per))
-            full->exec(params);
-        else
-            data.exec(statement(to - from), params);
+    const size_t per = size_t(dialect.columnArrayRows());
+    if (per > 0) {
+        const std::unique_ptr<Db::Prepared> st = data.prepare(dialect.columnArraysInsertSql(Rc, t.columns));
+        for (size_t from = 0; from < rows.size(); from += per)
+            st->exec(dialect.columnArrays(t.columns, rows, from, std::min(rows.size(), from + per)));
+    } else {
+        QStringList names;
+        for (const Schema::Column &c : t.columns)
+            names << Db::quoted(c.name);
+        const QString marks = QStringLiteral("?,").repeated(int(t.columns.size()) - 1) + QLatin1Char('?');
+        const std::unique_ptr<Db::Prepared> st = data.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Db::quoted(Rc), names.join(QLatin1Char(',')), marks));
+        for (const QVariantList &row : rows)
+            st->exec(row);
     }
     tx.commit();
 }
@@ -169,8 +165,8 @@ int main(int argc, char **argv) {
     const double o = median(open), bo = median(bopen), s = median(save), bs = median(bsave);
     const char *suffix = Db::isLocalServer(server) ? "" : "_pg";
     std::printf("server %s, %d rows, %d runs\n", qPrintable(server), Rows, runs);
-    std::printf("open: median %.1f ms, bare select %.1f ms\n", o, bo);
-    std::printf("save: median %.1f ms, bare statements %.1f ms\n", s, bs);
+    std::printf("open: median %.1f ms (wanted under 1000), bare select %.1f ms\n", o, bo);
+    std::printf("save: median %.1f ms (wanted under 1000), bare statements %.1f ms\n", s, bs);
     std::printf("BENCH rc_entry_open%s ratio=%.2f goal<=2\n", suffix, o / bo);
     std::printf("BENCH rc_entry_save%s ratio=%.2f goal<=2\n", suffix, s / bs);
     closeConnections();

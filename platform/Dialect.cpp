@@ -1,8 +1,91 @@
 #include "platform/Dialect.h"
 #include "platform/Db.h"
 
+#include <QLocale>
+#include <cmath>
+
 namespace {
 QString quoted(const QString &name) { return Db::quoted(name); }
+
+void appendQuoted(QString &out, QStringView s) {
+    out += QLatin1Char('"');
+    if (s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\\'))) {
+        for (const QChar c : s) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+    } else {
+        out += s;
+    }
+    out += QLatin1Char('"');
+}
+
+// One value, fitted to its column, as an element of a PostgreSQL array
+// text, written as the driver writes it in a VALUES list, so that the
+// server reads the same value from it: texts quoted (the column's input
+// reads them), numbers as they are. False for what a VALUES list would
+// take otherwise (a fraction an integer column rounds, dates, anything
+// unusual).
+bool appendElement(QString &out, const Schema::Column &c, const QVariant &v) {
+    if (!v.isValid() || v.isNull()) {
+        out += QLatin1String("NULL");
+        return true;
+    }
+    const int id = v.metaType().id();
+    if (id == QMetaType::QString) {
+        // read in place: the many values of a save are not copied
+        const QString &s = *static_cast<const QString *>(v.constData());
+        appendQuoted(out, c.type == Schema::Type::Text && c.width > 0 ? QStringView(s).left(c.width) : QStringView(s));
+        return true;
+    }
+    if (c.type == Schema::Type::Text) {
+        appendQuoted(out, Schema::fit(c, v).toString());
+        return true;
+    }
+    switch (id) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        if (c.type == Schema::Type::DateTime)
+            return false;
+        out += QString::number(v.toLongLong());
+        return true;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || c.type == Schema::Type::DateTime)
+            return false;
+        if (c.type == Schema::Type::Integer) {
+            if (d != std::floor(d) || std::fabs(d) > 2147483647.0)
+                return false;
+            out += QString::number(qint64(d));
+            return true;
+        }
+        out += QString::number(d, 'g', QLocale::FloatingPointShortest);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QString elementType(const Dialect &d, Schema::Type type) {
+    switch (type) {
+    case Schema::Type::Integer:
+        return d.integerType();
+    case Schema::Type::Double:
+        return d.doubleType();
+    case Schema::Type::Money:
+        return QStringLiteral("numeric");   // the column's scale rounds as it takes the value
+    case Schema::Type::DateTime:
+        return d.dateTimeType();
+    case Schema::Type::Text:
+        break;
+    }
+    return QStringLiteral("text");   // the column's width refuses a longer text as it would from VALUES
+}
 
 class SqliteDialect : public Dialect {
 public:
@@ -37,6 +120,12 @@ public:
         return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 ((%3))").arg(quoted(index), quoted(table), expr);
     }
     int batchParameters() const override { return 1; }
+    QString columnArraysInsertSql(const QString &, const std::vector<Schema::Column> &) const override { return QString(); }
+    int columnArrayRows() const override { return 0; }
+    QVariantList columnArrays(const std::vector<Schema::Column> &, const std::vector<QVariantList> &, size_t,
+                              size_t) const override {
+        return {};
+    }
 };
 
 class PostgresDialect : public Dialect {
@@ -87,6 +176,36 @@ public:
         return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 ((%3))").arg(quoted(index), quoted(table), expr);
     }
     int batchParameters() const override { return 4000; }
+    QString columnArraysInsertSql(const QString &table, const std::vector<Schema::Column> &columns) const override {
+        QStringList names, arrays;
+        for (const Schema::Column &c : columns) {
+            names << quoted(c.name);
+            arrays << QStringLiteral("CAST(? AS %1[])").arg(elementType(*this, c.type));
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+            .arg(quoted(table), names.join(QLatin1Char(',')), arrays.join(QLatin1Char(',')));
+    }
+    int columnArrayRows() const override { return 5000; }
+    QVariantList columnArrays(const std::vector<Schema::Column> &columns, const std::vector<QVariantList> &rows,
+                              size_t from, size_t to) const override {
+        QVariantList out;
+        out.reserve(qsizetype(columns.size()));
+        for (size_t c = 0; c < columns.size(); ++c) {
+            QString array;
+            array.reserve(qsizetype((to - from) * 8 + 2));
+            array += QLatin1Char('{');
+            for (size_t r = from; r < to; ++r) {
+                if (r > from)
+                    array += QLatin1Char(',');
+                const QVariantList &row = rows[r];
+                if (!appendElement(array, columns[c], qsizetype(c) < row.size() ? row[qsizetype(c)] : QVariant()))
+                    return {};
+            }
+            array += QLatin1Char('}');
+            out << array;
+        }
+        return out;
+    }
 };
 }  // namespace
 

@@ -1,5 +1,9 @@
 #pragma once
+#include "platform/Schema.h"
+
 #include <QString>
+#include <QVariantList>
+#include <vector>
 
 // Everything that differs between the two engines, in one place: the data
 // layer, the schema and the modules ask the connection's dialect for the
@@ -50,6 +54,18 @@ public:
     // a round trip, while SQLite runs one prepared row fastest and looks
     // each parameter up by a linear search (a long list costs the square).
     virtual int batchParameters() const = 0;
+
+    // Many rows in one statement whose bound parameters are one a column,
+    // each an array of that column's values: a server parses one array
+    // faster than thousands of values. The statement, "" where the engine
+    // has no such form, and how many rows one statement carries.
+    virtual QString columnArraysInsertSql(const QString &table, const std::vector<Schema::Column> &columns) const = 0;
+    virtual int columnArrayRows() const = 0;
+    // The parameters of that statement for rows [from, to), each value
+    // fitted to its column; empty when a value would not go into its array
+    // as a VALUES list takes it (the rows then go that way).
+    virtual QVariantList columnArrays(const std::vector<Schema::Column> &columns, const std::vector<QVariantList> &rows,
+                                      size_t from, size_t to) const = 0;
 
     static const Dialect &sqlite();
     static const Dialect &postgres();

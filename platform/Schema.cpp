@@ -159,8 +159,10 @@ void insert(Db &db, const QString &tableName, const QVariantMap &values) {
             params);
 }
 
-void insertRows(Db &db, const QString &tableName, const std::vector<QVariantList> &rows) {
-    const Table &t = table(tableName);
+namespace {
+// Rows as VALUES lists: one prepared row at a time on SQLite, many rows a
+// statement on a server.
+void insertValues(Db &db, const Table &t, const std::vector<QVariantList> &rows, size_t from) {
     const int n = int(t.columns.size());
     const int perStatement = std::max(1, db.dialect().batchParameters() / std::max(1, n));
     QStringList names;
@@ -175,7 +177,7 @@ void insertRows(Db &db, const QString &tableName, const std::vector<QVariantList
         return head + marks.join(QLatin1Char(','));
     };
     std::unique_ptr<Db::Prepared> full;   // prepared once for every whole batch
-    for (size_t from = 0; from < rows.size(); from += size_t(perStatement)) {
+    for (; from < rows.size(); from += size_t(perStatement)) {
         const size_t to = std::min(rows.size(), from + size_t(perStatement));
         QVariantList params;
         params.reserve(qsizetype((to - from) * size_t(n)));
@@ -191,6 +193,27 @@ void insertRows(Db &db, const QString &tableName, const std::vector<QVariantList
         else
             db.exec(statement(count), params);
     }
+}
+}  // namespace
+
+void insertRows(Db &db, const QString &tableName, const std::vector<QVariantList> &rows) {
+    const Table &t = table(tableName);
+    const Dialect &dialect = db.dialect();
+    const size_t per = size_t(dialect.columnArrayRows());
+    size_t from = 0;
+    if (per > 0) {
+        std::unique_ptr<Db::Prepared> st;
+        for (; from < rows.size(); from += per) {
+            const size_t to = std::min(rows.size(), from + per);
+            const QVariantList arrays = dialect.columnArrays(t.columns, rows, from, to);
+            if (arrays.isEmpty())
+                break;   // these rows and the rest go as VALUES
+            if (!st)
+                st = db.prepare(dialect.columnArraysInsertSql(t.name, t.columns));
+            st->exec(arrays);
+        }
+    }
+    insertValues(db, t, rows, from);
 }
 
 void insertMany(Db &db, const QString &tableName, const std::vector<QVariantMap> &rows) {

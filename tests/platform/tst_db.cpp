@@ -9,6 +9,7 @@
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
 #include "platform/Settings.h"
+#include "platform/Variant.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -316,6 +317,99 @@ private slots:
             QCOMPARE(e.number(), 3265L);
         }
         QCOMPARE(d.scalar(R"(SELECT count(*) FROM "物件用階")").toInt(), 0);
+    }
+
+    // Rows written many at once come back exactly as the same rows written
+    // one at a time: texts of any characters (quotes, backslashes, braces,
+    // commas, "NULL", blanks at either end, line breaks), numbers of any
+    // size, fractions in money columns rounded alike, texts cut to width,
+    // Null; values of other kinds (a fraction for an integer column, a
+    // truth value) go in as a single row takes them. On a server the
+    // ordinary rows go in one statement.
+    void manyRowsAsSingleRows_data() { engines(); }
+    void manyRowsAsSingleRows() {
+        QFETCH(bool, pg);
+        TestEnv env;
+        env.connect(pg);
+        Db &d = *G().DbData;
+        const QString rc = QStringLiteral("RC階部位材料別"), amounts = QStringLiteral("見積金額");
+        const QStringList texts{QStringLiteral("a\"b"), QStringLiteral("back\\slash\\"), QStringLiteral("{1,2}"),
+                                QStringLiteral("comma, here"), QStringLiteral("NULL"), QStringLiteral("null"), QString(""),
+                                QStringLiteral("  blanks  "), QStringLiteral("改行\r\nあり"), QStringLiteral("'single'"),
+                                QStringLiteral("全角　空白"), QStringLiteral("\t"), QStringLiteral("x").repeated(120)};
+        const QVariantList numbers{0.1, 1e-7, 123456789.125, -0.5, 1e14, 0.00015, 2.00005, -3, 7, QStringLiteral(" 4.5 ")};
+        // each row: 階コード, 鉄筋タイプ, 数量 / ＮＯ１, 単価, 見積金額
+        std::vector<QVariantList> rcRows, amountRows;
+        for (int i = 0; i < std::max(texts.size(), numbers.size()); ++i) {
+            const QVariant n = numbers.value(i % numbers.size());
+            rcRows.push_back({i % 3 ? QVariant(i) : vNull(), texts.value(i % texts.size()), n});
+            amountRows.push_back({i % 4 ? QVariant(i * 1000) : QVariant(QStringLiteral("12")), n, i % 2 ? n : vNull()});
+        }
+        const std::vector<QVariantList> odd{{2.5, true, -2.5}, {QVariant(3.0), QVariant(false), QVariant(1.5)}};
+        struct Case {
+            QString table;
+            QStringList columns;
+            std::vector<QVariantList> rows;
+            bool oneStatement;
+        };
+        const std::vector<Case> cases{
+            {rc, {QStringLiteral("階コード"), QStringLiteral("鉄筋タイプ"), QStringLiteral("数量")}, rcRows, true},
+            {amounts, {QStringLiteral("ＮＯ１"), QStringLiteral("単価"), QStringLiteral("見積金額")}, amountRows, true},
+            {rc, {QStringLiteral("階コード"), QStringLiteral("鉄筋タイプ"), QStringLiteral("数量")}, odd, false},
+        };
+        for (const Case &c : cases) {
+            const Schema::Table &t = Schema::table(c.table);
+            const QString key = Schema::kojiNoColumn(c.table), no = c.table == rc ? QStringLiteral("NO") : QStringLiteral("ID");
+            // the rows in the table's column order, under a number of their own
+            auto full = [&](const QString &kojiNo, int i, const QVariantList &values) {
+                QVariantMap m{{key, kojiNo}, {no, i + 1}};
+                if (c.table == rc)
+                    m.insert(QStringLiteral("部材コード"), 1);
+                else
+                    m.insert(QStringLiteral("データ区分"), QStringLiteral("0"));
+                for (int k = 0; k < c.columns.size(); ++k)
+                    m.insert(c.columns[k], values[k]);
+                return m;
+            };
+            std::vector<QVariantList> ordered;
+            {
+                Transaction tx(d);
+                for (size_t i = 0; i < c.rows.size(); ++i) {
+                    Schema::insert(d, c.table, full(QStringLiteral("ONE"), int(i), c.rows[i]));
+                    const QVariantMap m = full(QStringLiteral("MANY"), int(i), c.rows[i]);
+                    QVariantList row;
+                    for (const Schema::Column &col : t.columns)
+                        row << m.value(col.name, vNull());
+                    ordered.push_back(row);
+                }
+                const quint64 before = dbStatementsRun();
+                Schema::insertRows(d, c.table, ordered);
+                if (pg && c.oneStatement)
+                    QCOMPARE(dbStatementsRun() - before, quint64(1));
+                tx.commit();
+            }
+            const QString select = QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3").arg(Db::quoted(c.table), Db::quoted(key), Db::quoted(no));
+            // read whole, one after the other: a server connection holds one open read
+            auto read = [&](const QString &kojiNo) {
+                std::vector<QStringList> out;
+                Db::Rows r = d.query(select, {kojiNo});
+                while (r.next()) {
+                    QStringList row;
+                    for (int f = 0; f < r.fieldCount(); ++f)
+                        if (r.fieldName(f) != key)
+                            row << (r.value(f).isNull() ? QStringLiteral("<null>") : r.value(f).toString());
+                    out.push_back(row);
+                }
+                return out;
+            };
+            const std::vector<QStringList> one = read(QStringLiteral("ONE")), many = read(QStringLiteral("MANY"));
+            QCOMPARE(one.size(), many.size());
+            for (size_t i = 0; i < one.size(); ++i)
+                QCOMPARE(many[i], one[i]);
+            const size_t n = one.size();
+            QCOMPARE(n, c.rows.size());
+            d.exec(QStringLiteral("DELETE FROM %1").arg(Db::quoted(c.table)));
+        }
     }
 
     // A failing statement's box shows the number and the server's words,
