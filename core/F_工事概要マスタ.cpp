@@ -7,6 +7,7 @@
 #include "core/M_物件管理.h"
 #include "core/M_マスタメンテ.h"
 #include "core/M_工事概要マスタ.h"
+#include "platform/ButtonKeys.h"
 #include "platform/Db.h"
 #include "platform/InputBoxes.h"
 #include "platform/Modal.h"
@@ -66,6 +67,7 @@ F_工事概要マスタ::F_工事概要マスタ(QWidget *parent) : QDialog(pare
     };
     connect(CMD_Return, &QPushButton::clicked, this, saveAndClose);
     connect(back, &QAction::triggered, this, saveAndClose);
+    keepOnEscape(this);   // the close box alone leaves without saving
     for (TextBox *t : m_walk)
         t->installEventFilter(this);
     packRows(this, 2);

@@ -471,6 +471,33 @@ private slots:
         QCOMPARE(round, 2);
     }
 
+    // Esc leaves the window and a word the input method committed as they
+    // are; the menu 戻る by its key then stores the word.
+    void overviewDefaultsEscapeKeeps() {
+        TestEnv env;
+        login(env);
+        F_物件一覧 w(QStringLiteral("A"));
+        QString afterEscape;
+        Modal::setHandler([&](QDialog &d) {
+            auto &m = static_cast<F_工事概要マスタ &>(d);
+            QApplication::setActiveWindow(&m);
+            QVERIFY(QTest::qWaitForWindowActive(&m));
+            m.L_20[0]->setFocus();
+            QInputMethodEvent word;
+            word.setCommitString(QStringLiteral("地業"));
+            QCoreApplication::sendEvent(QGuiApplication::focusObject(), &word);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            afterEscape = m.isVisible() ? m.L_20[0]->text() : QStringLiteral("(closed)");
+            if (m.isVisible())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+        });
+        w.action(QStringLiteral("KOJI_GAIYO_MNT"))->trigger();
+        Modal::setHandler({});
+        QCOMPARE(afterEscape, QStringLiteral("地業"));
+        QCOMPARE(readGaiyoMente(*G().DbMaster).value(QStringLiteral("地業工事")).toString(), QStringLiteral("地業"));
+        QCOMPARE(locks(), 0);
+    }
+
     void overviewDefaultsSecondRowStays_data() {
         QTest::addColumn<QString>("server");
         QTest::newRow("sqlite") << "(local)";
