@@ -453,8 +453,9 @@ bool F_工事概要::saveForMove(const QString &) { return Data_Save(); }
 bool F_工事概要::saveForBack() {
     if (Data_Save())
         return true;
-    return MsgBox::show(QStringLiteral("保存しないで終了しますか？"), MsgBox::Icon::Question, MsgBox::Buttons::OkCancel) ==
-           MsgBox::Ok;
+    // a save that failed is left only when the user says so; Enter keeps the edits
+    return MsgBox::show(QStringLiteral("保存しないで終了しますか？"), MsgBox::Icon::Question, MsgBox::Buttons::OkCancel,
+                        MsgBox::AppTitle, MsgBox::Cancel) == MsgBox::Ok;
 }
 
 QWidget *F_工事概要::nextInput(QWidget *from, bool shift) const {

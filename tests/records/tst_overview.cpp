@@ -546,6 +546,7 @@ private slots:
             back(o);
             QCOMPARE(int(env.boxes.at(env.boxes.size() - 2).icon), int(MsgBox::Icon::Critical));
             QCOMPARE(env.lastText(), QStringLiteral("保存しないで終了しますか？"));
+            QCOMPARE(int(env.boxes.last().defaultAnswer), int(MsgBox::Cancel));   // Enter keeps the edits
             QCOMPARE(RecordSheets::loaded(QStringLiteral("F_工事概要")), o);   // stays
             QCOMPARE(locks(QStringLiteral("A"), QStringLiteral("P1")), 1);
             env.answers.push_back({MsgBox::Ok, {}});
