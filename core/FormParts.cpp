@@ -3,6 +3,7 @@
 #include "core/M_DB_Open.h"
 #include "platform/Settings.h"
 #include "platform/InputBoxes.h"
+#include "platform/MsgBox.h"
 #include "platform/Spread.h"
 #include "platform/Variant.h"
 
@@ -188,4 +189,9 @@ QString withoutLeadingBlanks(const QString &s) {
     while (i < s.size() && (s[i] == u' ' || s[i] == QChar(0x3000)))
         ++i;
     return s.mid(i);
+}
+
+bool leaveUnsaved() {
+    return MsgBox::show(QStringLiteral("保存しないで終了しますか？"), MsgBox::Icon::Question, MsgBox::Buttons::OkCancel,
+                        MsgBox::AppTitle, MsgBox::Cancel) == MsgBox::Ok;
 }

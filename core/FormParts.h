@@ -91,3 +91,7 @@ void Set_StatusBar(QWidget *window);
 long Open_Help(QWidget *window);
 // Sorts all rows by the column, ascending, when flag is false.
 void Sort_Sheet(Spread *sheet, long col, bool flag);
+// After a save on 戻る that failed and showed its error: whether the user
+// leaves without saving. Enter keeps the edits (a save that keeps failing
+// must not trap the user, nor lose the edits by a stray Enter).
+bool leaveUnsaved();

@@ -318,9 +318,9 @@ bool F_仕上数量::Save_Data() {
     }
 }
 
-bool F_仕上数量::checkSaveOrAsk(const QString &question, bool withWord) {
+bool F_仕上数量::checkSaveOrAsk(const QString &question, bool withWord, bool leaving) {
     if (Check_Code())
-        return Save_Data();
+        return Save_Data() || (leaving && leaveUnsaved());
     const QString text = (withWord ? checkWord + QLatin1Char('\r') : QString()) + checkMessage + QLatin1Char('\r') + question;
     return MsgBox::show(text, MsgBox::Icon::Question, MsgBox::Buttons::OkCancel) == MsgBox::Ok;
 }
@@ -341,7 +341,7 @@ bool F_仕上数量::saveForMove(const QString &target) {
 bool F_仕上数量::saveForBack() {
     if (G().Edit_Mode != EditMode::Edit)
         return true;
-    return checkSaveOrAsk(QStringLiteral("保存しないで終了しますか？"), true);
+    return checkSaveOrAsk(QStringLiteral("保存しないで終了しますか？"), true, true);
 }
 
 void F_仕上数量::showSiageData() {

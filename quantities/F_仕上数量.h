@@ -47,7 +47,8 @@ private:
     void build();
     void load();
     // Check, then save or ask whether to go on without saving.
-    bool checkSaveOrAsk(const QString &question, bool withWord);
+    // leaving: a save that fails may then be left without saving
+    bool checkSaveOrAsk(const QString &question, bool withWord, bool leaving = false);
     void sheetChanged(int grid, int col, int row);
     void recompute(int grid, int row);
     // After an edit command: the ratios follow the quantities it changed.

@@ -287,8 +287,14 @@ bool F_躯体数量::saveForMove(const QString &) { return true; }
 void F_躯体数量::refreshFromSiblings() { Data_Display(); }
 
 bool F_躯体数量::saveForBack() {
-    if (G().Edit_Mode == EditMode::Edit)
+    if (G().Edit_Mode != EditMode::Edit)
+        return true;
+    try {
         Save_Ratios(dbData(), T_001->text(), m_summary.classes);
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        return leaveUnsaved();
+    }
     return true;
 }
 

@@ -186,8 +186,7 @@ void QuantityEntryWindow::back() {
     }
     // a save that failed (a full disk, a server gone) keeps the window,
     // unless the user chooses to leave without saving; Enter keeps the edits
-    if (!saved && MsgBox::show(QStringLiteral("保存しないで終了しますか？"), MsgBox::Icon::Question,
-                               MsgBox::Buttons::OkCancel, MsgBox::AppTitle, MsgBox::Cancel) != MsgBox::Ok)
+    if (!saved && !leaveUnsaved())
         return;
     afterBack();
     accept();

@@ -273,7 +273,7 @@ bool F_Gaiyo_Bowling::Data_Save() {
 
 bool F_Gaiyo_Bowling::saveForMove(const QString &) { return Data_Save(); }
 
-bool F_Gaiyo_Bowling::saveForBack() { return G().Edit_Mode != EditMode::Edit || Data_Save(); }
+bool F_Gaiyo_Bowling::saveForBack() { return G().Edit_Mode != EditMode::Edit || Data_Save() || leaveUnsaved(); }
 
 void F_Gaiyo_Bowling::print() {
     if (!PrintReport::askPrintDate(this))

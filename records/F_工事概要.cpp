@@ -1,5 +1,6 @@
 #include "records/F_工事概要.h"
 #include "core/SheetKeys.h"
+#include "core/FormParts.h"
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "core/M_マスタメンテ.h"
@@ -451,11 +452,7 @@ void F_工事概要::floorTable() {
 bool F_工事概要::saveForMove(const QString &) { return Data_Save(); }
 
 bool F_工事概要::saveForBack() {
-    if (Data_Save())
-        return true;
-    // a save that failed is left only when the user says so; Enter keeps the edits
-    return MsgBox::show(QStringLiteral("保存しないで終了しますか？"), MsgBox::Icon::Question, MsgBox::Buttons::OkCancel,
-                        MsgBox::AppTitle, MsgBox::Cancel) == MsgBox::Ok;
+    return Data_Save() || leaveUnsaved();
 }
 
 QWidget *F_工事概要::nextInput(QWidget *from, bool shift) const {

@@ -433,7 +433,7 @@ bool F_見積金額::Data_Save() {
 
 bool F_見積金額::saveForMove(const QString &) { return Data_Save(); }
 
-bool F_見積金額::saveForBack() { return G().Edit_Mode != EditMode::Edit || Data_Save(); }
+bool F_見積金額::saveForBack() { return G().Edit_Mode != EditMode::Edit || Data_Save() || leaveUnsaved(); }
 
 void F_見積金額::enterWalkA(bool shift) {
     Spread *a = Spread_A;

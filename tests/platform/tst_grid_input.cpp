@@ -150,6 +150,9 @@ class TstGridInput : public QObject {
             o.col = 2;
             o.row = 2;
             o.backName = u("menu_back");
+            o.stored = [] {
+                return scalar(u(R"(SELECT count(*) FROM "仕上部位別資料" WHERE "工事NO" = ? AND "キー" = 1)"), {u("P1")});
+            };
         } else if (window == u("floors")) {
             overviewP1();
             auto *overview = new F_工事概要;
@@ -237,6 +240,50 @@ private slots:
         RecordFixtures::flushDeletes();
         QCOMPARE(o.stored(), stored);
         QVERIFY(env.boxes.isEmpty());
+    }
+
+    // A save that fails on 戻る (a full disk, a server gone) shows its error
+    // and asks whether to leave without saving, Enter keeping the edits:
+    // Cancel stays with what was typed, OK leaves with the stored data as it was.
+    void failedSaveCanBeLeft_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("typed");
+        QTest::addRow("amounts") << "amounts" << "見積金額" << "2000000";
+        QTest::addRow("boring") << "boring" << "ﾎﾞｰﾘﾝｸﾞ柱状図" << "12.5";
+        QTest::addRow("finishing") << "finishing" << "仕上部位別資料" << "104";
+    }
+    void failedSaveCanBeLeft() {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        QFETCH(QString, typed);
+        TestEnv env;
+        env.connect();
+        Opened o = open(window);
+        if (window == u("finishing"))
+            o.col = 1;   // a new part's code: the code check passes
+        QVERIFY(onCell(o));
+        const QString before = o.stored(), name = o.window->objectName();
+        data().exec(u(R"(CREATE TRIGGER full_disk BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END)")
+                        .arg(Db::quoted(table)));
+        type(typed);
+        env.answers = {MsgBox::Response{MsgBox::Ok, {}}, MsgBox::Response{MsgBox::Cancel, {}}};
+        key(Qt::Key_B, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(env.boxes.size(), 2);
+        QVERIFY(env.boxes[0].text.contains(u("disk full")));
+        QCOMPARE(env.boxes[1].text, u("保存しないで終了しますか？"));
+        QCOMPARE(int(env.boxes[1].defaultAnswer), int(MsgBox::Cancel));
+        QVERIFY(o.window->isVisible());
+        QCOMPARE(o.grid->text(o.col, o.row), typed);
+        env.answers = {MsgBox::Response{MsgBox::Ok, {}}, MsgBox::Response{MsgBox::Ok, {}}};
+        key(Qt::Key_B, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        RecordFixtures::flushDeletes();
+        QCOMPARE(env.boxes.size(), 4);
+        QVERIFY(!RecordSheets::loaded(name));
+        QCOMPARE(o.stored(), before);
+        QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他")")).toInt(), 0);
     }
 
     // A word composed with the input method and committed with Enter is the

@@ -542,6 +542,31 @@ private slots:
         QCOMPARE(stored, shown);
     }
 
+    // The summary's ratios cannot be stored on 戻る (a full disk): the error
+    // and the question to leave without saving, Enter keeping the sheet;
+    // Cancel stays, OK leaves with the overview row as it was.
+    void summaryFailedSaveCanBeLeft() {
+        TestEnv env;
+        env.connect();
+        fixture();
+        F_躯体数量 *k = openSummary(0);
+        QVERIFY(k);
+        data().exec(u(R"(CREATE TRIGGER full_disk BEFORE UPDATE ON "工事概要" BEGIN SELECT RAISE(ABORT, 'disk full'); END)"));
+        const QStringList before = dump("工事概要");
+        env.answers = {MsgBox::Response{MsgBox::Ok, {}}, MsgBox::Response{MsgBox::Cancel, {}}};
+        action(k, "menu_back")->trigger();
+        QCOMPARE(env.boxes.size(), 2);
+        QVERIFY(env.boxes[0].text.contains(u("disk full")));
+        QCOMPARE(env.boxes[1].text, u("保存しないで終了しますか？"));
+        QCOMPARE(int(env.boxes[1].defaultAnswer), int(MsgBox::Cancel));
+        QCOMPARE(RecordSheets::loaded(u("F_躯体数量")), k);
+        env.answers = {MsgBox::Response{MsgBox::Ok, {}}, MsgBox::Response{MsgBox::Ok, {}}};
+        action(k, "menu_back")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!RecordSheets::loaded(u("F_躯体数量")));
+        QCOMPARE(dump("工事概要"), before);
+    }
+
     // The overview changes the legal floor area while the summary is open:
     // back on the summary its ratios are the new area's, shown and stored.
     void areaChangedMeanwhile() {

@@ -428,8 +428,8 @@ private slots:
         QCOMPARE(Siage_Read(data(), QStringLiteral("K1")).inner[0].code, QStringLiteral("101"));
     }
 
-    // Through the window: a failed save shows the error and stays; the sheet
-    // reopened shows what was saved.
+    // Through the window: a failed save shows the error and asks whether to
+    // leave without saving (Cancel stays); the sheet reopened shows what was saved.
     void sheetSaveAndReopen() {
         TestEnv env;
         env.connect();
@@ -447,10 +447,12 @@ private slots:
         type(w->ss[2], 3, 1, QStringLiteral("12"));
         data().exec(QStringLiteral(R"(CREATE TRIGGER fail_update BEFORE UPDATE ON "仕上部位別資料" )"
                                    R"(BEGIN SELECT RAISE(ABORT, 'injected failure'); END)"));
+        env.answers = {MsgBox::Response{MsgBox::Ok, {}}, MsgBox::Response{MsgBox::Cancel, {}}};
         w->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
         flush();
-        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes.size(), 2);
         QCOMPARE(int(env.boxes.first().icon), int(MsgBox::Icon::Critical));
+        QCOMPARE(env.lastText(), QStringLiteral("保存しないで終了しますか？"));   // Cancel: stays
         QVERIFY(RecordSheets::loaded(QStringLiteral("F_仕上数量")));
         QCOMPARE(partRows(QStringLiteral("K1")), 0);
         data().exec(QStringLiteral(R"(DROP TRIGGER fail_update)"));
