@@ -21,7 +21,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QCloseEvent>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 #include <memory>
 
@@ -203,6 +205,9 @@ private slots:
             for (const char *e : exits)
                 QTest::addRow("%s, %s", w.name, e) << w.name << e << w.typed << w.stored;
         QTest::addRow("amounts, 表示 to the overview") << "amounts" << "sheet switch" << "2000000" << "2000000.00";
+        // a close box that a window manager shows all the same runs 戻る
+        QTest::addRow("amounts, close box") << "amounts" << "close box" << "2000000" << "2000000.00";
+        QTest::addRow("boring, close box") << "boring" << "close box" << "12.5" << "12.50";
     }
     void openEditorCommitted() {
         QFETCH(QString, window);
@@ -222,6 +227,10 @@ private slots:
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(back).center());
         } else if (exit == u("accelerator")) {
             key(Qt::Key_B, Qt::AltModifier);
+        } else if (exit == u("close box")) {
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(o.window, &close);
         } else {
             auto *bar = o.window->findChild<QMenuBar *>();
             auto *menu = o.window->findChild<QMenu *>(u("hyoji"));

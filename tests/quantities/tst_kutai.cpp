@@ -319,6 +319,48 @@ private slots:
         QCOMPARE(r.value(2).toString(), u("D19"));
     }
 
+    // A quantity typed without Enter, then the window left by the menu 戻る,
+    // its key or the close box: what the cell showed is stored.
+    void rcEntryOpenCellStored_data() {
+        QTest::addColumn<QString>("exit");
+        QTest::newRow("menu click") << "menu click";
+        QTest::newRow("accelerator") << "accelerator";
+        QTest::newRow("close box") << "close box";
+    }
+    void rcEntryOpenCellStored() {
+        QFETCH(QString, exit);
+        TestEnv env;
+        env.connect();
+        fixture();
+        openProject();
+        G().Open_From = 4;
+        F_RC部位階別データ w;
+        activate(&w);
+        Spread *s = w.sheet(0);
+        s->setFocus();
+        s->setActiveCell(4, 1);
+        for (const QChar ch : u("77.5"))   // the first key opens the cell's editor, which takes the rest
+            QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        QVERIFY(s->isEditing());
+        if (exit == u("menu click")) {
+            auto *bar = w.findChild<QMenuBar *>();
+            QVERIFY(bar && !bar->actions().isEmpty());
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().first()).center());
+        } else if (exit == u("accelerator")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+        } else {
+            QCloseEvent close;   // what the window manager's close box delivers
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(&w, &close);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(env.boxes.isEmpty());
+        QCOMPARE(data().scalar(u(R"(SELECT "数量" FROM "RC階部位材料別" WHERE "工事ＮＯ" = 'P1' AND "部材コード" = 1 ORDER BY "NO")"))
+                     .toDouble(),
+                 77.5);
+    }
+
     // The steel window as a user drives it: section, weight and a new bolt row.
     void steelEntryByKeys() {
         TestEnv env;

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -246,6 +247,59 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), header);
             QCOMPARE(header->activeRow(), 1);
         }
+    }
+
+    // A 単価 typed without Enter, then 閉じる, the menu 戻る or its key: the
+    // overwrite question is answered Yes and the typed 単価 is what is stored.
+    void openPriceOnOverwrite_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("閉じる") << "閉じる";
+        QTest::newRow("menu 戻る") << "戻る";
+        QTest::newRow("Alt+B") << "Alt+B";
+    }
+    void openPriceOnOverwrite() {
+        QFETCH(QString, way);
+        const Kind k = kind(u("F_単位単価"));
+        TestEnv env;
+        env.connect();
+        env.addUser(u("u1"), u("pw"));
+        RecordFixtures::seedAmountTree();
+        k.store(u("T1"), u("元の名称"), u("20250101"));
+        // the lines of 単価 700: the typed one (ｺﾝｸﾘｰﾄ) and the two above it that sum it
+        auto sevenHundred = [] {
+            QStringList nos;
+            Db::Rows r = data().query(u(R"(SELECT "ＮＯ１" FROM "見積金額" WHERE "工事ＮＯ" = 'T1' AND "単価" = 700 ORDER BY 1)"));
+            while (r.next())
+                nos << r.value(0).toString();
+            return nos.join(QLatin1Char(','));
+        };
+        QCOMPARE(sevenHundred(), QString());
+        QWidget *w = openWindow(k);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        typeAt(w->findChild<Spread *>(u("Spread_C1")), 2, 1, u("T1"));
+        auto *prices = w->findChild<Spread *>(u("Spread_C2"));
+        prices->setFocus();
+        prices->setActiveCell(2, 5);
+        for (const char c : {'7', '0', '0'})
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QVERIFY(prices->isEditing());
+        env.answers.push_back({MsgBox::Yes, QString()});
+        if (way == u("閉じる")) {
+            auto *close = w->findChild<QPushButton *>(u("Command2"));
+            QTest::mouseClick(close, Qt::LeftButton);
+        } else if (way == u("戻る")) {
+            auto *bar = w->findChild<QMenuBar *>();
+            QAction *back = w->findChild<QAction *>(u("Back"));
+            QVERIFY(bar && back);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(back).center());
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+        }
+        QCoreApplication::processEvents();
+        RecordFixtures::flushDeletes();
+        QCOMPARE(env.texts(), QStringList{k.overwrite.arg(u("T1"))});
+        QCOMPARE(sevenHundred(), u("1,2,3"));
     }
 
     // Another user logged in, or holding the window's own lock: the window does not open.
