@@ -2,7 +2,7 @@
 #include "core/M_DB_Open.h"
 #include "core/MainList.h"
 #include "import/F_QRT取込.h"
-#include "import/ImportProgress.h"
+#include "core/ProgressWindow.h"
 #include "import/M_QRT取込.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
@@ -277,7 +277,7 @@ bool serverImport(Import::Kind kind, const TakeoffServer::Source &source, const 
     }
     try {
         WaitCursor wait;
-        ImportProgress progress(parent);
+        ProgressWindow progress(parent, u("取込中"));
         import(*src, t);
     } catch (const QrtError &e) {
         if (e.number() == NoCalculatedData)

@@ -8,6 +8,7 @@ namespace Busy {
 
 namespace {
 Watch::Fn g_watch;
+bool g_modal = false;
 QElapsedTimer g_last;
 }  // namespace
 
@@ -20,14 +21,18 @@ void step(const QString &what, qint64 done, qint64 total) {
     g_last.start();
     if (g_watch)
         g_watch(what, done, total);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(g_modal ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
-Watch::Watch(Fn fn) : m_previous(std::move(g_watch)) {
+Watch::Watch(Fn fn, bool modal) : m_previous(std::move(g_watch)), m_previousModal(g_modal) {
     g_watch = std::move(fn);
+    g_modal = modal;
     g_last.invalidate();
 }
 
-Watch::~Watch() { g_watch = std::move(m_previous); }
+Watch::~Watch() {
+    g_watch = std::move(m_previous);
+    g_modal = m_previousModal;
+}
 
 }  // namespace Busy

@@ -5,9 +5,10 @@
 // Long work on the user-interface thread (an import of many rows) calls
 // Busy::step() as it goes. It is cheap: at most every 50 ms it tells the
 // watcher in force, if any (a progress window), and lets the window
-// system's events through (repaints, the window manager's pings), never
-// the user's input, so the program answers throughout and nothing else
-// starts meanwhile.
+// system's events through (repaints, the window manager's pings), so the
+// program answers throughout and nothing else starts meanwhile: the
+// user's input waits for the work to end, or, while the watcher's window
+// is modal, goes to that window (the others drop it).
 namespace Busy {
 
 // `what` the stage, `done` the count so far, `total` in all (0: not known).
@@ -17,13 +18,14 @@ void step(const QString &what, qint64 done, qint64 total);
 class Watch {
 public:
     using Fn = std::function<void(const QString &what, qint64 done, qint64 total)>;
-    explicit Watch(Fn fn);
+    explicit Watch(Fn fn, bool modal = false);
     ~Watch();
     Watch(const Watch &) = delete;
     Watch &operator=(const Watch &) = delete;
 
 private:
     Fn m_previous;
+    bool m_previousModal;
 };
 
 }  // namespace Busy

@@ -1,4 +1,5 @@
 #include "platform/Schema.h"
+#include "platform/Busy.h"
 #include "platform/Dialect.h"
 #include "platform/Db.h"
 #include "platform/QrtError.h"
@@ -192,6 +193,7 @@ void insertValues(Db &db, const Table &t, const std::vector<QVariantList> &rows,
         }
         else
             db.exec(statement(count), params);
+        Busy::step(QStringLiteral("書込"), qint64(to), qint64(rows.size()));
     }
 }
 }  // namespace
@@ -211,6 +213,7 @@ void insertRows(Db &db, const QString &tableName, const std::vector<QVariantList
             if (!st)
                 st = db.prepare(dialect.columnArraysInsertSql(t.name, t.columns));
             st->exec(arrays);
+            Busy::step(QStringLiteral("書込"), qint64(to), qint64(rows.size()));
         }
     }
     insertValues(db, t, rows, from);

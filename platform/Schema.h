@@ -44,7 +44,7 @@ QVariant fit(const Column &c, const QVariant &value);
 void insert(Db &db, const QString &table, const QVariantMap &values);
 // Inserts many rows in a few statements of many rows each (one round trip
 // a statement, not one a row): every column of the table, those a row does
-// not name Null, each value fitted to its column.
+// not name Null, each value fitted to its column. Steps Busy as it goes.
 void insertMany(Db &db, const QString &table, const std::vector<QVariantMap> &rows);
 // The same with each row's values in the order of the table's columns.
 void insertRows(Db &db, const QString &table, const std::vector<QVariantList> &rows);

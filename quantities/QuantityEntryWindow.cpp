@@ -2,6 +2,7 @@
 #include "core/SheetKeys.h"
 #include "core/AppState.h"
 #include "core/FormParts.h"
+#include "core/ProgressWindow.h"
 #include "platform/WaitCursor.h"
 #include "core/M_DB_Open.h"
 #include "core/SheetEditMenu.h"
@@ -18,12 +19,15 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 // The hidden last column: the stored row a sheet row was loaded from, or
 // "G" for a gap in the stored numbering. Locked, so that cut and paste pass
 // it by and it moves only with its row.
 const QString GapMark = QStringLiteral("G");
+// A save of fewer rows is over in a blink: no 処理中 window for it.
+constexpr size_t ProgressRows = 10000;
 }  // namespace
 
 QuantityEntryWindow::QuantityEntryWindow(Design design, QWidget *parent) : QDialog(parent), m_design(std::move(design)) {
@@ -169,7 +173,14 @@ bool QuantityEntryWindow::Save_Data() {
         MsgBox::show(wrong, MsgBox::Icon::Critical);
         return false;
     }
+    size_t count = 0;
+    for (const std::vector<EntryRow> &tab : rows)
+        count += tab.size();
     try {
+        // gone before a failure is shown
+        std::optional<ProgressWindow> progress;
+        if (count >= ProgressRows)
+            progress.emplace(this, QStringLiteral("保存中"));
         Entry_Save(dbData(), m_design.entry, m_lists, T_001->text(), m_loaded, rows);
     } catch (const QrtError &e) {
         MsgBox::error(e);

@@ -9,6 +9,7 @@
 #include "platform/Schema.h"
 #include "platform/Spread.h"
 #include "platform/Utf8.h"
+#include "platform/Variant.h"
 #include "quantities/F_RC部位階別データ.h"
 #include "quantities/F_部位別.h"
 #include "quantities/F_鉄骨部位階別データ.h"
@@ -30,6 +31,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
 #include <QCloseEvent>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
@@ -451,6 +454,62 @@ private slots:
             QCOMPARE(w.result(), int(QDialog::Accepted));
             QCOMPARE(G().Open_From, std::uint8_t(0));   // the family returns to the main list
         }
+    }
+
+    // A big save shows the 処理中 window and keeps handling the window
+    // system's events between its statements (a timer of the event loop
+    // fires with part of the rows written), modal: a close that the window
+    // manager asks of the entry window then neither closes it nor starts a
+    // second save.
+    void bigSaveAnswers() {
+        TestEnv env;
+        env.connect();
+        fixture();
+        const int rows = 12000;
+        std::vector<QVariantList> many;
+        const Schema::Table &t = Schema::table(u("RC階部位材料別"));
+        for (int i = 0; i < rows; ++i) {
+            QVariantMap v{{u("工事ＮＯ"), u("P1")}, {u("部材コード"), 2}, {u("NO"), 10 + i}, {u("階区分コード"), 3},
+                          {u("階コード"), 11}, {u("部位コード"), 6}, {u("数量"), i * 0.25}};
+            QVariantList row;
+            for (const Schema::Column &c : t.columns)
+                row << v.value(c.name, vNull());
+            many.push_back(row);
+        }
+        Schema::insertRows(data(), u("RC階部位材料別"), many);
+        openProject();
+        const QStringList before = dump("RC階部位材料別");
+        F_RC部位階別データ w;
+        activate(&w);
+        QWidget *progress = nullptr;
+        bool modal = false, closed = true, midway = false;
+        const int all = int(before.size()) - 1;   // P2's row stays apart
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (progress) {
+                const int n = data().scalar(u(R"(SELECT count(*) FROM "RC階部位材料別" WHERE "工事ＮＯ" = 'P1')")).toInt();
+                midway = midway || (n > 0 && n < all);
+            }
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == u("DlgMsg") && top->isVisible() && !progress) {
+                    progress = top;
+                    modal = QApplication::activeModalWidget() == top;
+                    closed = w.windowHandle()->close();   // as the window manager's close box asks
+                }
+        });
+        watch.start();
+        QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier);
+        watch.stop();
+        QVERIFY(progress);
+        QVERIFY(modal);
+        QVERIFY(midway);
+        QVERIFY(!closed);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(env.boxes.size(), 0);
+        QCOMPARE(dump("RC階部位材料別"), before);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(top->objectName() != u("DlgMsg") || !top->isVisible());
     }
 
     void numberCheck() {

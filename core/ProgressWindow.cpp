@@ -1,4 +1,4 @@
-#include "import/ImportProgress.h"
+#include "core/ProgressWindow.h"
 #include "core/DlgMsg.h"
 #include "platform/Busy.h"
 #include "platform/Repaint.h"
@@ -11,8 +11,8 @@
 #include <algorithm>
 
 namespace {
-// A window the window manager asks to close while the import runs stays:
-// the import holds the project database until it ends.
+// A window the window manager asks to close while the job runs stays: the
+// job holds the project database until it ends.
 class CloseGuard : public QObject {
 protected:
     bool eventFilter(QObject *o, QEvent *e) override {
@@ -25,11 +25,12 @@ protected:
 };
 }  // namespace
 
-ImportProgress::ImportProgress(QWidget *parent) : m_dlg(std::make_unique<DlgMsg>(parent)) {
+ProgressWindow::ProgressWindow(QWidget *parent, const QString &heading) : m_dlg(std::make_unique<DlgMsg>(parent)) {
     m_closeGuard = std::make_unique<CloseGuard>();
     qApp->installEventFilter(m_closeGuard.get());
     DlgMsg *d = m_dlg.get();
-    d->Label1->setText(QStringLiteral("取込中"));
+    d->setWindowModality(Qt::ApplicationModal);
+    d->Label1->setText(heading);
     d->PrBar1->setVisible(true);
     d->PrBar1->setRange(0, 0);
     Repaint::shown(d);
@@ -45,7 +46,7 @@ ImportProgress::ImportProgress(QWidget *parent) : m_dlg(std::make_unique<DlgMsg>
             d->PrBar1->setRange(0, 0);
             d->Label2->setText(QStringLiteral("%1  %2 行").arg(what, c.toString(done)));
         }
-    });
+    }, true);
 }
 
-ImportProgress::~ImportProgress() = default;
+ProgressWindow::~ProgressWindow() = default;
