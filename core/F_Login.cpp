@@ -164,14 +164,9 @@ void F_Login::okClicked() {
     try {
         if (Login_Steps(T_Server_Name->currentText(), items, user, T_Login_PWD->text()) != LoginOutcome::Ok)
             return;
-        closeConnections();
         m_connected = false;
         // the logged-in user is the one who just proved the password
-        m_main = new F_物件一覧(user);
-        m_main->setAttribute(Qt::WA_DeleteOnClose);
-        m_main->show();
-        if (G().DbMaster)
-            Load_KaiKouseiTable();
+        m_main = openMainWindow(user);
     } catch (const QrtError &e) {
         if (!showConnectError(e))
             MsgBox::show(QString::number(MsgBox::errorNumber(e.number())), MsgBox::Icon::Critical);
@@ -180,6 +175,16 @@ void F_Login::okClicked() {
     }
     T_Login_PWD->clear();
     accept();
+}
+
+F_物件一覧 *F_Login::openMainWindow(const QString &user) {
+    closeConnections();
+    auto *main = new F_物件一覧(user);
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->show();
+    if (G().DbMaster)
+        Load_KaiKouseiTable();
+    return main;
 }
 
 void F_Login::reject() { cancelClicked(); }

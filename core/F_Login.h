@@ -26,6 +26,9 @@ public:
     void askSaPassword();
 
     F_物件一覧 *mainWindow() const { return m_main; }
+    // What OK does once the password is proved: the connections of the
+    // login close, the main window opens on its own and shows the list.
+    static F_物件一覧 *openMainWindow(const QString &user);
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;

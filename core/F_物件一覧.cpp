@@ -305,24 +305,29 @@ void F_物件一覧::buildMenus() {
 
 void F_物件一覧::writeListRow(int row, const QStringList &cols) { Spread_A->setRowTexts(row, 2, cols); }
 
+namespace {
+// The list's cells: each project's 除外 box (ticked for the numbers in
+// `ticked`) beside its texts, then a blank row.
+std::vector<QString> listCells(ProjectList &list, const QSet<QString> &ticked) {
+    for (int p = 0, n = list.count(); p < n; ++p)
+        list.text(p, 1) = !ticked.isEmpty() && ticked.contains(list.text(p, 2)) ? QStringLiteral("1") : QStringLiteral("0");
+    list.texts.resize(list.texts.size() + ProjectList::Columns);
+    return std::move(list.texts);
+}
+}  // namespace
+
 void F_物件一覧::Data_Display() {
     AppState &g = G();
-    Spread_A->clearAll();
-    const ProjectList list = readProjectList(dbData());
-    g.Cur_KojiNO = QStringLiteral("0");
-    const bool redraw = Spread_A->redraw();
-    Spread_A->setRedraw(false);
-    if (int(list.rows.size()) >= Spread_A->maxRows())
-        Spread_A->setMaxRows(int(list.rows.size()) + 1);
-    int r = 1;
-    for (const QStringList &row : list.rows) {
-        Spread_A->setText(1, r, QStringLiteral("0"));
-        writeListRow(r++, row);
+    ProjectList list;
+    try {
+        list = readProjectList(dbData());
+    } catch (...) {
+        Spread_A->clearAll();   // a list that could not be read shows nothing
+        throw;
     }
     g.Cur_KojiNO = list.lastKojiNO;
     g.Cur_KojiMeisyo = list.lastKojiMeisyo;
-    Spread_A->setMaxRows(Spread_A->dataRowCount() + 1);
-    Spread_A->setRedraw(redraw);
+    Spread_A->setAllTexts(listCells(list, {}));
     if (!Chk_Kengen(QStringLiteral("0")))
         menu(QStringLiteral("mnu_KANRI"))->setEnabled(false);
     if (!Chk_Kengen(QStringLiteral("1")))
@@ -334,25 +339,15 @@ void F_物件一覧::allDisplay() {
     g.Search_Youto.clear();
     g.Search_Kozo.clear();
     try {
-        const ProjectList list = readProjectList(dbData());
+        ProjectList list = readProjectList(dbData());
         QSet<QString> ticked;
         for (int r = 1, n = projectRows(); r <= n; ++r)
             if (Spread_A->isChecked(1, r))
                 ticked.insert(Spread_A->text(2, r));
-        Spread_A->setRedraw(false);
         // the list's length follows the projects, as after every fill; a
         // 除外 tick stays with its project
-        Spread_A->setMaxRows(int(list.rows.size()) + 1);
-        int r = 1;
-        for (const QStringList &row : list.rows) {
-            Spread_A->setText(1, r, ticked.contains(row.value(0)) ? QStringLiteral("1") : QStringLiteral("0"));
-            writeListRow(r++, row);
-        }
-        Spread_A->setText(1, r, QString());
-        Spread_A->clearRange(2, r, 12, r);
-        Spread_A->setRedraw(true);
+        Spread_A->setAllTexts(listCells(list, ticked));
     } catch (const QrtError &e) {
-        Spread_A->setRedraw(true);
         MsgBox::error(e);
         return;
     }

@@ -7,9 +7,15 @@
 class Db;
 
 // The project list: one row per project of 工事概要 (データ区分 '0') in
-// construction-number order, columns 2 to 12 of the main list.
+// construction-number order, as the main list's rows: 12 texts a project,
+// one project after another, the first (除外) left empty for the window,
+// then 工事NO … 見積日付.
 struct ProjectList {
-    std::vector<QStringList> rows;   // 11 texts each: 工事NO … 見積日付
+    static constexpr int Columns = 12;
+    std::vector<QString> texts;
+    int count() const { return int(texts.size() / Columns); }
+    // `col` as the main list counts: 1 除外, 2 工事NO, 3 工事名称 …
+    QString &text(int project, int col) { return texts[size_t(project) * Columns + size_t(col - 1)]; }
     QString lastKojiNO = QStringLiteral("0");
     QString lastKojiMeisyo;
 };

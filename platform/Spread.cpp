@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
+#include <memory>
 #include <algorithm>
 #include <cmath>
 
@@ -166,6 +168,35 @@ void SpreadModel::resize(int newCols, int newRows) {
     cells = std::move(nc);
     lockState = std::move(nl);
     endResetModel();
+}
+
+void SpreadModel::replaceTexts(std::vector<QString> texts) {
+    const size_t nc = cols.size();
+    if (nc == 0)
+        return;
+    const int newRows = int(texts.size() / nc);
+    texts.resize(size_t(newRows) * nc);
+    // the rows come and go at the end, as resize() does, without first
+    // making empty cells that the new texts replace
+    const bool more = newRows > rows, fewer = newRows < rows;
+    if (more)
+        beginInsertRows({}, rows, newRows - 1);
+    else if (fewer)
+        beginRemoveRows({}, newRows, rows - 1);
+    cells.swap(texts);
+    lockState.resize(cells.size(), 0);
+    rows = newRows;
+    if (more)
+        endInsertRows();
+    else if (fewer)
+        endRemoveRows();
+    // freeing a long list's old texts takes longer than showing the new
+    // ones: they are let go on a worker thread (nothing else holds them
+    // but shared copies, whose counts are atomic)
+    if (texts.size() >= 10000) {
+        auto old = std::make_shared<std::vector<QString>>(std::move(texts));
+        QThreadPool::globalInstance()->start([old] { old->clear(); });
+    }
 }
 
 void SpreadModel::insertRowsAt(int r0, int count) {
@@ -395,6 +426,12 @@ void Spread::setRowTexts(int row, int fromCol, const QStringList &texts) {
         m_model->at(fromCol - 1 + i, row - 1) = texts.at(i);
     if (m_redraw && n > 0)
         emit m_model->dataChanged(m_model->index(row - 1, fromCol - 1), m_model->index(row - 1, fromCol - 2 + n));
+}
+
+void Spread::setAllTexts(std::vector<QString> texts) {
+    m_model->replaceTexts(std::move(texts));
+    if (m_redraw)
+        m_model->notifyAll();
 }
 
 void Spread::setColumnCaption(int col, const QString &caption) {

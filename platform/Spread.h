@@ -71,6 +71,11 @@ public:
     void setText(int col, int row, const QString &text);
     // Fast fill of a whole row from column `fromCol` on.
     void setRowTexts(int row, int fromCol, const QStringList &texts);
+    // Every text of the sheet at once: maxCols() texts a row, one row after
+    // another, and as many rows as they fill (rows come and go at the end:
+    // the active cell, the selection and the cells' types, locks and
+    // colours stay where they are). One change for the view, however long.
+    void setAllTexts(std::vector<QString> texts);
     bool isChecked(int col, int row) const { return text(col, row) == QLatin1String("1"); }
 
     void setColumnCaption(int col, const QString &caption);
@@ -237,6 +242,8 @@ public:
     bool locked(int c, int r) const;
     const Spread::CellType &typeOf(int c, int r) const;
     void resize(int newCols, int newRows);
+    // Every text at once, as many rows as they fill (see Spread::setAllTexts).
+    void replaceTexts(std::vector<QString> texts);
     void insertRowsAt(int r0, int count);   // 0-based
     void removeRowsAt(int r0, int count);
 };

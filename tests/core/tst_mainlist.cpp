@@ -8,6 +8,8 @@
 #include "core/M_DB_Open.h"
 #include "core/M_ユーザー.h"
 #include "core/M_排他処理.h"
+#include "core/M_物件一覧.h"
+#include "core/M_物件管理.h"
 #include "core/SignalQuit.h"
 #include "platform/Db.h"
 #include "platform/Modal.h"
@@ -27,6 +29,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <QtTest>
+#include <QAbstractItemModelTester>
 #include <QtTest/qtestspontaneevent.h>
 
 #include <csignal>
@@ -63,6 +66,17 @@ class TstMainList : public QObject {
         amount(QStringLiteral("A-001"), 4, QStringLiteral("1"), 777, QStringLiteral("1"));  // template row
         amount(QStringLiteral("B-002"), 1, QStringLiteral("1"), 0);
         amount(QStringLiteral("C-003"), 1, QStringLiteral("1"), 5000);
+    }
+    // A database of the fixture's projects with user A, who may do all.
+    static void fixtureFor(TestEnv &env) {
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        fixture();
+    }
+    static bool activate(QWidget &w) {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        return QTest::qWaitForWindowActive(&w);
     }
     static QStringList row(Spread *s, int r) {
         QStringList out;
@@ -107,9 +121,7 @@ class TstMainList : public QObject {
 private slots:
     void dataDisplay() {
         TestEnv env;
-        env.connect();
-        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
-        fixture();
+        fixtureFor(env);
         F_物件一覧 w(QStringLiteral("A"));
         Spread *s = w.Spread_A;
         QCOMPARE(s->maxRows(), 5);
@@ -218,9 +230,7 @@ private slots:
         takeLoginLock(QStringLiteral("A"));
         fixture();
         F_物件一覧 w(QStringLiteral("A"));
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(activate(w));
         Spread *s = w.Spread_A;
         for (int r : ticked)
             tick(s, r);
@@ -243,13 +253,9 @@ private slots:
     // 全件表示 after a search: each tick stays with its project.
     void allDisplayKeepsTicksWithProjects() {
         TestEnv env;
-        env.connect();
-        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
-        fixture();
+        fixtureFor(env);
         F_物件一覧 w(QStringLiteral("A"));
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(activate(w));
         Spread *s = w.Spread_A;
         w.showRows({{QStringLiteral("C-003")}, {QStringLiteral("D-004")}});   // what a search leaves
         tick(s, 1);
@@ -260,9 +266,7 @@ private slots:
 
     void allDisplayAndCheckClear() {
         TestEnv env;
-        env.connect();
-        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
-        fixture();
+        fixtureFor(env);
         F_物件一覧 w(QStringLiteral("A"));
         Spread *s = w.Spread_A;
         // a search left a subset: two rows, one tick
@@ -283,11 +287,87 @@ private slots:
             QCOMPARE(s->text(1, r), QStringLiteral("0"));
     }
 
+    // 全件表示 after projects went and came: the list follows them, the
+    // blank row stays last, a tick stays with its project, the active cell
+    // stays put, and the view's rows are the sheet's (its model checked by
+    // Qt's own tester throughout).
+    void refillFollowsTheProjects() {
+        TestEnv env;
+        fixtureFor(env);
+        F_物件一覧 w(QStringLiteral("A"));
+        QVERIFY(activate(w));
+        Spread *s = w.Spread_A;
+        QAbstractItemModelTester tester(s->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tick(s, 3);   // C-003
+        QTest::mouseClick(s->viewport(), Qt::LeftButton, {}, s->visualRect(s->model()->index(1, 2)).center());
+        QCOMPARE(s->activeRow(), 2);
+        auto all = [&] { QTest::mouseClick(w.button(QStringLiteral("Command11")), Qt::LeftButton); };
+        auto shown = [&] {
+            QCOMPARE(s->model()->rowCount(), s->maxRows());
+            QCOMPARE(s->verticalHeader()->count(), s->maxRows());
+            QCOMPARE(row(s, s->maxRows()), QStringList(12, QString()));
+        };
+
+        deleteProject(*G().DbData, QStringLiteral("A-001"));
+        deleteProject(*G().DbData, QStringLiteral("D-004"));
+        all();
+        QCOMPARE(s->maxRows(), 3);
+        QCOMPARE(column(s, 2), (QStringList{"B-002", "C-003"}));
+        QCOMPARE(column(s, 1), (QStringList{"0", "1"}));
+        QCOMPARE(row(s, 1).mid(8), (QStringList{"B1-5-P1", "100", "0", "2024/03/15"}));
+        QCOMPARE(s->activeRow(), 2);
+        QCOMPARE(s->activeCol(), 3);
+        shown();
+
+        {
+            Transaction tx(*G().DbData);
+            for (int i = 0; i < 700; ++i)
+                project(QStringLiteral("E%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("n"), 2.5, QStringLiteral("20200101"), 0, 3, 0);
+            tx.commit();
+        }
+        all();
+        QCOMPARE(s->maxRows(), 703);
+        QCOMPARE(row(s, 702), (QStringList{"0", "E0699", "n", "東京", "民間", "A", "事務所", "RC造", "B0-3-P0", "2.5", "", "2020/01/01"}));
+        QCOMPARE(column(s, 1).count(QStringLiteral("1")), 1);
+        QVERIFY(s->isChecked(1, 2));
+        shown();
+
+        // the fill on opening and 全件表示 show the same rows
+        F_物件一覧 again(QStringLiteral("A"));
+        for (int r = 1; r <= s->maxRows(); ++r)
+            if (r != 2)
+                QCOMPARE(row(again.Spread_A, r), row(s, r));
+    }
+
+    // Stored numbers as the list shows them: whole ones without a point,
+    // others to 15 significant digits.
+    void numberTexts_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole double") << QVariant(1000000.0) << "1000000";
+        QTest::newRow("whole integer") << QVariant(qlonglong(12)) << "12";
+        QTest::newRow("negative whole") << QVariant(-3.0) << "-3";
+        QTest::newRow("zero") << QVariant(0.0) << "0";
+        QTest::newRow("negative zero") << QVariant(-0.0) << "0";
+        QTest::newRow("15 digits") << QVariant(999999999999999.0) << "999999999999999";
+        QTest::newRow("16 digits") << QVariant(1000000000000000.0) << "1e+15";
+        QTest::newRow("big integer") << QVariant(qlonglong(1234567890123456789)) << "1.23456789012346e+18";
+        QTest::newRow("fraction") << QVariant(250.5) << "250.5";
+        QTest::newRow("ratio") << QVariant(3500000 / 250.5) << "13972.0558882236";
+        QTest::newRow("small") << QVariant(0.00001) << "1e-05";
+        QTest::newRow("number text") << QVariant(QStringLiteral("42")) << "42";
+        QTest::newRow("text") << QVariant(QStringLiteral(" abc ")) << "abc";
+        QTest::newRow("Null") << QVariant(QMetaType::fromType<double>()) << "";
+    }
+    void numberTexts() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(listNumberText(value), text);
+    }
+
     void blockSelectionLocksAndUnlocksChecks() {
         TestEnv env;
-        env.connect();
-        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
-        fixture();
+        fixtureFor(env);
         F_物件一覧 w(QStringLiteral("A"));
         Spread *s = w.Spread_A;
         QVERIFY(!s->isLocked(1, 2));
@@ -428,9 +508,7 @@ private slots:
         QVERIFY(takeLoginLock(QStringLiteral("A")));
         fixture();
         F_物件一覧 w(QStringLiteral("A"));
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(activate(w));
         auto locks = [] { return G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(); };
         int heldWhileShown = 0;
         bool unloaded = false;
