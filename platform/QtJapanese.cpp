@@ -11,6 +11,8 @@ bool installQtJapanese() {
         return false;
     if (app->findChild<QTranslator *>(QStringLiteral("QtJapanese"), Qt::FindDirectChildrenOnly))
         return true;
+    // and Qt's own names of things (a file's type in the file dialogs) too
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto *t = new QTranslator(app);
     t->setObjectName(QStringLiteral("QtJapanese"));
     // the program speaks Japanese whatever the desktop's language

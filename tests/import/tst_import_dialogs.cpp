@@ -4,6 +4,7 @@
 #include "core/M_排他処理.h"
 #include "import/ImportCommands.h"
 #include "platform/Db.h"
+#include "platform/FileDialogs.h"
 #include "platform/Modal.h"
 
 #include <QAction>
@@ -13,6 +14,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -153,6 +156,63 @@ private slots:
         // cancelled: the lock of the import is released, nothing more shown
         QTRY_COMPARE(G().DbData->scalar(u(R"(SELECT count(*) FROM "排他" WHERE "処理番号" = 0 AND "工事NO" = '0')")).toInt(), 0);
         w.close();
+    }
+
+    // The detail view reads in Japanese whatever the desktop's language.
+    void detailsJapanese() {
+        QTemporaryDir own;
+        QDir(own.path()).mkdir(u("sub"));
+        touch(own.filePath(u("a.R22")));
+        bool seen = false;
+        Modal::setHandler([&](QDialog &d) {
+            auto &fd = static_cast<QFileDialog &>(d);
+            fd.setDirectory(own.path());
+            auto *view = fd.findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            QTRY_COMPARE(listed(fd), (QStringList{u("a.R22"), u("sub")}));
+            const QModelIndex root = view->rootIndex();
+            const QRegularExpression date(u("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$"));
+            for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                const bool folder = view->model()->index(r, 0, root).data().toString() == u("sub");
+                const QString when = view->model()->index(r, 3, root).data().toString();
+                QVERIFY2(date.match(when).hasMatch(), qPrintable(when));
+                if (folder) {
+                    QCOMPARE(view->model()->index(r, 2, root).data().toString(), u("フォルダー"));
+                } else {
+                    QCOMPARE(view->model()->index(r, 1, root).data().toString(), u("1 バイト"));
+                    const QString type = view->model()->index(r, 2, root).data().toString();
+                    QVERIFY2(type.contains(u("テキスト")), qPrintable(type));
+                }
+            }
+            seen = true;
+            fd.reject();
+        });
+        QCOMPARE(chooseImportFile(nullptr, u("t"), u("Ver.2 ﾃﾞｰﾀ形式のﾌｧｲﾙ(*.R22)|*.R22"), QString()), QString());
+        QVERIFY(seen);
+    }
+
+    // The places beside the files show their names whole.
+    void placesWhole() {
+        QTemporaryDir own;
+        const QString longName = own.filePath(u("見積部共有フォルダ_2026年度_第二期"));
+        QVERIFY(QDir().mkpath(longName));
+        QFileDialog fd(nullptr, u("t"), own.path());
+        fd.setOption(QFileDialog::DontUseNativeDialog);
+        fd.setSidebarUrls({QUrl::fromLocalFile(own.path()), QUrl::fromLocalFile(longName)});
+        prepareFileDialog(fd);
+        fd.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fd));
+        auto *sidebar = fd.findChild<QListView *>(QStringLiteral("sidebar"));
+        QVERIFY(sidebar && sidebar->model());
+        QCOMPARE(sidebar->model()->rowCount(), 2);
+        for (int r = 0; r < sidebar->model()->rowCount(); ++r) {
+            const QModelIndex i = sidebar->model()->index(r, 0);
+            QVERIFY2(sidebar->viewport()->width() >= sidebar->sizeHintForIndex(i).width(),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(i.data().toString())
+                                    .arg(sidebar->viewport()->width()).arg(sidebar->sizeHintForIndex(i).width())));
+        }
+        // the files keep most of the dialog
+        QVERIFY(fd.findChild<QTreeView *>(QStringLiteral("treeView"))->width() >= fd.width() / 2);
     }
 
     // The extension is taken in either case; the chosen file comes back whole.
