@@ -2,6 +2,9 @@
 #include "platform/QrtError.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,6 +32,9 @@ QMessageBox::Icon qtIcon(Icon i) {
 // The window a box belongs to, and where the keyboard was in it. Between
 // two boxes of a chain no window may be active yet (the first box's window
 // is being activated again), so the last owner still counts while it shows.
+// The window menu and the minimise, maximise and close boxes beside a title.
+constexpr int TitleBarButtons = 120;
+
 class Owner {
 public:
     Owner() {
@@ -55,6 +61,19 @@ public:
 private:
     QPointer<QWidget> m_window, m_focus;
 };
+// A short message makes a narrow box, whose title the window manager then
+// cuts ("Q... V"): the box is kept wide enough for its title and the title
+// bar's buttons.
+void keepTitleWhole(QMessageBox &box) {
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int room = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + TitleBarButtons;
+    grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 }  // namespace
 
 long errorNumber(long number) {
@@ -105,6 +124,7 @@ int show(const QString &text, Icon icon, Buttons buttons, const QString &title, 
     }
     if (def)
         box.setDefaultButton(def);
+    keepTitleWhole(box);
     box.exec();
     QAbstractButton *c = box.clickedButton();
     if (c == yes) return Yes;

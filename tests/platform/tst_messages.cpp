@@ -157,6 +157,40 @@ private slots:
         QVERIFY2(text.startsWith(u("サーバー「%1」にデータベース「V30_無い工事」がありません。\n").arg(server)), qPrintable(text));
     }
 
+    // A box with a short message is still wide enough for its whole title
+    // beside the title bar's buttons.
+    void titleWhole_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("end message") << u("終了しました。") << QString();
+        QTest::newRow("long title") << u("OK?") << u("指定されたﾌｧｲﾙに存在するﾏｽﾀｰを上書きします");
+    }
+    void titleWhole() {
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        MsgBox::setResponder({});
+        QString shownTitle;
+        int width = 0, need = 0;
+        QTimer t;
+        connect(&t, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shownTitle = box->windowTitle();
+                QFont bold = box->font();
+                bold.setBold(true);
+                need = QFontMetrics(bold).horizontalAdvance(shownTitle) + 120;
+                width = box->width();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        t.start(20);
+        if (title.isEmpty())
+            MsgBox::show(text, MsgBox::Icon::Information);
+        else
+            MsgBox::show(text, MsgBox::Icon::Information, MsgBox::Buttons::Ok, title);
+        QVERIFY(!shownTitle.isEmpty());
+        QVERIFY2(width >= need, qPrintable(QStringLiteral("%1: %2 < %3").arg(shownTitle).arg(width).arg(need)));
+    }
+
     // After a chain of boxes, the window that opened them has the keyboard:
     // from a main window, and from a dialog that closes after its box.
     void focusAfterBoxes() {
