@@ -306,11 +306,13 @@ void F_物件一覧::buildMenus() {
 void F_物件一覧::writeListRow(int row, const QStringList &cols) { Spread_A->setRowTexts(row, 2, cols); }
 
 namespace {
-// The list's cells: each project's 除外 box (ticked for the numbers in
-// `ticked`) beside its texts, then a blank row.
+// The list's cells: each project's row, its 除外 box ticked for the
+// numbers in `ticked`, then a blank row.
 std::vector<QString> listCells(ProjectList &list, const QSet<QString> &ticked) {
-    for (int p = 0, n = list.count(); p < n; ++p)
-        list.text(p, 1) = !ticked.isEmpty() && ticked.contains(list.text(p, 2)) ? QStringLiteral("1") : QStringLiteral("0");
+    if (!ticked.isEmpty())
+        for (int p = 0, n = list.count(); p < n; ++p)
+            if (ticked.contains(list.text(p, 2)))
+                list.text(p, 1) = QStringLiteral("1");
     list.texts.resize(list.texts.size() + ProjectList::Columns);
     return std::move(list.texts);
 }

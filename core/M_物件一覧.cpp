@@ -69,7 +69,7 @@ ProjectList readProjectList(Db &db) {
     out.texts.reserve(size_t(totals.size() + 1) * ProjectList::Columns);
     while (r.next()) {
         const QString no = vText(r.value(0)).trimmed();
-        out.texts.emplace_back();   // 除外
+        out.texts.push_back(QStringLiteral("0"));   // 除外: not ticked
         out.texts.push_back(no);
         for (int i = 1; i <= 6; ++i)
             out.texts.push_back(vText(r.value(i)).trimmed());

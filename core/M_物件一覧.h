@@ -8,8 +8,7 @@ class Db;
 
 // The project list: one row per project of 工事概要 (データ区分 '0') in
 // construction-number order, as the main list's rows: 12 texts a project,
-// one project after another, the first (除外) left empty for the window,
-// then 工事NO … 見積日付.
+// one project after another: 除外 ("0", not ticked), 工事NO … 見積日付.
 struct ProjectList {
     static constexpr int Columns = 12;
     std::vector<QString> texts;
