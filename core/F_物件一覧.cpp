@@ -498,9 +498,10 @@ void F_物件一覧::closeEvent(QCloseEvent *e) {
         } catch (const QrtError &err) {
             MsgBox::error(err);
         }
-        // every other window goes with the main window
+        // every other window goes with the main window, hidden dialogs too:
+        // a record sheet left for a sibling still holds its project's lock
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w != this && w->isVisible())
+            if (w != this && (w->isVisible() || w->inherits("QDialog")))
                 w->close();
     }
     e->accept();

@@ -29,6 +29,11 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <QAbstractItemModelTester>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -455,14 +460,18 @@ private slots:
     // row is left, also when a record sheet was open under its project lock.
     void terminationSignalReleasesLocks_data() {
         QTest::addColumn<int>("signal");
-        QTest::addColumn<bool>("sheetOpen");
-        QTest::newRow("SIGTERM on the list") << int(SIGTERM) << false;
-        QTest::newRow("SIGHUP on the list") << int(SIGHUP) << false;
-        QTest::newRow("SIGTERM with the overview open") << int(SIGTERM) << true;
+        QTest::addColumn<QStringList>("buttons");   // pressed in turn, each in the window then on top
+        QTest::newRow("SIGTERM on the list") << int(SIGTERM) << QStringList();
+        QTest::newRow("SIGHUP on the list") << int(SIGHUP) << QStringList();
+        QTest::newRow("SIGTERM with the overview open") << int(SIGTERM) << QStringList{QStringLiteral("Command3")};
+        // the amount sheet left for the finishing sheet, whose own window is up
+        QTest::newRow("SIGTERM over a sheet that was left")
+            << int(SIGTERM)
+            << QStringList{QStringLiteral("Command10"), QStringLiteral("Command2"), QStringLiteral("Command3")};
     }
     void terminationSignalReleasesLocks() {
         QFETCH(int, signal);
-        QFETCH(bool, sheetOpen);
+        QFETCH(QStringList, buttons);
         TestEnv env;
         env.connect();
         env.addUser(QStringLiteral("A"), QStringLiteral("p"));
@@ -474,23 +483,37 @@ private slots:
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         auto locks = [] { return G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(); };
-        bool sheetWasUp = false;
-        if (sheetOpen) {
-            // the overview runs modally until the signal ends it
-            QTimer::singleShot(300, [&] {
-                sheetWasUp = locks() == 2 && QApplication::activeModalWidget();
+        if (!buttons.isEmpty()) {
+            // each window runs modally until the signal ends them all
+            QStringList opened;
+            std::function<void(int)> next = [&](int i) {
+                QWidget *top = QApplication::activeModalWidget();
+                if (i < buttons.size()) {
+                    auto *b = top ? top->findChild<QPushButton *>(buttons[i]) : nullptr;
+                    if (!b)
+                        return;   // nothing signalled: the safety below ends the test
+                    opened << top->objectName();
+                    QTimer::singleShot(300, [&, i] { next(i + 1); });
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+                opened << (top ? top->objectName() : QString());
                 ::kill(::getpid(), signal);
+            };
+            // a display that never ends, or one shown again without end, fails
+            // the test instead of hanging it
+            std::atomic<bool> over{false};
+            std::thread safety([&over] {
+                for (int i = 0; i < 300 && !over; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (!over)
+                    qFatal("the windows did not close after the signal");
             });
-            QTimer safety;   // the signal did nothing: end the display so the test fails
-            safety.setSingleShot(true);
-            connect(&safety, &QTimer::timeout, [] {
-                if (QWidget *m = QApplication::activeModalWidget())
-                    m->hide();
-            });
-            safety.start(10000);
-            QTest::mouseClick(w->button(QStringLiteral("Command3")), Qt::LeftButton);
-            safety.stop();
-            QVERIFY(sheetWasUp);
+            QTimer::singleShot(300, [&] { next(1); });
+            QTest::mouseClick(w->button(buttons[0]), Qt::LeftButton);
+            over = true;
+            safety.join();
+            QCOMPARE(opened.size(), buttons.size());
         } else {
             ::kill(::getpid(), signal);
         }
