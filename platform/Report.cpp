@@ -265,6 +265,12 @@ void Report::drawPage(QPainter &p, int number, double unitsPerTwip) const {
             Qt::Alignment a = c.align;
             if (!(a & Qt::AlignVertical_Mask))
                 a |= Qt::AlignTop;
+            // a text printed smaller stays on the line of its neighbours
+            if (a & Qt::AlignTop) {
+                const QFont own = reportQFont(c.font);
+                if (f.pixelSize() < own.pixelSize())
+                    r.translate(0, QFontMetricsF(own).ascent() - QFontMetricsF(f).ascent());
+            }
             p.drawText(r, int(a) | Qt::TextSingleLine, c.text);
             break;
         }

@@ -187,6 +187,36 @@ private slots:
             QCOMPARE(qRound(w.box.height() * 10), qRound(ref.box.height() * 10));
     }
 
+    // A text printed smaller stands on the same line as the texts beside it
+    // in the control's own font, not raised to the top of its field.
+    void shrunkTextKeepsItsLine() {
+        struct Row : Report {
+            Row() : Report(QStringLiteral("T")) {
+                setMargins(1000, 1000, 1000, 1000);
+                detail.height = 1000;
+                detail.field(QStringLiteral("Short"), {0, 300, 1134, 250}, Qt::AlignLeft, {ReportFont::Mincho, 9}).text =
+                    QStringLiteral("盛土");
+                detail.field(QStringLiteral("Long"), {2000, 300, 1134, 250}, Qt::AlignLeft, {ReportFont::Mincho, 9}).text =
+                    QStringLiteral("シルト混じり細砂と砂礫");
+            }
+            bool done = false;
+            bool detailFormat() override { return !std::exchange(done, true); }
+        } r;
+        r.run();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("line.pdf"));
+        r.writePdf(path, 1, 1);
+        const QList<PdfWord> words = pdfWords(path);
+        QCOMPARE(words.size(), 2);
+        const PdfWord &ref = words[0].box.left() < words[1].box.left() ? words[0] : words[1];
+        const PdfWord &w = &ref == &words[0] ? words[1] : words[0];
+        QVERIFY(w.box.height() < ref.box.height() * 0.8);
+        // the same face: on one line, the bottoms differ by the descents alone
+        QVERIFY2(qAbs(w.box.bottom() - ref.box.bottom()) < ref.box.height() * 0.15,
+                 qPrintable(QStringLiteral("bottom %1 against %2 (height %3)")
+                                .arg(w.box.bottom()).arg(ref.box.bottom()).arg(ref.box.height())));
+    }
+
     void pdfUnwritable() {
         Numbered r(1);
         r.run();
