@@ -44,6 +44,20 @@ class TstReport : public QObject {
 
     static QStringList numbers(const Report &r, int page) { return r.page(page).texts(QStringLiteral("No")); }
 
+    // A report run and its first page printed to PDF, read back word by word.
+    static QList<PdfWord> printed(Report &r) {
+        r.run();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("page.pdf"));
+        r.writePdf(path, 1, 1);
+        return pdfWords(path);
+    }
+    // Two words: the one higher (or further left) on the page, then the other.
+    static std::pair<PdfWord, PdfWord> inOrder(const QList<PdfWord> &w, bool fromTop) {
+        const bool first = fromTop ? w[0].box.top() < w[1].box.top() : w[0].box.left() < w[1].box.left();
+        return first ? std::pair{w[0], w[1]} : std::pair{w[1], w[0]};
+    }
+
 private slots:
     void pagination_data() {
         QTest::addColumn<int>("details");
@@ -168,14 +182,9 @@ private slots:
             bool done = false;
             bool detailFormat() override { return !std::exchange(done, true); }
         } r(text, Qt::Alignment(align));
-        r.run();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("fit.pdf"));
-        r.writePdf(path, 1, 1);
-        const QList<PdfWord> words = pdfWords(path);
+        const QList<PdfWord> words = printed(r);
         QCOMPARE(words.size(), 2);
-        const PdfWord &ref = words[0].box.top() < words[1].box.top() ? words[0] : words[1];
-        const PdfWord &w = &ref == &words[0] ? words[1] : words[0];
+        const auto [ref, w] = inOrder(words, true);
         QCOMPARE(w.text, text.normalized(QString::NormalizationForm_KC));
         // twips to points: 20 to the point, from the paper's edge
         const double left = (1000 + 2000) / 20.0, right = (1000 + 3134) / 20.0;
@@ -202,14 +211,9 @@ private slots:
             bool done = false;
             bool detailFormat() override { return !std::exchange(done, true); }
         } r;
-        r.run();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("line.pdf"));
-        r.writePdf(path, 1, 1);
-        const QList<PdfWord> words = pdfWords(path);
+        const QList<PdfWord> words = printed(r);
         QCOMPARE(words.size(), 2);
-        const PdfWord &ref = words[0].box.left() < words[1].box.left() ? words[0] : words[1];
-        const PdfWord &w = &ref == &words[0] ? words[1] : words[0];
+        const auto [ref, w] = inOrder(words, false);
         QVERIFY(w.box.height() < ref.box.height() * 0.8);
         // the same face: on one line, the bottoms differ by the descents alone
         QVERIFY2(qAbs(w.box.bottom() - ref.box.bottom()) < ref.box.height() * 0.15,
