@@ -405,6 +405,19 @@ bool Db::tableExists(const QString &table) { return scalar(dialect().tableExists
 
 bool Db::indexExists(const QString &index) { return scalar(dialect().indexExistsSql(), {index}).toInt() > 0; }
 
+namespace {
+QSet<QString> names(Db::Rows r) {
+    QSet<QString> out;
+    while (r.next())
+        out.insert(r.value(0).toString());
+    return out;
+}
+}  // namespace
+
+QSet<QString> Db::tableNames() { return names(query(dialect().tableNamesSql())); }
+
+QSet<QString> Db::indexNames() { return names(query(dialect().indexNamesSql())); }
+
 void Db::begin() {
     // nothing has happened yet when BEGIN finds the connection gone
     exec(QStringLiteral("BEGIN"), {}, Retry::AfterReconnect);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QSet>
 #include <memory>
 
 // One connection to one of the two databases. Server "(local)" or empty is
@@ -83,6 +84,10 @@ public:
 
     bool tableExists(const QString &table);
     bool indexExists(const QString &index);
+    // Every table (index) name at once: one statement where checking each
+    // name would take one a name (a round trip each on a server).
+    QSet<QString> tableNames();
+    QSet<QString> indexNames();
 
     // Transactions. exclusive() serialises writers: SQLite BEGIN IMMEDIATE,
     // PostgreSQL an exclusive lock on the named table.

@@ -106,6 +106,8 @@ public:
     QString indexExistsSql() const override {
         return QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?");
     }
+    QString tableNamesSql() const override { return QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"); }
+    QString indexNamesSql() const override { return QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'"); }
     QString primaryKeySql() const override {
         return QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk");
     }
@@ -147,6 +149,12 @@ public:
     }
     QString indexExistsSql() const override {
         return QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname=current_schema() AND indexname=?");
+    }
+    QString tableNamesSql() const override {
+        return QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema=current_schema()");
+    }
+    QString indexNamesSql() const override {
+        return QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname=current_schema()");
     }
     QString primaryKeySql() const override {
         return QStringLiteral("SELECT a.attname FROM pg_index i "

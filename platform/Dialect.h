@@ -28,6 +28,9 @@ public:
     // One bound parameter (the name); a count.
     virtual QString tableExistsSql() const = 0;
     virtual QString indexExistsSql() const = 0;
+    // No parameters; the names of every table (index) of the database.
+    virtual QString tableNamesSql() const = 0;
+    virtual QString indexNamesSql() const = 0;
     // One bound parameter (the table); the key's columns in key order.
     virtual QString primaryKeySql() const = 0;
     // Changing a table's key: the name of its key constraint (one bound

@@ -45,16 +45,27 @@ QString trimmedNo(const QString &no) {
 QString trimmedNoExpr(const QString &column) { return QStringLiteral("TRIM(%1)").arg(Db::quoted(column)); }
 
 
-void createKojiNoIndexes(Db &db, const Table &t) {
+// The trimmed-number index of `t`, where its table is there without it.
+void createKojiNoIndexes(Db &db, const Table &t, const QSet<QString> &tablesThere, const QSet<QString> &indexesThere) {
     const QString column = kojiNoColumn(t.name);
     if (column.isEmpty())
         return;
     const QString index = QStringLiteral("IX_") + t.name + QStringLiteral("_TRIM");
+    if (!tablesThere.contains(t.name) || indexesThere.contains(index))
+        return;
     try {
-        if (db.tableExists(t.name) && !db.indexExists(index))
-            db.exec(db.dialect().expressionIndexSql(index, t.name, trimmedNoExpr(column)));
+        db.exec(db.dialect().expressionIndexSql(index, t.name, trimmedNoExpr(column)));
     } catch (const QrtError &) {
         // only speed depends on the index; the next upkeep tries again
+    }
+}
+
+// One table's, the table being there.
+void createKojiNoIndexes(Db &db, const Table &t) {
+    try {
+        createKojiNoIndexes(db, t, {t.name}, db.indexNames());
+    } catch (const QrtError &) {
+        // as above
     }
 }
 }  // namespace
@@ -88,9 +99,16 @@ Condition anyKojiNo(const Dialect &dialect, const QString &tableName, const QStr
 }
 
 void ensureKojiNoIndexes(Db &db) {
+    QSet<QString> tablesThere, indexesThere;
+    try {
+        tablesThere = db.tableNames();
+        indexesThere = db.indexNames();
+    } catch (const QrtError &) {
+        return;   // only speed depends on the indexes; the next upkeep tries again
+    }
     for (const Table &t : tables())
         if (t.database == Database::Data)
-            createKojiNoIndexes(db, t);
+            createKojiNoIndexes(db, t, tablesThere, indexesThere);
 }
 
 QString ddlType(const Column &c, const Dialect &dialect) {
@@ -240,8 +258,9 @@ void insertMany(Db &db, const QString &tableName, const std::vector<QVariantMap>
 }
 
 void createMissing(Db &db, Database which) {
+    const QSet<QString> there = db.tableNames();
     for (const Table &t : tables()) {
-        if (t.database != which || db.tableExists(t.name))
+        if (t.database != which || there.contains(t.name))
             continue;
         db.exec(createSql(t, db.dialect(), t.name));
     }

@@ -80,6 +80,27 @@ private slots:
         QCOMPARE(Schema::actualPrimaryKey(d, QStringLiteral("見積金額")), Schema::table(QStringLiteral("見積金額")).primaryKey);
     }
 
+    // Opening databases that have everything checks their tables and
+    // indexes in a few statements, however many tables there are (a round
+    // trip each on a server); an index found missing is made again.
+    void reopenChecksTheSchemaAtOnce_data() { engines(); }
+    void reopenChecksTheSchemaAtOnce() {
+        QFETCH(bool, pg);
+        TestEnv env;
+        env.connect(pg);
+        const QString server = pg ? TestEnv::pgServer() : QStringLiteral("(local)");
+        const QString index = QStringLiteral("IX_見積金額_TRIM");
+        QVERIFY(G().DbData->indexExists(index));
+        G().DbData->exec(QStringLiteral("DROP INDEX %1").arg(Db::quoted(index)));
+        const quint64 before = dbStatementsRun();
+        openConnections(server);
+        const quint64 run = dbStatementsRun() - before;
+        QVERIFY2(run < 30, qPrintable(QString::number(run)));
+        for (const Schema::Table &t : Schema::tables())
+            if (t.database == Schema::Database::Data && !Schema::kojiNoColumn(t.name).isEmpty())
+                QVERIFY2(G().DbData->indexExists(QStringLiteral("IX_%1_TRIM").arg(t.name)), qPrintable(t.name));
+    }
+
     void fitsTextsAndBindsValues_data() { engines(); }
     void fitsTextsAndBindsValues() {
         QFETCH(bool, pg);
