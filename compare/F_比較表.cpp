@@ -180,12 +180,21 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
                 }
             }
             m_bLeft = value;
-            m_a->horizontalScrollBar()->setValue(value / 2);
+            // at the right end both sheets end flush with their edge
+            QScrollBar *a = m_a->horizontalScrollBar();
+            a->setValue(value == bar->maximum() ? a->maximum() : value / 2);
         });
+        // The header sheet keeps room for a scroll bar as the amount sheet
+        // (with its frozen rows) always does: with views of one width, at the
+        // right end too each header stands over its own pair.
+        m_a->setVerticalScrollBarPolicy(m_b->verticalScrollBarPolicy());
         // moving along the header sheet takes the amount pairs with it
         connect(m_a->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-            if (m_b->horizontalScrollBar()->value() / 2 != value)
-                m_b->horizontalScrollBar()->setValue(2 * value);
+            QScrollBar *b = m_b->horizontalScrollBar();
+            if (value == m_a->horizontalScrollBar()->maximum())
+                b->setValue(b->maximum());
+            else if (b->value() / 2 != value)
+                b->setValue(2 * value);
         });
     }
     // Enter walks down the projects, Shift+Enter up to the first one

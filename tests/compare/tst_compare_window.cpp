@@ -302,6 +302,19 @@ private slots:
         // to the last project: its pair comes into view
         QTest::keyClick(a, Qt::Key_End);
         QVERIFY(inView(b, 2, 2 * a->activeCol() - 3) && inView(b, 2, 2 * a->activeCol() - 2));
+        // at the right end, from either sheet, each header over its own pair
+        auto overTheirPairs = [&] {
+            QStringList off;
+            for (int c = 1; c < a->maxCols(); ++c)
+                if (inView(a, 0, c) && columnX(w, a, c) != columnX(w, b, 2 * c - 1))
+                    off << QStringLiteral("%1: %2 against %3").arg(c).arg(columnX(w, a, c)).arg(columnX(w, b, 2 * c - 1));
+            return off.join(u("; "));
+        };
+        QCOMPARE(overTheirPairs(), QString());
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_End);
+        QCOMPARE(b->horizontalScrollBar()->value(), b->horizontalScrollBar()->maximum());
+        QCOMPARE(overTheirPairs(), QString());
         w->close();
     }
 
