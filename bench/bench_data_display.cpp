@@ -110,16 +110,18 @@ void run(const QString &server, int projects) {
     G().LoginUser = u("bench");
 
     // OK once the password is proved: a fresh connection, the main window
-    // built, the list filled and drawn
+    // built, the list filled and drawn; one main window at a time, as the
+    // program has (the first in the process is a real login's)
     std::vector<double> login;
-    for (int i = 0; i < 3; ++i)
-        login.push_back(timeMs([] {
-            F_Login::openMainWindow(u("bench"));
+    for (int i = 0; i < 3; ++i) {
+        F_物件一覧 *main = nullptr;
+        login.push_back(timeMs([&] {
+            main = F_Login::openMainWindow(u("bench"));
             QApplication::processEvents();
         }));
-    for (QWidget *w : QApplication::topLevelWidgets())
-        w->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     F_物件一覧 w(u("bench"));
     w.show();
