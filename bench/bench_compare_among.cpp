@@ -3,7 +3,8 @@
 // reads of those 50 projects' rows: their overviews, their RC aggregates and
 // their amounts. On the embedded default (generated once into a cache
 // folder) and, when QRTYV_TEST_PG names a server (password in
-// QRTYV_TEST_PG_PASSWORD), on that server too, generated there once.
+// QRTYV_TEST_PG_PASSWORD), on that server too, generated there once under
+// numbers of their own (G1000000 on), clear of the register benchmark's.
 // Medians of several runs in one process; one BENCH line each.
 #include "CompareFills.h"
 #include "Generator.h"
@@ -56,11 +57,12 @@ void bareQueries(Db &data, Db &master, const QStringList &nos) {
 }
 
 
-// Every 1,000th project, as a search spreads over the register.
-QStringList picked(int count, int step) {
+// Every 1,000th project, as a search spreads over the register; the
+// numbers generated start at `first`.
+QStringList picked(int count, int step, int first) {
     QStringList out;
     for (int i = 0; i < count; ++i)
-        out << QStringLiteral("G%1").arg(i * step, 7, 10, QLatin1Char('0'));
+        out << QStringLiteral("G%1").arg(first + i * step, 7, 10, QLatin1Char('0'));
     return out;
 }
 
@@ -70,14 +72,16 @@ void run(const QString &server, const char *name) {
     openConnections(server);
     Db &data = *G().DbData, &master = *G().DbMaster;
     // generated once: the last generated project tells (a test server may
-    // hold a few projects of its own beside them)
-    const QString lastNo = QStringLiteral("G%1").arg(Projects - 1, 7, 10, QLatin1Char('0'));
+    // hold a few projects of its own beside them, and the register
+    // benchmark's from G0000000)
+    const int first = Db::isLocalServer(server) ? 0 : 1000000;
+    const QString lastNo = QStringLiteral("G%1").arg(first + Projects - 1, 7, 10, QLatin1Char('0'));
     if (data.scalar(u(R"(SELECT COUNT(*) FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {lastNo}).toInt() == 0) {
         std::printf("generating %d projects on %s ...\n", Projects, qPrintable(server));
         std::fflush(stdout);
         QElapsedTimer t;
         t.start();
-        generateProjects(data, Projects, 1, RcRows, 0, Tables::Compared);
+        generateProjects(data, Projects, 1, RcRows, first, Tables::Compared);
         if (master.scalar(u(R"(SELECT COUNT(*) FROM "工事金額名称ﾏｽﾀ")")).toInt() == 0)
             generateAmountItems(master);
         // the statistics a server gathers by itself soon after a bulk load
@@ -88,14 +92,14 @@ void run(const QString &server, const char *name) {
                 qPrintable(data.scalar(u(R"(SELECT COUNT(*) FROM "工事概要")")).toString()),
                 qPrintable(data.scalar(u(R"(SELECT COUNT(*) FROM "RC階部位材料別")")).toString()),
                 qPrintable(data.scalar(u(R"(SELECT COUNT(*) FROM "見積金額")")).toString()));
-    const QStringList nos = picked(Compared, Projects / Compared);
+    const QStringList nos = picked(Compared, Projects / Compared, first);
 
     // the statements of a fill do not grow with the projects compared
     for (int kind = 1; kind <= 3; ++kind) {
         quint64 counts[2];
         for (int i = 0; i < 2; ++i) {
             const quint64 before = dbStatementsRun();
-            Comparison c = Hikaku_Display(data, master, kind, picked(i == 0 ? 5 : Compared, Projects / Compared), QString());
+            Comparison c = Hikaku_Display(data, master, kind, picked(i == 0 ? 5 : Compared, Projects / Compared, first), QString());
             Hikaku_Heikin(c);
             counts[i] = dbStatementsRun() - before;
         }
