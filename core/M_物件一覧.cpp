@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QStringBuilder>
 #include <cmath>
+#include <future>
+#include <iterator>
 
 QString listNumberText(const QVariant &v) {
     if (!v.isValid() || v.isNull())
@@ -32,19 +34,35 @@ QString dateText(const QVariant &v) {
     return d.mid(0, 4) % QLatin1Char('/') % d.mid(4, 2) % QLatin1Char('/') % d.mid(6, 2);
 }
 
-QHash<QString, double> amountTotals(Db &db) {
-    QHash<QString, double> totals;
+namespace {
+// Top-level amount totals as read: construction number and total, a pair a
+// group.
+std::vector<QVariant> readTotals(Db &db) {
+    std::vector<QVariant> pairs;
     Db::Rows r = db.query(QStringLiteral(
         R"(SELECT "工事ＮＯ", SUM("見積金額") FROM "見積金額" WHERE "データ区分" = '0' AND "ＮＯ２" = '1' )"
         R"(GROUP BY "工事ＮＯ", "データ区分")"));
     while (r.next()) {
+        pairs.push_back(r.value(0));
+        pairs.push_back(r.value(1));
+    }
+    return pairs;
+}
+
+QHash<QString, double> totalsByNumber(const std::vector<QVariant> &pairs) {
+    QHash<QString, double> totals;
+    totals.reserve(qsizetype(pairs.size() / 2));
+    for (size_t at = 0; at < pairs.size(); at += 2) {
         const qsizetype before = totals.size();
-        double &total = totals[vText(r.value(0)).trimmed()];
+        double &total = totals[vText(pairs[at]).trimmed()];
         if (totals.size() != before)
-            total = r.value(1).toDouble();
+            total = pairs[at + 1].toDouble();
     }
     return totals;
 }
+}  // namespace
+
+QHash<QString, double> amountTotals(Db &db) { return totalsByNumber(readTotals(db)); }
 
 namespace {
 // A floor count as a key part: 0 for Null, 1 + the count for a whole count
@@ -58,36 +76,34 @@ qint64 floorKey(const QVariant &v) {
 }
 }  // namespace
 
-ProjectList readProjectList(Db &db) {
-    ProjectList out;
-    const QHash<QString, double> totals = amountTotals(db);
-    Db::Rows r = db.query(QStringLiteral(
-        R"(SELECT "工事ＮＯ", "工事名称", "建設地", "発注", "区分", "用途名称", "構造名称", "階数Ｕ", "階数Ｏ", "階数ＰＨ", )"
-        R"("法廷延床面積", "見積日付" FROM "工事概要" WHERE "データ区分" = '0' ORDER BY "工事ＮＯ")"));
+namespace {
+// The list's texts of one block of rows read as they came (12 values a row),
+// formatted off the window's thread while the next block is read.
+std::vector<QString> formatRows(std::vector<QVariant> values, std::shared_future<QHash<QString, double>> totalsBy) {
+    const QHash<QString, double> &totals = totalsBy.get();
+    std::vector<QString> texts;
+    texts.reserve(values.size());
+    // a list holds few distinct floor counts: each is written once
     QHash<quint64, QString> floors;
-    // most projects have amounts: their count is a good guess at the list's
-    out.texts.reserve(size_t(totals.size() + 1) * ProjectList::Columns);
-    while (r.next()) {
-        const QString no = vText(r.value(0)).trimmed();
-        out.texts.push_back(QStringLiteral("0"));   // 除外: not ticked
-        out.texts.push_back(no);
+    for (size_t at = 0; at < values.size(); at += ProjectList::Columns) {
+        const QVariant *v = values.data() + at;
+        const QString no = vText(v[0]).trimmed();
+        texts.push_back(QStringLiteral("0"));   // 除外: not ticked
+        texts.push_back(no);
         for (int i = 1; i <= 6; ++i)
-            out.texts.push_back(vText(r.value(i)).trimmed());
-        {
-            // a list holds few distinct floor counts: each is written once
-            const QVariant u = r.value(7), o = r.value(8), ph = r.value(9);
-            const qint64 ku = floorKey(u), ko = floorKey(o), kph = floorKey(ph);
-            if (ku < 0 || ko < 0 || kph < 0) {
-                out.texts.push_back(floorText(u, o, ph));
-            } else {
-                QString &f = floors[quint64(ku) << 42 | quint64(ko) << 21 | quint64(kph)];
-                if (f.isNull())
-                    f = floorText(u, o, ph);
-                out.texts.push_back(f);
-            }
+            texts.push_back(vText(v[i]).trimmed());
+        const QVariant &u = v[7], &o = v[8], &ph = v[9];
+        const qint64 ku = floorKey(u), ko = floorKey(o), kph = floorKey(ph);
+        if (ku < 0 || ko < 0 || kph < 0) {
+            texts.push_back(floorText(u, o, ph));
+        } else {
+            QString &f = floors[quint64(ku) << 42 | quint64(ko) << 21 | quint64(kph)];
+            if (f.isNull())
+                f = floorText(u, o, ph);
+            texts.push_back(f);
         }
-        const QVariant areaV = r.value(10);
-        out.texts.push_back(listNumberText(areaV));
+        const QVariant &areaV = v[10];
+        texts.push_back(listNumberText(areaV));
         QString perM2;
         const double area = areaV.toDouble();
         if (!totals.isEmpty() && !isVNull(areaV) && areaV.isValid() && area != 0.0) {
@@ -95,8 +111,45 @@ ProjectList readProjectList(Db &db) {
             if (it != totals.constEnd())
                 perM2 = listNumberText(*it / area);
         }
-        out.texts.push_back(std::move(perM2));
-        out.texts.push_back(dateText(r.value(11)));
+        texts.push_back(std::move(perM2));
+        texts.push_back(dateText(v[11]));
+    }
+    return texts;
+}
+}  // namespace
+
+ProjectList readProjectList(Db &db) {
+    ProjectList out;
+    // the totals are keyed while the connection reads the projects
+    std::shared_future<QHash<QString, double>> totals =
+        std::async(std::launch::async, totalsByNumber, readTotals(db));
+    Db::Rows r = db.query(QStringLiteral(
+        R"(SELECT "工事ＮＯ", "工事名称", "建設地", "発注", "区分", "用途名称", "構造名称", "階数Ｕ", "階数Ｏ", "階数ＰＨ", )"
+        R"("法廷延床面積", "見積日付" FROM "工事概要" WHERE "データ区分" = '0' ORDER BY "工事ＮＯ")"));
+    // Turning values into texts costs a fifth of reading them: blocks are
+    // formatted on other threads while the connection reads on.
+    constexpr size_t BlockRows = 1024;
+    std::vector<std::future<std::vector<QString>>> blocks;
+    std::vector<QVariant> values;
+    const auto handOver = [&] {
+        blocks.push_back(std::async(std::launch::async, formatRows, std::move(values), totals));
+        values = {};
+        values.reserve(BlockRows * ProjectList::Columns);
+    };
+    values.reserve(BlockRows * ProjectList::Columns);
+    while (r.next()) {
+        for (int i = 0; i < ProjectList::Columns; ++i)
+            values.push_back(r.value(i));
+        if (values.size() == BlockRows * ProjectList::Columns)
+            handOver();
+    }
+    if (!values.empty())
+        handOver();
+    // most projects have amounts: their count is a good guess at the list's
+    out.texts.reserve(size_t(totals.get().size() + 1) * ProjectList::Columns);
+    for (auto &b : blocks) {
+        std::vector<QString> texts = b.get();
+        std::move(texts.begin(), texts.end(), std::back_inserter(out.texts));
     }
     if (const int n = out.count()) {
         out.lastKojiNO = out.text(n - 1, 2);

@@ -326,13 +326,22 @@ private slots:
 
         {
             Transaction tx(*G().DbData);
-            for (int i = 0; i < 700; ++i)
+            // long enough to be read in several blocks
+            for (int i = 0; i < 2500; ++i)
                 project(QStringLiteral("E%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("n"), 2.5, QStringLiteral("20200101"), 0, 3, 0);
+            amount(QStringLiteral("E2000"), 1, QStringLiteral("1"), 5000);
             tx.commit();
         }
         all();
-        QCOMPARE(s->maxRows(), 703);
-        QCOMPARE(row(s, 702), (QStringList{"0", "E0699", "n", "東京", "民間", "A", "事務所", "RC造", "B0-3-P0", "2.5", "", "2020/01/01"}));
+        QCOMPARE(s->maxRows(), 2503);
+        QCOMPARE(row(s, 2502), (QStringList{"0", "E2499", "n", "東京", "民間", "A", "事務所", "RC造", "B0-3-P0", "2.5", "", "2020/01/01"}));
+        QCOMPARE(column(s, 2).mid(2), [] {
+            QStringList nos;
+            for (int i = 0; i < 2500; ++i)
+                nos << QStringLiteral("E%1").arg(i, 4, 10, QLatin1Char('0'));
+            return nos;
+        }());
+        QCOMPARE(row(s, 2003).mid(1, 1) + row(s, 2003).mid(10, 1), (QStringList{"E2000", "2000"}));
         QCOMPARE(column(s, 1).count(QStringLiteral("1")), 1);
         QVERIFY(s->isChecked(1, 2));
         shown();
