@@ -390,7 +390,7 @@ int Db::Rows::fieldCount() const { return m_q.record().count(); }
 
 QString Db::Rows::fieldName(int index) const { return m_q.record().fieldName(index); }
 
-Db::Rows Db::query(const QString &sql, const QVariantList &params) { return Rows(run(sql, params, true, true)); }
+Db::Rows Db::query(const QString &sql, const QVariantList &params) { return Rows(run(sql, params, !params.isEmpty(), true)); }
 
 QVariant Db::scalar(const QString &sql, const QVariantList &params) {
     Rows r = query(sql, params);
