@@ -74,9 +74,7 @@ qint64 floorKey(const QVariant &v) {
     const qlonglong n = v.typeId() == QMetaType::QString ? -1 : v.toLongLong(&ok);
     return ok && n >= 0 && n < (1 << 20) && v.toDouble() == double(n) ? n + 1 : -1;
 }
-}  // namespace
 
-namespace {
 // The list's texts of one block of rows read as they came (12 values a row),
 // formatted off the window's thread while the next block is read.
 std::vector<QString> formatRows(std::vector<QVariant> values, std::shared_future<QHash<QString, double>> totalsBy) {
