@@ -141,7 +141,7 @@ int main(int argc, char **argv) {
     g.Open_State = OpenState::Existing;
     g.Open_From = OpenFrom::MainList;
 
-    const int runs = 5;
+    const int runs = 9;
     std::vector<double> open, save, bopen, bsave;
     for (int i = 0; i < runs; ++i) {
         std::vector<QVariantList> rows;

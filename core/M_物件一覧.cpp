@@ -1,4 +1,5 @@
 #include "core/M_物件一覧.h"
+#include "platform/BlockWork.h"
 #include "platform/Db.h"
 #include "platform/Variant.h"
 
@@ -6,7 +7,6 @@
 #include <QStringBuilder>
 #include <cmath>
 #include <future>
-#include <iterator>
 
 QString listNumberText(const QVariant &v) {
     if (!v.isValid() || v.isNull())
@@ -127,28 +127,13 @@ ProjectList readProjectList(Db &db) {
     // Turning values into texts costs a fifth of reading them: blocks are
     // formatted on other threads while the connection reads on.
     constexpr size_t BlockRows = 1024;
-    std::vector<std::future<std::vector<QString>>> blocks;
-    std::vector<QVariant> values;
-    const auto handOver = [&] {
-        blocks.push_back(std::async(std::launch::async, formatRows, std::move(values), totals));
-        values = {};
-        values.reserve(BlockRows * ProjectList::Columns);
-    };
-    values.reserve(BlockRows * ProjectList::Columns);
-    while (r.next()) {
+    BlockWork<QVariant, QString> texts(BlockRows * ProjectList::Columns,
+                                       [totals](std::vector<QVariant> values) { return formatRows(std::move(values), totals); });
+    while (r.next())
         for (int i = 0; i < ProjectList::Columns; ++i)
-            values.push_back(r.value(i));
-        if (values.size() == BlockRows * ProjectList::Columns)
-            handOver();
-    }
-    if (!values.empty())
-        handOver();
+            texts.push(r.value(i));
     // most projects have amounts: their count is a good guess at the list's
-    out.texts.reserve(size_t(totals.get().size() + 1) * ProjectList::Columns);
-    for (auto &b : blocks) {
-        std::vector<QString> texts = b.get();
-        std::move(texts.begin(), texts.end(), std::back_inserter(out.texts));
-    }
+    out.texts = texts.take(size_t(totals.get().size() + 1) * ProjectList::Columns);
     if (const int n = out.count()) {
         out.lastKojiNO = out.text(n - 1, 2);
         out.lastKojiMeisyo = out.text(n - 1, 3);

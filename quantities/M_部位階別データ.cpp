@@ -1,4 +1,5 @@
 #include "quantities/M_部位階別データ.h"
+#include "platform/BlockWork.h"
 #include "platform/Db.h"
 #include "platform/NumberText.h"
 #include "platform/Schema.h"
@@ -7,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 const QString KojiNo = QStringLiteral("工事ＮＯ");
@@ -62,6 +64,13 @@ QString cellText(const EntryColumn &c, const QVariant &v, const Names &names) {
     }
     return QString();
 }
+
+// A stored row, the sheet that shows it and its texts there.
+struct Loaded {
+    QVariantList row;
+    std::optional<size_t> tab;   // none: no sheet shows it
+    QStringList texts;
+};
 
 bool anyText(const QStringList &texts) {
     return std::any_of(texts.begin(), texts.end(), [](const QString &t) { return !t.isEmpty(); });
@@ -162,14 +171,6 @@ EntryData Entry_Load(Db &data, const EntryDef &def, const EntryLists &lists, con
     for (int i = 0; i < r.fieldCount(); ++i)
         d.fields << r.fieldName(i);
     const int n = int(d.fields.size());
-    while (r.next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << r.value(i);
-        d.stored.push_back(std::move(row));
-    }
-    d.storedTexts.resize(d.stored.size());
     d.tabs.resize(def.tabs.size());
     const Names names(lists);
     const int materialAt = int(d.fields.indexOf(Material)), noAt = int(d.fields.indexOf(No));
@@ -178,24 +179,54 @@ EntryData Entry_Load(Db &data, const EntryDef &def, const EntryLists &lists, con
     for (size_t t = 0; t < def.tabs.size(); ++t)
         for (const EntryColumn &c : def.tabs[t].columns)
             fieldOf[t].push_back(c.column.isEmpty() ? -1 : int(d.fields.indexOf(c.column)));
+    // the sheet a stored row goes to, or none
+    const auto tabOf = [&def, materialAt, noAt](const QVariantList &row) -> std::optional<size_t> {
+        const QVariant materialV = row.value(materialAt);
+        const int material = materialV.toInt();
+        const auto tab = std::find_if(def.tabs.begin(), def.tabs.end(), [material](const EntryTab &t) { return t.material == material; });
+        if (tab == def.tabs.end() || materialV.isNull() || row.value(noAt).toInt() < 1)
+            return std::nullopt;
+        return size_t(tab - def.tabs.begin());
+    };
+    // Turning values into texts costs half of reading them: blocks of rows
+    // get their texts on other threads while the connection reads on.
+    BlockWork<QVariantList, Loaded> loaded(1024, [&](std::vector<QVariantList> rows) {
+        std::vector<Loaded> out(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Loaded &l = out[i];
+            l.row = std::move(rows[i]);
+            l.tab = tabOf(l.row);
+            if (!l.tab)
+                continue;
+            const EntryTab &tab = def.tabs[*l.tab];
+            l.texts.reserve(qsizetype(tab.columns.size()));
+            for (size_t c = 0; c < tab.columns.size(); ++c)
+                l.texts << cellText(tab.columns[c], l.row.value(fieldOf[*l.tab][c]), names);
+        }
+        return out;
+    });
+    while (r.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << r.value(i);
+        loaded.push(std::move(row));
+    }
+    std::vector<Loaded> rows = loaded.take();
+    d.stored.reserve(rows.size());
+    d.storedTexts.reserve(rows.size());
     std::vector<int> largest(def.tabs.size(), 0);
     std::vector<std::pair<size_t, int>> placed;   // (tab, stored index)
-    for (size_t i = 0; i < d.stored.size(); ++i) {
-        const QVariantList &row = d.stored[i];
-        const QVariant materialV = row.value(materialAt);
-        const int material = materialV.toInt(), no = row.value(noAt).toInt();
-        const auto tab = std::find_if(def.tabs.begin(), def.tabs.end(), [material](const EntryTab &t) { return t.material == material; });
-        if (tab == def.tabs.end() || materialV.isNull() || no < 1) {
-            d.unshown.push_back(int(i));
-            continue;
+    for (Loaded &l : rows) {
+        const int i = int(d.stored.size());
+        if (l.tab) {
+            largest[*l.tab] = std::max(largest[*l.tab], l.row.value(noAt).toInt());
+            placed.push_back({*l.tab, i});
+        } else {
+            d.unshown.push_back(i);
         }
-        const size_t t = size_t(tab - def.tabs.begin());
-        QStringList &texts = d.storedTexts[i];
-        texts.reserve(qsizetype(tab->columns.size()));
-        for (size_t c = 0; c < tab->columns.size(); ++c)
-            texts << cellText(tab->columns[c], row.value(fieldOf[t][c]), names);
-        largest[t] = std::max(largest[t], no);
-        placed.push_back({t, int(i)});
+        d.stored.push_back(std::move(l.row));
+        d.storedTexts.push_back(std::move(l.texts));
     }
     for (size_t t = 0; t < def.tabs.size(); ++t)
         d.tabs[t].resize(size_t(largest[t]));

@@ -198,6 +198,40 @@ private slots:
         QCOMPARE(dump(table), before);
     }
 
+    // A project of thousands of rows is read in blocks: every row lands on
+    // its own sheet row, rows no sheet shows are kept, and 戻る changes nothing.
+    void manyRowsInOrder() {
+        TestEnv env;
+        env.connect(false);
+        fixture();
+        openProject();
+        {
+            Transaction tx(data());
+            for (int no = 3000; no >= 3; --no) {
+                insert("RC階部位材料別", {{u("工事ＮＯ"), u("P1")}, {u("部材コード"), 2}, {u("NO"), no}, {u("階区分コード"), 3},
+                                         {u("階コード"), 11}, {u("部位コード"), 6}, {u("数量"), no + 0.5}});
+                if (no % 5 == 0)   // shown by no sheet, between the others
+                    insert("RC階部位材料別", {{u("工事ＮＯ"), u("P1")}, {u("部材コード"), 7}, {u("NO"), no}, {u("数量"), 1.0}});
+            }
+            tx.commit();
+        }
+        const QStringList before = dump("RC階部位材料別");
+        F_RC部位階別データ w;
+        QVERIFY(w.loadedOk());
+        Spread *s = w.sheet(1);
+        QCOMPARE(s->dataRowCount(), 3000);
+        QCOMPARE(s->text(4, 2), u("600"));
+        for (const int no : {3, 1024, 1025, 1500, 2048, 2999, 3000}) {
+            QCOMPARE(s->text(1, no), u("1"));
+            QCOMPARE(s->text(4, no), QString::number(no) + u(".5"));
+        }
+        activate(&w);
+        QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(env.boxes.size(), 0);
+        QCOMPARE(dump("RC階部位材料別"), before);
+    }
+
     // The RC window as a user drives it: a floor from the list, a quantity, 戻る.
     // 編集 › ｺﾋﾟｰ of whole rows puts the columns the user sees on the
     // clipboard, without the hidden stored-row marks; 貼り付け gives them
