@@ -1,7 +1,7 @@
 #pragma once
 // LZH archives. Packing is our own lh5 encoder (level-1 headers, MS-DOS
-// attributes, CP932 names, CRC-16); reading goes through libarchive, which
-// takes the methods lh0, lh5, lh6, lh7 and header levels 0 to 2.
+// attributes, CP932 names, CRC-16); so is the reader, which takes the
+// methods lh0, lz4, lh5, lh6, lh7 (and lhd folders) and header levels 0 to 3.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>

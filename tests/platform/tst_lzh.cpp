@@ -298,22 +298,22 @@ void TestLzh::damagedOrHostileRefused_data() {
     const QByteArray good = Lzh::build({entry(QStringLiteral("DEDAVAZ.CSV"), text)});
     const QByteArray two = Lzh::build({entry(QStringLiteral("DEDAVAZ.CSV"), text), entry(QStringLiteral("b.txt"), "b")});
     const int headerSize = quint8(good[0]) + 2;
-    QTest::newRow("cut in the packed text") << good.left(good.size() / 2) << QStringLiteral("Truncated");
+    QTest::newRow("cut in the packed text") << good.left(good.size() / 2) << QStringLiteral("DEDAVAZ.CSV が壊れています。途中で切れています");
     QTest::newRow("cut in the header") << good.left(15) << QStringLiteral("LZH 形式の書庫ではありません");
-    QTest::newRow("cut before the end mark") << good.left(good.size() - 1) << QStringLiteral("Truncated");
-    QTest::newRow("cut after a whole entry") << two.left(good.size() - 1) << QStringLiteral("Truncated");
+    QTest::newRow("cut before the end mark") << good.left(good.size() - 1) << QStringLiteral("書庫が途中で切れています");
+    QTest::newRow("cut after a whole entry") << two.left(good.size() - 1) << QStringLiteral("書庫が途中で切れています");
     QByteArray crc = good;
     const int crcAt = 22 + quint8(good[21]);
     crc[crcAt] = char(crc[crcAt] ^ 0x01);
     crc[1] = char(crc[1] + 1);   // the header sum stays right, the text's CRC does not
-    QTest::newRow("CRC error") << crc << QStringLiteral("CRC error");
+    QTest::newRow("CRC error") << crc << QStringLiteral("内容の検査値（CRC）が一致しません");
     QByteArray body = good;
     // in the first block's code tables, which the decoder checks
     body[headerSize + 6] = char(body[headerSize + 6] ^ 0x10);
-    QTest::newRow("packed text altered") << body << QStringLiteral("Bad lzh data");
+    QTest::newRow("packed text altered") << body << QStringLiteral("符号表が正しくありません");
     QByteArray sum = good;
     sum[1] = char(sum[1] + 1);
-    QTest::newRow("header sum wrong") << sum << QStringLiteral("header sum error");
+    QTest::newRow("header sum wrong") << sum << QStringLiteral("見出しの検査値が一致しません");
     QTest::newRow("not an archive") << QByteArray("\"1\",\"2\"\r\n") << QStringLiteral("LZH 形式の書庫ではありません");
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("LZH 形式の書庫ではありません");
     QTest::newRow("no entries") << QByteArray(1, '\0') << QStringLiteral("LZH 形式の書庫ではありません");
