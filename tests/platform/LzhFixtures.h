@@ -16,9 +16,10 @@ inline void le16(QByteArray &b, unsigned v) {
 
 // A level-1 entry written by hand (stored, extended headers as given), for
 // the entries our own writer never makes; `original` is the size the header
-// gives for the decoded entry (the data's own size when negative).
+// gives for the decoded entry (the data's own size when negative), `crc` the
+// decoded entry's CRC (the data's own when negative).
 inline QByteArray level1Entry(const QByteArray &method, const QByteArray &name, const QByteArray &data, char os,
-                              const QList<QByteArray> &extended, qint64 original = -1) {
+                              const QList<QByteArray> &extended, qint64 original = -1, int crc = -1) {
     const quint32 size = quint32(original < 0 ? data.size() : original);
     // each extended header (type and data) ends with the size of the next
     QByteArray chained;
@@ -38,7 +39,7 @@ inline QByteArray level1Entry(const QByteArray &method, const QByteArray &name, 
     h.append(char(1));
     h.append(char(name.size()));
     h.append(name);
-    le16(h, Lzh::crc16(data));
+    le16(h, crc < 0 ? Lzh::crc16(data) : unsigned(crc));
     h.append(os);
     le16(h, extended.isEmpty() ? 0u : unsigned(extended[0].size() + 2));
     unsigned sum = 0;
@@ -53,18 +54,29 @@ inline QByteArray level1Entry(const QByteArray &method, const QByteArray &name, 
 // An lh5 stream that decodes to `bytes` bytes (rounded up to 256) in a few
 // hundred: blocks whose only symbol is a match of 256 bytes one byte back,
 // a symbol that costs no bits.
-inline QByteArray lh5Bomb(qint64 bytes) {
+// Bits, first bit highest, as an lh5 stream holds them.
+struct BitSink {
     QByteArray out;
     quint64 acc = 0;
     int n = 0;
-    auto put = [&](int bits, unsigned v) {
+    void put(int bits, unsigned v) {
         acc = (acc << bits) | v;
         n += bits;
         while (n >= 8) {
             n -= 8;
             out.append(char(acc >> n));
         }
-    };
+    }
+    QByteArray done() {
+        if (n > 0)
+            put(8 - n, 0);
+        return out;
+    }
+};
+
+inline QByteArray lh5Bomb(qint64 bytes) {
+    BitSink bits;
+    auto put = [&](int n, unsigned v) { bits.put(n, v); };
     for (qint64 tokens = (bytes + 255) / 256; tokens > 0; tokens -= 65535) {
         put(16, unsigned(std::min<qint64>(tokens, 65535)));
         put(5, 0);
@@ -74,9 +86,45 @@ inline QByteArray lh5Bomb(qint64 bytes) {
         put(4, 0);
         put(4, 0);     // the only distance: 1
     }
-    if (n > 0)
-        put(8 - n, 0);
-    return out;
+    return bits.done();
+}
+
+// One lh5 block of two symbols, each of a 1-bit code: the literal 'x' ("0")
+// and a match of 5 bytes ("1") at `distance` (a single position code,
+// which takes no bits, then its extra bits). `codeLengths` gives the
+// code-length code's lengths of symbols 0 to 3 (2: a run of zeros, 3: a
+// length of 1). `tokens`: "m" a match, "x" a literal.
+inline QByteArray lh5TwoSymbols(const QByteArray &tokens, unsigned distance, const QList<int> &codeLengths = {0, 0, 1, 1}) {
+    BitSink b;
+    b.put(16, unsigned(tokens.size()));
+    // the code-length code: its lengths of 3 bits, 2 bits of zeros after the third
+    b.put(5, unsigned(codeLengths.size()));
+    for (qsizetype i = 0; i < codeLengths.size(); ++i) {
+        b.put(3, unsigned(codeLengths[i]));
+        if (i == 2)
+            b.put(2, 0);
+    }
+    // the literal/length lengths: 120 zeros, 1 ('x'), 137 zeros, 1 (a length of 5)
+    b.put(9, 259);
+    b.put(1, 0);
+    b.put(9, 120 - 20);
+    b.put(1, 1);
+    b.put(1, 0);
+    b.put(9, 137 - 20);
+    b.put(1, 1);
+    // the only position code: the bit count of distance - 1
+    const unsigned d = distance - 1;
+    int bits = 0;
+    while (d >> bits)
+        ++bits;
+    b.put(4, 0);
+    b.put(4, unsigned(bits));
+    for (char t : tokens) {
+        b.put(1, t == 'm' ? 1u : 0u);
+        if (t == 'm' && bits > 1)
+            b.put(bits - 1, d & ((1u << (bits - 1)) - 1));
+    }
+    return b.done();
 }
 
 inline QByteArray unixMode(unsigned mode) {

@@ -10,6 +10,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
 
 using namespace LzhFixtures;
 
@@ -89,6 +95,81 @@ Lzh::Entry entry(const QString &name, const QByteArray &data) {
     return e;
 }
 
+// The texts the round trips and the comparisons with libarchive go over.
+QList<std::pair<QString, QByteArray>> sampleTexts() {
+    QByteArray byteValues;
+    for (int k = 0; k < 40; ++k)
+        for (int i = 0; i < 256; ++i)
+            byteValues.append(char((i * 7 + k) & 0xFF));
+    const QByteArray head = randomBytes(300, 11);
+    return {{QStringLiteral("empty"), QByteArray()},
+            {QStringLiteral("one byte"), QByteArray("x")},
+            {QStringLiteral("project text, several blocks"), projectLikeText(1500000, 7)},
+            {QStringLiteral("random bytes (stored)"), randomBytes(70000, 3)},
+            {QStringLiteral("one byte repeated"), QByteArray(300000, '\0')},
+            {QStringLiteral("all byte values"), byteValues},
+            {QStringLiteral("window edge"), head + randomBytes(8191 - 300, 12) + head + randomBytes(5000, 13) + head},
+            {QStringLiteral("CP932 text"), projectLikeText(20000, 9)}};
+}
+
+// What libarchive reads from an archive: every file entry, or where it refused.
+struct PeerRead {
+    enum How { Read, Header, Data } how = Read;
+    std::vector<std::pair<QString, QByteArray>> files;
+};
+
+PeerRead libarchiveRead(const QByteArray &archive) {
+    PeerRead out;
+    std::unique_ptr<struct archive, int (*)(struct archive *)> a(archive_read_new(), archive_read_free);
+    archive_read_support_format_lha(a.get());
+    archive_read_set_options(a.get(), "lha:hdrcharset=CP932");
+    if (archive_read_open_memory(a.get(), archive.constData(), size_t(archive.size())) != ARCHIVE_OK) {
+        out.how = PeerRead::Header;
+        return out;
+    }
+    for (;;) {
+        struct archive_entry *e = nullptr;
+        const int r = archive_read_next_header(a.get(), &e);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r != ARCHIVE_OK) {
+            out.how = PeerRead::Header;
+            return out;
+        }
+        if (archive_entry_filetype(e) == AE_IFDIR)
+            continue;
+        QByteArray data;
+        for (;;) {
+            const void *block = nullptr;
+            size_t n = 0;
+            la_int64_t offset = 0;
+            const int got = archive_read_data_block(a.get(), &block, &n, &offset);
+            if (got == ARCHIVE_EOF)
+                break;
+            if (got != ARCHIVE_OK) {
+                out.how = PeerRead::Data;
+                return out;
+            }
+            data.append(static_cast<const char *>(block), qsizetype(n));
+        }
+        const char *name = archive_entry_pathname_utf8(e);
+        out.files.push_back({QString::fromUtf8(name ? name : ""), data});
+    }
+    return out;
+}
+
+// Ours, the same way; refused when it throws.
+std::optional<std::vector<std::pair<QString, QByteArray>>> oursRead(const QByteArray &archive) {
+    try {
+        std::vector<std::pair<QString, QByteArray>> files;
+        for (Lzh::Entry &e : Lzh::read(archive, Limit))
+            files.push_back({e.name, std::move(e.data)});
+        return files;
+    } catch (const QrtError &) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 class TestLzh : public QObject {
@@ -111,6 +192,9 @@ private slots:
     void foldersPassedOver();
     void extractAllBounded();
     void extractTakesTheBaseName();
+    void sameBytesAsLibarchive();
+    void damageFoundAsLibarchiveFinds();
+    void matchBeforeTheStartGivesSpaces();
 };
 
 void TestLzh::crc16() {
@@ -123,23 +207,9 @@ void TestLzh::crc16() {
 void TestLzh::roundTrip_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("data");
-    QTest::newRow("empty") << "a.txt" << QByteArray();
-    QTest::newRow("one byte") << "a.txt" << QByteArray("x");
-    QTest::newRow("project text, several blocks") << "DEDAVAZ.CSV" << projectLikeText(1500000, 7);
-    QTest::newRow("random bytes (stored)") << "bin.dat" << randomBytes(70000, 3);
-    QTest::newRow("one byte repeated") << "zero.bin" << QByteArray(300000, '\0');
-    QTest::newRow("all byte values") << "bytes.bin" << [] {
-        QByteArray b;
-        for (int k = 0; k < 40; ++k)
-            for (int i = 0; i < 256; ++i)
-                b.append(char((i * 7 + k) & 0xFF));
-        return b;
-    }();
-    QTest::newRow("window edge") << "edge.bin" << [] {
-        QByteArray head = randomBytes(300, 11);
-        return head + randomBytes(8191 - 300, 12) + head + randomBytes(5000, 13) + head;
-    }();
-    QTest::newRow("CP932 name, trail bytes 0x5C") << "表ソ能①髙.CSV" << projectLikeText(20000, 9);
+    for (const auto &[what, data] : sampleTexts())
+        QTest::newRow(qPrintable(what)) << (what == QStringLiteral("CP932 text") ? QStringLiteral("表ソ能①髙.CSV") : QStringLiteral("a.txt"))
+                                        << data;
 }
 
 void TestLzh::roundTrip() {
@@ -336,6 +406,15 @@ void TestLzh::damagedOrHostileRefused_data() {
     QTest::newRow("a folder, then a link") << level1Entry("-lhd-", "proj/", "", 'U', {unixMode(040755)}) +
                                                   level1Entry("-lhd-", "proj/DEDAVAZ.CSV|/etc/passwd", "", 'U', {unixMode(0120777)}) + end
                                            << QStringLiteral("ファイルではありません");
+    // three of the code-length code's four symbols cannot each have a 1-bit code
+    QTest::newRow("code lengths over-subscribed")
+        << level1Entry("-lh5-", "DEDAVAZ.CSV", lh5TwoSymbols("x", 1, {1, 1, 1, 1}), 'M', {}, 1, Lzh::crc16("x")) + end
+        << QStringLiteral("符号表が正しくありません");
+    QTest::newRow("a block of no symbols")
+        << level1Entry("-lh5-", "DEDAVAZ.CSV", lh5TwoSymbols("", 1), 'M', {}, 1, Lzh::crc16("x")) + end
+        << QStringLiteral("圧縮された内容が正しくありません");
+    QTest::newRow("a method we do not take")
+        << level1Entry("-lh1-", "DEDAVAZ.CSV", "text", 'M', {}) + end << QStringLiteral("扱えない圧縮方式 -lh1-");
     QTest::newRow("a stored entry without the end mark")
         << level1Entry("-lh0-", "DEDAVAZ.CSV", "text", 'M', {}) << QStringLiteral("途中で切れています");
     QTest::newRow("a good entry, then ../x")
@@ -417,6 +496,110 @@ void TestLzh::extractTakesTheBaseName() {
     // an entry that is not there writes nothing
     QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("DEDAVAZ_MST.CSV"), out, Limit));
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+}
+
+// Every sample text, packed by ours and by jlha at each level and method,
+// reads back the same through ours and through libarchive.
+void TestLzh::sameBytesAsLibarchive() {
+    const auto texts = sampleTexts();
+    std::vector<std::pair<QString, QByteArray>> archives;   // who made it, the archive
+    std::vector<Lzh::Entry> entries;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        entries.push_back(entry(QStringLiteral("t%1.dat").arg(i), texts[i].second));
+    archives.push_back({QStringLiteral("ours"), Lzh::build(entries)});
+    const QString jlha = peer(QStringLiteral("jlha"));
+    QTemporaryDir dir;
+    QStringList names;
+    for (const Lzh::Entry &e : entries) {
+        names << e.name;
+        writeFile(dir.filePath(e.name), e.data);
+    }
+    // jlha's runs side by side: its start alone is a quarter of a second
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int level = 0; level <= 2; ++level)
+        for (const char *m : {"5", "6", "7"}) {
+            if (jlha.isEmpty())
+                break;
+            const QString options = QStringLiteral("a%1o%2y").arg(level).arg(QLatin1String(m));
+            runs.push_back(std::make_unique<QProcess>());
+            runs.back()->setWorkingDirectory(dir.path());
+            runs.back()->start(jlha, QStringList{options, options + QStringLiteral(".lzh")} + names);
+        }
+    for (const auto &p : runs) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitCode(), 0);
+        const QString made = p->arguments().at(1);
+        archives.push_back({QStringLiteral("jlha ") + made, readFile(dir.filePath(made))});
+    }
+    for (const auto &[who, archive] : archives) {
+        const auto ours = oursRead(archive);
+        QVERIFY2(ours, qPrintable(who));
+        const PeerRead theirs = libarchiveRead(archive);
+        QVERIFY2(theirs.how == PeerRead::Read && *ours == theirs.files, qPrintable(who));
+        QCOMPARE(int(ours->size()), int(texts.size()));
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            QVERIFY2((*ours)[size_t(i)].second == texts[i].second, qPrintable(who + QStringLiteral(": ") + texts[i].first));
+    }
+    if (jlha.isEmpty())
+        QSKIP("jlha is not installed");
+}
+
+// Single bytes changed and cuts, seeded, in our archive and in a level-2
+// one of jlha's: what ours accepts libarchive reads the same, and what
+// libarchive finds damaged inside an entry ours refuses too.
+void TestLzh::damageFoundAsLibarchiveFinds() {
+    std::vector<QByteArray> archives = {
+        Lzh::build({entry(QStringLiteral("DEDAVAZ.CSV"), projectLikeText(90000, 41)), entry(QStringLiteral("b.txt"), "b")})};
+    const QString jlha = peer(QStringLiteral("jlha"));
+    if (!jlha.isEmpty()) {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("DEDAVAZ.CSV")), projectLikeText(90000, 42));
+        QCOMPARE(run(jlha, {QStringLiteral("a2o7y"), QStringLiteral("peer.lzh"), QStringLiteral("DEDAVAZ.CSV")}, dir.path()).code, 0);
+        archives.push_back(readFile(dir.filePath(QStringLiteral("peer.lzh"))));
+    }
+    QRandomGenerator rng(20240305);
+    int accepted = 0, refused = 0;
+    int hows[3] = {0, 0, 0};
+    for (const QByteArray &good : archives) {
+        for (int k = 0; k < 400; ++k) {
+            QByteArray bad = good;
+            if (k % 4 == 3) {
+                bad.truncate(qsizetype(rng.bounded(quint32(good.size()))));
+            } else {
+                const qsizetype at = qsizetype(rng.bounded(quint32(good.size())));
+                bad[at] = char(bad[at] ^ char(rng.bounded(1, 256)));
+            }
+            const auto ours = oursRead(bad);
+            const PeerRead theirs = libarchiveRead(bad);
+            const QByteArray where = QByteArray::number(k);
+            if (ours) {
+                ++accepted;
+                QVERIFY2(theirs.how == PeerRead::Read && *ours == theirs.files, where.constData());
+            } else {
+                ++refused;
+            }
+            if (theirs.how == PeerRead::Data)
+                QVERIFY2(!ours, where.constData());
+            ++hows[theirs.how];
+        }
+    }
+    // most of the changes are found inside the packed text
+    QVERIFY(refused > accepted);
+    QVERIFY(hows[PeerRead::Data] > refused / 2);
+}
+
+// A match that reaches before the start of the entry takes spaces, as the
+// window starts as spaces; as libarchive reads it.
+void TestLzh::matchBeforeTheStartGivesSpaces() {
+    const QByteArray want = "     x     ";
+    const QByteArray archive =
+        level1Entry("-lh5-", "DEDAVAZ.CSV", lh5TwoSymbols("mxm", 100), 'M', {}, want.size(), Lzh::crc16(want)) + QByteArray(1, '\0');
+    const std::vector<Lzh::Entry> read = Lzh::read(archive, Limit);
+    QCOMPARE(int(read.size()), 1);
+    QCOMPARE(read[0].data, want);
+    const PeerRead theirs = libarchiveRead(archive);
+    QCOMPARE(int(theirs.how), int(PeerRead::Read));
+    QCOMPARE(theirs.files.at(0).second, want);
 }
 
 QTEST_GUILESS_MAIN(TestLzh)
