@@ -202,6 +202,24 @@ void TestLzh::crc16() {
     QCOMPARE(Lzh::crc16("123456789"), quint16(0xBB3D));
     QCOMPARE(Lzh::crc16(""), quint16(0));
     QCOMPARE(Lzh::crc16("56789", Lzh::crc16("1234")), quint16(0xBB3D));
+    // long runs go another way than short ones: every length against the
+    // CRC taken a bit at a time, from a CRC carried on
+    auto bitwise = [](const QByteArray &d, quint16 crc) {
+        for (char c : d) {
+            crc ^= quint8(c);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+        }
+        return crc;
+    };
+    const QByteArray bytes = randomBytes(1 << 20, 17);
+    QRandomGenerator rng(5);
+    for (int n = 0; n < 1200; ++n) {
+        const QByteArray d = bytes.mid(qsizetype(rng.bounded(1000)), n);
+        const quint16 start = quint16(rng.bounded(65536));
+        QCOMPARE(Lzh::crc16(d, start), bitwise(d, start));
+    }
+    QCOMPARE(Lzh::crc16(bytes, 0x1234), bitwise(bytes, 0x1234));
 }
 
 void TestLzh::roundTrip_data() {
