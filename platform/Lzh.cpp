@@ -903,7 +903,7 @@ public:
         load();
     }
     // at least 57 bits ready
-    void refill() {
+    Q_ALWAYS_INLINE void refill() {
         if (m_end - m_p >= 8) {
             std::uint64_t v;
             std::memcpy(&v, m_p, 8);
@@ -940,7 +940,7 @@ public:
     }
 
 private:
-    void slowRefill() {
+    Q_NEVER_INLINE void slowRefill() {
         while (m_count <= 56) {
             if (m_p == m_end && !load()) {
                 if (overran())
@@ -1177,11 +1177,15 @@ public:
                 if (distance >= 8) {
                     for (int k = 0; k < length; k += 8)
                         std::memcpy(w + k, from + k, 8);
-                } else if (distance == 1) {
-                    std::memset(w, *from, size_t(length));
                 } else {
-                    for (int k = 0; k < length; ++k)
-                        w[k] = from[k];
+                    // a period shorter than 8 bytes: 8 bytes of it stored
+                    // again and again, a whole number of periods on
+                    std::uint8_t period[8];
+                    for (int k = 0; k < 8; ++k)
+                        period[k] = from[k % distance];
+                    const int step = int(8 / distance * distance);
+                    for (int k = 0; k < length; k += step)
+                        std::memcpy(w + k, period, 8);
                 }
                 w += length;
             }

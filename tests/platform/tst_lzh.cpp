@@ -102,6 +102,9 @@ QList<std::pair<QString, QByteArray>> sampleTexts() {
         for (int i = 0; i < 256; ++i)
             byteValues.append(char((i * 7 + k) & 0xFF));
     const QByteArray head = randomBytes(300, 11);
+    QByteArray periods;   // matches closer than their length, 2 to 9 bytes back
+    for (int d = 2; d <= 9; ++d)
+        periods += randomBytes(d, quint32(d)).repeated(700 / d) + randomBytes(50, quint32(100 + d));
     return {{QStringLiteral("empty"), QByteArray()},
             {QStringLiteral("one byte"), QByteArray("x")},
             {QStringLiteral("project text, several blocks"), projectLikeText(1500000, 7)},
@@ -109,6 +112,7 @@ QList<std::pair<QString, QByteArray>> sampleTexts() {
             {QStringLiteral("one byte repeated"), QByteArray(300000, '\0')},
             {QStringLiteral("all byte values"), byteValues},
             {QStringLiteral("window edge"), head + randomBytes(8191 - 300, 12) + head + randomBytes(5000, 13) + head},
+            {QStringLiteral("short periods"), periods},
             {QStringLiteral("CP932 text"), projectLikeText(20000, 9)}};
 }
 
