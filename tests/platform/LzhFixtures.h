@@ -51,6 +51,66 @@ inline QByteArray level1Entry(const QByteArray &method, const QByteArray &name, 
     return out + h + chained + data;
 }
 
+// A stored level-0 entry (MS-DOS time 2025-01-01 00:00).
+inline QByteArray level0Entry(const QByteArray &name, const QByteArray &data) {
+    QByteArray h = "-lh0-";
+    le16(h, unsigned(data.size()) & 0xFFFF);
+    le16(h, unsigned(data.size()) >> 16);
+    le16(h, unsigned(data.size()) & 0xFFFF);
+    le16(h, unsigned(data.size()) >> 16);
+    le16(h, 0);
+    le16(h, (45u << 9) | (1u << 5) | 1u);
+    h.append(char(0x20));
+    h.append(char(0));
+    h.append(char(name.size()));
+    h.append(name);
+    le16(h, Lzh::crc16(data));
+    unsigned sum = 0;
+    for (char c : h)
+        sum += quint8(c);
+    return QByteArray(1, char(h.size())) + QByteArray(1, char(sum & 0xFF)) + h + data;
+}
+
+// A stored level-2 entry: its folder (parts split by 0xFF) and name in
+// extended headers, its UNIX time, and the header's CRC in its own extended
+// header unless `crc` is false; `crcChange` is XORed into that CRC.
+inline QByteArray level2Entry(const QByteArray &folder, const QByteArray &name, const QByteArray &data, quint32 unixTime,
+                              bool crc = true, unsigned crcChange = 0) {
+    QList<QByteArray> ext;
+    if (crc)
+        ext << QByteArray(3, '\0');
+    ext << QByteArray(1, char(0x01)) + name;
+    if (!folder.isEmpty())
+        ext << QByteArray(1, char(0x02)) + folder;
+    QByteArray h(2, '\0');
+    h += "-lh0-";
+    le16(h, unsigned(data.size()) & 0xFFFF);
+    le16(h, unsigned(data.size()) >> 16);
+    le16(h, unsigned(data.size()) & 0xFFFF);
+    le16(h, unsigned(data.size()) >> 16);
+    le16(h, unixTime & 0xFFFF);
+    le16(h, unixTime >> 16);
+    h.append(char(0x20));
+    h.append(char(2));
+    le16(h, Lzh::crc16(data));
+    h.append('U');
+    le16(h, unsigned(ext[0].size() + 2));
+    for (qsizetype i = 0; i < ext.size(); ++i) {
+        h += ext[i];
+        le16(h, i + 1 < ext.size() ? unsigned(ext[i + 1].size() + 2) : 0u);
+    }
+    if (h.size() % 256 == 0)
+        h.append(char(0));   // a size ending in a zero byte would read as the end mark
+    h[0] = char(h.size() & 0xFF);
+    h[1] = char(h.size() >> 8);
+    if (crc) {
+        const unsigned c = Lzh::crc16(h) ^ crcChange;   // taken with its own place as zeros
+        h[27] = char(c & 0xFF);
+        h[28] = char(c >> 8);
+    }
+    return h + data;
+}
+
 // An lh5 stream that decodes to `bytes` bytes (rounded up to 256) in a few
 // hundred: blocks whose only symbol is a match of 256 bytes one byte back,
 // a symbol that costs no bits.

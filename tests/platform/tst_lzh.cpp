@@ -199,6 +199,8 @@ private slots:
     void sameBytesAsLibarchive();
     void damageFoundAsLibarchiveFinds();
     void matchBeforeTheStartGivesSpaces();
+    void headerLevels_data();
+    void headerLevels();
 };
 
 void TestLzh::crc16() {
@@ -437,6 +439,8 @@ void TestLzh::damagedOrHostileRefused_data() {
         << QStringLiteral("圧縮された内容が正しくありません");
     QTest::newRow("a method we do not take")
         << level1Entry("-lh1-", "DEDAVAZ.CSV", "text", 'M', {}) + end << QStringLiteral("扱えない圧縮方式 -lh1-");
+    QTest::newRow("level-2 header CRC wrong")
+        << level2Entry({}, "DEDAVAZ.CSV", "text", 1700000000, true, 1) + end << QStringLiteral("見出しの検査値が一致しません");
     QTest::newRow("a stored entry without the end mark")
         << level1Entry("-lh0-", "DEDAVAZ.CSV", "text", 'M', {}) << QStringLiteral("途中で切れています");
     QTest::newRow("a good entry, then ../x")
@@ -622,6 +626,36 @@ void TestLzh::matchBeforeTheStartGivesSpaces() {
     const PeerRead theirs = libarchiveRead(archive);
     QCOMPARE(int(theirs.how), int(PeerRead::Read));
     QCOMPARE(theirs.files.at(0).second, want);
+}
+
+void TestLzh::headerLevels_data() {
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QDateTime>("modified");
+    const QDateTime dos(QDate(2025, 1, 1), QTime(0, 0));
+    const QDateTime unixTime = QDateTime::fromSecsSinceEpoch(1700000000);
+    QTest::newRow("level 0, MS-DOS folders") << level0Entry("sub\\DEDAVAZ.CSV", "text") << "sub/DEDAVAZ.CSV" << dos;
+    QTest::newRow("level 1, a UNIX time") << level1Entry("-lh0-", "DEDAVAZ.CSV", "text", 'U', {QByteArray("\x54\x00\xF1\x53\x65", 5)})
+                                          << "DEDAVAZ.CSV" << unixTime;
+    QTest::newRow("level 2, folders apart") << level2Entry("proj\xFFSYSTEM\xFF", "DEDAVAZ.CSV", "text", 1700000000)
+                                            << "proj/SYSTEM/DEDAVAZ.CSV" << unixTime;
+    QTest::newRow("level 2, CP932") << level2Entry({}, "\x95\x5C.CSV", "text", 1700000000) << "表.CSV" << unixTime;
+}
+
+// The headers' names and times as libarchive reads them.
+void TestLzh::headerLevels() {
+    QFETCH(QByteArray, archive);
+    QFETCH(QString, name);
+    QFETCH(QDateTime, modified);
+    archive += QByteArray(1, '\0');
+    const std::vector<Lzh::Entry> read = Lzh::read(archive, Limit);
+    QCOMPARE(int(read.size()), 1);
+    QCOMPARE(read[0].name, name);
+    QCOMPARE(read[0].data, QByteArray("text"));
+    QCOMPARE(read[0].modified, modified);
+    const PeerRead theirs = libarchiveRead(archive);
+    QCOMPARE(int(theirs.how), int(PeerRead::Read));
+    QCOMPARE(theirs.files.at(0).first, name);
 }
 
 QTEST_GUILESS_MAIN(TestLzh)
