@@ -1115,6 +1115,10 @@ void readLiteralLengths(BitReader &r, Code &code, const Code &lengths) {
 
 using Sink = std::function<void(const char *, size_t)>;
 
+[[noreturn]] void exceeded(const QString &name, qint64 size) {
+    bad(QStringLiteral("%1 が書庫の記す %2 バイトを超えています。").arg(name, sizeText(size)));
+}
+
 // Decodes one entry's lh5/lh6/lh7 stream into a window that starts as
 // spaces, handing the bytes on a piece at a time; returns their CRC.
 class Unpacker {
@@ -1127,20 +1131,17 @@ public:
         std::uint8_t *w = start, *stop = start;
         qint64 flushed = 0;
         quint16 crc = 0;
-        auto exceeded = [&] {
-            bad(QStringLiteral("%1 が書庫の記す %2 バイトを超えています。").arg(name, sizeText(h.size)));
-        };
         BitReader r(in, h.packed);
         unsigned blockLeft = 0;
         for (;;) {
             if (w >= stop) {
                 const qint64 rest = h.size - flushed;
                 if (w - start > rest)
-                    exceeded();
+                    exceeded(name, h.size);
                 if (w - start == rest) {
                     // what the header gives is all there is
                     if (blockLeft > 0)
-                        exceeded();
+                        exceeded(name, h.size);
                     break;
                 }
                 if (w - start >= Flush) {
@@ -1220,7 +1221,7 @@ void unpack(Input &in, const Header &h, const QString &name, Unpacker &unpacker,
                 if (n == 0)
                     bad(cut);
                 if (n > h.size - done)
-                    bad(QStringLiteral("%1 が書庫の記す %2 バイトを超えています。").arg(name, sizeText(h.size)));
+                    exceeded(name, h.size);
                 crc = crcOf(in.at(), n, crc);
                 sink(reinterpret_cast<const char *>(in.at()), size_t(n));
                 in.skip(n);
