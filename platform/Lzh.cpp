@@ -932,6 +932,8 @@ public:
     }
     // Whether bits past the packed bytes were taken.
     bool overran() const { return m_pad > m_count; }
+    // The packed bits not taken yet.
+    qint64 unread() const { return m_count - m_pad + 8 * (m_left - (m_p - m_base)); }
     // Passes over the packed bytes not read.
     void finish() {
         sync();
@@ -1193,6 +1195,9 @@ public:
         }
         if (r.overran())
             throw Fault::Cut;
+        // a whole byte more is more than the header gives
+        if (r.unread() >= 8)
+            exceeded(name, h.size);
         crc = crcOf(start, w - start, crc);
         sink(reinterpret_cast<const char *>(start), size_t(w - start));
         r.finish();

@@ -427,6 +427,9 @@ void TestLzh::damagedOrHostileRefused_data() {
                                          << QStringLiteral("800,000,000 バイトあり");
     QTest::newRow("decodes past the size it gives") << level1Entry("-lh5-", "DEDAVAZ.CSV", bomb, 'M', {}, 1000) + end
                                                    << QStringLiteral("1,000 バイトを超えています");
+    QTest::newRow("packed text on past the size it gives")
+        << level1Entry("-lh5-", "DEDAVAZ.CSV", Lzh::compress(text) + QByteArray(1, '\0'), 'M', {}, text.size(), Lzh::crc16(text)) + end
+        << QStringLiteral("60,000 バイトを超えています");
     QTest::newRow("a folder, then a link") << level1Entry("-lhd-", "proj/", "", 'U', {unixMode(040755)}) +
                                                   level1Entry("-lhd-", "proj/DEDAVAZ.CSV|/etc/passwd", "", 'U', {unixMode(0120777)}) + end
                                            << QStringLiteral("ファイルではありません");
