@@ -746,18 +746,30 @@ bool headerLooksRight(const std::uint8_t *p) {
     return p[4] == 'z' && (p[5] == 's' || p[5] == '4' || p[5] == '5') && level == 0;
 }
 
+[[noreturn]] void broken(const QString &why) {
+    bad(QStringLiteral("書庫が壊れています。") + why);
+}
+const QString HeaderWrong = QStringLiteral("見出しが正しくありません。");
+const QString HeaderCut = QStringLiteral("見出しの途中で切れています。");
+
+// A name's bytes, up to a zero byte: the archivers' tools stop there.
+QByteArray nameBytes(const std::uint8_t *p, qsizetype n) {
+    const auto *c = reinterpret_cast<const char *>(p);
+    return QByteArray(c, qsizetype(std::find(c, c + n, '\0') - c));
+}
+
 // One extended header: its type at x[0], then n bytes of data.
 void extended(Header &h, const std::uint8_t *x, qsizetype n) {
     const std::uint8_t *d = x + 1;
     switch (x[0]) {
     case 0x01:   // the file name
-        h.name = QByteArray(reinterpret_cast<const char *>(d), n);
+        h.name = nameBytes(d, n);
         break;
-    case 0x02: {   // the folder, 0xFF between its parts
-        QByteArray f(reinterpret_cast<const char *>(d), n);
+    case 0x02: {   // the folder, 0xFF after each of its parts
+        QByteArray f = nameBytes(d, n);
         f.replace('\xFF', '/');
-        if (!f.isEmpty() && !f.endsWith('/'))
-            f.append('/');
+        if (!f.endsWith('/'))
+            broken(HeaderWrong);
         h.folder = f;
         break;
     }
@@ -784,11 +796,6 @@ void extended(Header &h, const std::uint8_t *x, qsizetype n) {
     }
 }
 
-[[noreturn]] void broken(const QString &why) {
-    bad(QStringLiteral("書庫が壊れています。") + why);
-}
-const QString HeaderWrong = QStringLiteral("見出しが正しくありません。");
-const QString HeaderCut = QStringLiteral("見出しの途中で切れています。");
 
 // Reads the header at the cursor into h; false at the end mark.
 bool readHeader(Input &in, bool first, Header &h) {
@@ -823,16 +830,16 @@ bool readHeader(Input &in, bool first, Header &h) {
             sum += p[i];
         if ((sum & 0xFF) != p[1])
             broken(QStringLiteral("見出しの検査値が一致しません。"));
-        const int nameBytes = p[21];
+        const int nameSize = p[21];
         const qsizetype fixed = h.level == 0 ? 24 : 27;
-        if (fixed + nameBytes > size)
+        if (fixed + nameSize > size)
             broken(HeaderWrong);
-        h.name = QByteArray(reinterpret_cast<const char *>(p + 22), nameBytes);
-        h.crc = quint16(rd16(p + 22 + nameBytes));
+        h.name = nameBytes(p + 22, nameSize);
+        h.crc = quint16(rd16(p + 22 + nameSize));
         h.modified = fromDosTime(rd32(p + 15));
         // LHa for UNIX: its time and mode after the CRC
-        const std::uint8_t *unixPart = p + 24 + nameBytes;
-        if (h.level == 0 && size - 24 - nameBytes == 12 && unixPart[0] == 'U') {
+        const std::uint8_t *unixPart = p + 24 + nameSize;
+        if (h.level == 0 && size - 24 - nameSize == 12 && unixPart[0] == 'U') {
             h.modified = QDateTime::fromSecsSinceEpoch(qint64(rd32(unixPart + 2)));
             h.mode = int(rd16(unixPart + 6));
         }
