@@ -2,10 +2,14 @@
 // Work on many rows read from a connection, done on other threads a block
 // at a time while the connection reads on; the results come back in the
 // order the rows were read.
+#include <QThreadPool>
+
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 template <typename In, typename Out>
@@ -16,6 +20,14 @@ public:
     using Work = std::function<std::vector<Out>(std::vector<In>)>;
 
     BlockWork(size_t blockSize, Work work) : m_block(blockSize), m_work(std::move(work)) { m_in.reserve(m_block); }
+    // a block still being worked on may use what the caller shares with it
+    ~BlockWork() {
+        for (auto &b : m_blocks)
+            if (b.valid())
+                b.wait();
+    }
+    BlockWork(const BlockWork &) = delete;
+    BlockWork &operator=(const BlockWork &) = delete;
 
     void push(In v) {
         m_in.push_back(std::move(v));
@@ -38,8 +50,18 @@ public:
     }
 
 private:
+    // The pool's threads are kept between blocks: a thread made and ended
+    // for each block costs the reading thread more than the work saves.
     void handOver() {
-        m_blocks.push_back(std::async(std::launch::async, m_work, std::move(m_in)));
+        auto done = std::make_shared<std::promise<std::vector<Out>>>();
+        m_blocks.push_back(done->get_future());
+        QThreadPool::globalInstance()->start([done, work = m_work, in = std::move(m_in)]() mutable {
+            try {
+                done->set_value(work(std::move(in)));
+            } catch (...) {
+                done->set_exception(std::current_exception());
+            }
+        });
         m_in = {};
         m_in.reserve(m_block);
     }

@@ -2,6 +2,7 @@
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
 #include "core/M_排他処理.h"
+#include "platform/BlockWork.h"
 #include "platform/Db.h"
 #include "platform/DbStats.h"
 #include "platform/Dialect.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -436,6 +438,43 @@ private slots:
     // A failing statement's box shows the number and the server's words,
     // never the statement.
     void errorsCarryNoStatement_data() { engines(); }
+    // Rows handed to other threads in blocks come back in the order read,
+    // however long each block takes; a block's fault reaches the reader,
+    // and the blocks still at work are waited for.
+    void blocksKeepTheirOrder() {
+        BlockWork<int, QString> work(7, [](std::vector<int> in) {
+            std::vector<QString> out;
+            for (int v : in)
+                out.push_back(QString::number(v * 2));
+            // early blocks finish last
+            QThread::msleep(in.front() < 50 ? 20 : 0);
+            return out;
+        });
+        for (int v = 0; v < 200; ++v)
+            work.push(v);
+        const std::vector<QString> out = work.take();
+        QCOMPARE(out.size(), size_t(200));
+        for (int v = 0; v < 200; ++v)
+            QCOMPARE(out[size_t(v)], QString::number(v * 2));
+    }
+    void blockFaultReachesTheReader() {
+        std::atomic<int> finished{0};
+        {
+            BlockWork<int, int> work(10, [&finished](std::vector<int> in) {
+                if (in.front() == 30)
+                    throw QrtError(QrtError::BadFile, QStringLiteral("bad block"));
+                QThread::msleep(5);
+                ++finished;
+                return in;
+            });
+            for (int v = 0; v < 100; ++v)
+                work.push(v);
+            QVERIFY_THROWS_EXCEPTION(QrtError, work.take());
+        }
+        // the blocks after the fault ran to their end before `finished` went away
+        QCOMPARE(finished.load(), 9);
+    }
+
     void errorsCarryNoStatement() {
         QFETCH(bool, pg);
         TestEnv env;
