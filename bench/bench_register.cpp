@@ -4,8 +4,9 @@
 // each; on a PostgreSQL server the names end in "_pg".
 //   bench_register            the embedded default, generated once into a cache folder
 //   bench_register <server>   a PostgreSQL server (password in QRTYV_TEST_PG_PASSWORD),
-//                             generated there once (G0000000 to G0009999) beside
-//                             whatever projects it holds
+//                             generated there once (G2000000 to G2009999) beside
+//                             whatever projects it holds (the other benchmarks'
+//                             have other numbers and fewer tables)
 #include "Generator.h"
 #include "Timing.h"
 #include "core/AppState.h"
@@ -71,11 +72,13 @@ int main(int argc, char **argv) {
         Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
     openConnections(server);   // the schema upkeep of a start
     Db &db = *G().DbData;
-    const QString lastNo = QStringLiteral("G%1").arg(projects - 1, 7, 10, QLatin1Char('0'));
+    const int first = Db::isLocalServer(server) ? 0 : 2000000;
+    const QString firstNo = QStringLiteral("G%1").arg(first, 7, 10, QLatin1Char('0'));
+    const QString lastNo = QStringLiteral("G%1").arg(first + projects - 1, 7, 10, QLatin1Char('0'));
     if (db.scalar(QStringLiteral(R"(SELECT count(*) FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {lastNo}).toInt() == 0) {
         std::printf("generating %d projects ...\n", projects);
         std::fflush(stdout);
-        generateProjects(db, projects);
+        generateProjects(db, projects, 1, 200, first);
     }
     const QString copyNo = QStringLiteral("BENCHC"), bareNo = QStringLiteral("BENCHB");
     bareDelete(db, copyNo);   // left by an interrupted run
@@ -83,8 +86,8 @@ int main(int argc, char **argv) {
 
     // a generated project with 27 floors has 415 rows
     const QString source = db.scalar(QStringLiteral(
-        R"(SELECT "工事NO" FROM "物件用階" WHERE "工事NO" BETWEEN 'G0000000' AND ? )"
-        R"(GROUP BY "工事NO" HAVING count(*) = 27 ORDER BY "工事NO" LIMIT 1)"), {lastNo}).toString();
+        R"(SELECT "工事NO" FROM "物件用階" WHERE "工事NO" BETWEEN ? AND ? )"
+        R"(GROUP BY "工事NO" HAVING count(*) = 27 ORDER BY "工事NO" LIMIT 1)"), {firstNo, lastNo}).toString();
     const int rows = projectRows(db, source);
     if (rows != wantedRows)
         qFatal("project %s has %d rows, not %d", qPrintable(source), rows, wantedRows);
