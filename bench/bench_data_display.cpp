@@ -28,7 +28,7 @@
 #include <vector>
 
 namespace {
-const int Runs = 7;
+const int Runs = 11;
 
 // The two statements the list needs, written by hand, each prepared once
 // and read to the end.
