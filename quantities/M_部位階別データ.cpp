@@ -216,12 +216,17 @@ EntryData Entry_Load(Db &data, const EntryDef &def, const EntryLists &lists, con
     d.stored.reserve(rows.size());
     d.storedTexts.reserve(rows.size());
     std::vector<int> largest(def.tabs.size(), 0);
-    std::vector<std::pair<size_t, int>> placed;   // (tab, stored index)
+    struct Placed {
+        size_t tab;
+        int stored, no;
+    };
+    std::vector<Placed> placed;
     for (Loaded &l : rows) {
         const int i = int(d.stored.size());
         if (l.tab) {
-            largest[*l.tab] = std::max(largest[*l.tab], l.row.value(noAt).toInt());
-            placed.push_back({*l.tab, i});
+            const int no = l.row.value(noAt).toInt();
+            largest[*l.tab] = std::max(largest[*l.tab], no);
+            placed.push_back({*l.tab, i, no});
         } else {
             d.unshown.push_back(i);
         }
@@ -230,10 +235,10 @@ EntryData Entry_Load(Db &data, const EntryDef &def, const EntryLists &lists, con
     }
     for (size_t t = 0; t < def.tabs.size(); ++t)
         d.tabs[t].resize(size_t(largest[t]));
-    for (const auto &[t, i] : placed) {
-        EntryRow &row = d.tabs[t][size_t(d.stored[size_t(i)].value(noAt).toInt() - 1)];
-        row.texts = d.storedTexts[size_t(i)];
-        row.stored = i;
+    for (const Placed &p : placed) {
+        EntryRow &row = d.tabs[p.tab][size_t(p.no - 1)];
+        row.texts = d.storedTexts[size_t(p.stored)];
+        row.stored = p.stored;
     }
     // the rows the stored numbering skipped
     for (size_t t = 0; t < def.tabs.size(); ++t)
