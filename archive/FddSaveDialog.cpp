@@ -105,7 +105,7 @@ void FddSaveDialog::runSave(const Save &s) {
                 QFile file(text);
                 if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
                     !file.flush())
-                    throw QrtError(Drives::Other, ErrorText::file(text, QStringLiteral("に書き込めません"), file), QStringLiteral("runSave"));
+                    throw QrtError(Drives::Other, ErrorText::file(text, QStringLiteral("に書き込めません"), file), QStringLiteral("FDD保存"));
                 file.close();
                 try {
                     Lzh::pack(text, archive, Fdd::MaxTextBytes);

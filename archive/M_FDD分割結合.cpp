@@ -141,7 +141,7 @@ QStringList exchangeFolders() {
 QString workFolder() {
     const QString folder = Db::localFolder() + QStringLiteral("/TEMP");
     if (!PrivateFiles::makePath(folder))
-        throw QrtError(Drives::Other, folder + u(" を作成できません。"), QStringLiteral("workFolder"));
+        throw QrtError(Drives::Other, folder + u(" を作成できません。"), QStringLiteral("作業フォルダ"));
     // an older folder may have been made with looser rights
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return folder;
@@ -239,7 +239,7 @@ CopyResult File_Copy(const QString &archive, const Drives::Disk &disk, qint64 si
                 }
                 const QByteArray part = Drives::read(archive, size * (k - 1), bytes);
                 if (part.size() != bytes)
-                    throw QrtError(Drives::Other, archive + u(" が途中で変わりました。"), QStringLiteral("File_Copy"));
+                    throw QrtError(Drives::Other, archive + u(" が途中で変わりました。"), QStringLiteral("FDD保存"));
                 if (!attempt(
                         [&] {
                             WaitCursor wait;
@@ -267,11 +267,11 @@ JoinResult File_Joint(const QString &first, const QString &folder, const QString
     r.joined = inFolder(folder, base + u(".lzh"));
     QFile out(r.joined);
     if (out.exists() && !out.remove()) {
-        MsgBox::error(QrtError(Drives::Other, ErrorText::file(r.joined, QStringLiteral("を削除できません"), out), QStringLiteral("File_Joint")));
+        MsgBox::error(QrtError(Drives::Other, ErrorText::file(r.joined, QStringLiteral("を削除できません"), out), QStringLiteral("FDD読込")));
         return r;
     }
     if (!out.open(QIODevice::WriteOnly)) {
-        MsgBox::error(QrtError(Drives::Other, ErrorText::file(r.joined, QStringLiteral("に書き込めません"), out), QStringLiteral("File_Joint")));
+        MsgBox::error(QrtError(Drives::Other, ErrorText::file(r.joined, QStringLiteral("に書き込めません"), out), QStringLiteral("FDD読込")));
         return r;
     }
     auto append = [&](const QString &path) {
@@ -305,7 +305,7 @@ JoinResult File_Joint(const QString &first, const QString &folder, const QString
             return false;
         }
         if (out.write(bytes) != bytes.size()) {
-            MsgBox::error(QrtError(Drives::Other, ErrorText::file(r.joined, QStringLiteral("に書き込めません"), out), QStringLiteral("File_Joint")));
+            MsgBox::error(QrtError(Drives::Other, ErrorText::file(r.joined, QStringLiteral("に書き込めません"), out), QStringLiteral("FDD読込")));
             return false;
         }
         ++r.parts;
@@ -339,7 +339,7 @@ JoinResult File_Joint(const QString &first, const QString &folder, const QString
         ++k;
     }
     if (!out.flush()) {
-        MsgBox::error(QrtError(Drives::Other, ErrorText::file(r.joined, QStringLiteral("に書き込めません"), out), QStringLiteral("File_Joint")));
+        MsgBox::error(QrtError(Drives::Other, ErrorText::file(r.joined, QStringLiteral("に書き込めません"), out), QStringLiteral("FDD読込")));
         return r;
     }
     r.ok = true;

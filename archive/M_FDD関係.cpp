@@ -39,7 +39,7 @@ QString schemaColumn(const QString &table, const QString &name) {
     for (const Schema::Column &c : Schema::table(table).columns)
         if (c.name.normalized(QString::NormalizationForm_KC) == want)
             return c.name;
-    throw QrtError(QrtError::General, QStringLiteral("%1 has no column %2").arg(table, name));
+    throw QrtError(QrtError::General, QStringLiteral("テーブル「%1」に列「%2」はありません。").arg(table, name));
 }
 
 // Fields written as "q:name" (quoted), "b:name" (bare) or "z:name" (bare, 0 when empty).
@@ -242,7 +242,8 @@ QByteArray dump(Db &db, const std::vector<std::pair<int, const Layout *>> &kinds
             while (r.next())
                 rows.push_back(rowMap(r));
         } catch (const QrtError &e) {
-            throw QrtError(QrtError::NoTable, TableOpenFailed, l->table + u(": ") + e.description());
+            // the table's message, and what failed under it
+            throw QrtError(QrtError::NoTable, TableOpenFailed + u'\n' + e.description(), l->table);
         }
         if (progress)
             progress(step, 0, int(rows.size()));
@@ -266,6 +267,15 @@ QString masterOrder(const Layout &l) {
 
 [[noreturn]] void badLine(const QString &file, int line, const QString &why) {
     throw QrtError(QrtError::TypeMismatch, QStringLiteral("%1 の %2 行目: %3").arg(file).arg(line).arg(why));
+}
+
+// A write that failed while a line was stored: the line is to blame only
+// when the database refused its values; a lost connection or a full disk
+// is told as it is.
+[[noreturn]] void lineRefused(const QrtError &e, const QString &file, int line) {
+    if (!e.valueRefused())
+        throw e;
+    badLine(file, line, e.description());
 }
 
 struct RawField {
@@ -512,7 +522,7 @@ bool CSV_IN(Db &db, const QString &path) {
             try {
                 Schema::insert(db, projectLayouts()[size_t(r.kind)].table, r.values);
             } catch (const QrtError &e) {
-                badLine(ProjectText, r.line, e.description());
+                lineRefused(e, ProjectText, r.line);
             }
         }
         tx.commit();
@@ -549,7 +559,7 @@ bool CSV_MST_IN(Db &db, const QString &path) {
             try {
                 Schema::insert(db, l.table, r->values);
             } catch (const QrtError &e) {
-                badLine(MasterText, r->line, e.description());
+                lineRefused(e, MasterText, r->line);
             }
         }
         for (const QVariantMap &row : kept)
@@ -576,7 +586,7 @@ QString inFolder(const QString &folder, const QString &name) {
 QStringList dbFiles(const QString &folder) {
     QDir dir(folder);
     if (!dir.exists())
-        throw QrtError(Drives::NotFound, folder + u(" がありません。"), QStringLiteral("dbFiles"));
+        throw QrtError(Drives::NotFound, folder + u(" がありません。"), QStringLiteral("データベースファイル"));
     return dir.entryList({u("*") + DbFileExt}, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
 }
 
@@ -596,10 +606,10 @@ void writeWhole(const QString &path, const QByteArray &bytes, const QDateTime &m
     if (!f.open(QIODevice::WriteOnly)) {
         const bool denied = !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
         throw QrtError(denied ? Drives::WriteProtected : Drives::Other, ErrorText::file(path, QStringLiteral("に書き込めません"), f),
-                       QStringLiteral("writeWhole"));
+                       QStringLiteral("ファイル書込"));
     }
     if (f.write(bytes) != bytes.size() || !f.commit())
-        throw QrtError(Drives::Other, ErrorText::file(path, QStringLiteral("に書き込めません"), f), QStringLiteral("writeWhole"));
+        throw QrtError(Drives::Other, ErrorText::file(path, QStringLiteral("に書き込めません"), f), QStringLiteral("ファイル書込"));
     if (modified.isValid()) {
         QFile done(path);
         if (done.open(QIODevice::ReadWrite))
@@ -610,7 +620,7 @@ void writeWhole(const QString &path, const QByteArray &bytes, const QDateTime &m
 void removeFile(const QString &path) {
     QFile f(path);
     if (f.exists() && !f.remove())
-        throw QrtError(Drives::WriteProtected, ErrorText::file(path, QStringLiteral("を削除できません"), f), QStringLiteral("removeFile"));
+        throw QrtError(Drives::WriteProtected, ErrorText::file(path, QStringLiteral("を削除できません"), f), QStringLiteral("ファイル削除"));
 }
 
 bool isDbFile(const QString &name) { return name.endsWith(DbFileExt, Qt::CaseInsensitive); }
@@ -708,7 +718,7 @@ bool RC_MstDB_Save(const QStringList &databases, QString &name, const QString &s
             for (const QString &db : databases) {
                 const QString file = checkedFileName(db + DbFileExt);
                 if (file.isEmpty())
-                    throw QrtError(Drives::Other, db + u(" は使えない名前です。"), QStringLiteral("RC_MstDB_Save"));
+                    throw QrtError(Drives::Other, db + u(" は使えない名前です。"), QStringLiteral("FDD保存"));
                 copies << inFolder(work, file);
                 SqliteFile::copy(inFolder(serverFolder, file), copies.last());
             }
@@ -725,7 +735,7 @@ bool RC_MstDB_Save(const QStringList &databases, QString &name, const QString &s
             for (const QString &c : copies) {
                 QFile f(c);
                 if (!f.open(QIODevice::ReadOnly))
-                    throw QrtError(Drives::Other, ErrorText::file(c, QStringLiteral("を開けません"), f), QStringLiteral("RC_MstDB_Save"));
+                    throw QrtError(Drives::Other, ErrorText::file(c, QStringLiteral("を開けません"), f), QStringLiteral("FDD保存"));
                 entries.push_back({QFileInfo(c).fileName(), f.readAll(), QFileInfo(c).lastModified()});
             }
             // a fresh archive: nothing of an earlier save travels along
@@ -763,11 +773,11 @@ bool RC_MstDB_Load(const QString &firstPart, const QString &serverFolder) {
     try {
         const QString partName = checkedFileName(firstPart);
         if (partName.isEmpty())
-            throw QrtError(Drives::NotFound, firstPart + u(" は使えない名前です。"), QStringLiteral("RC_MstDB_Load"));
+            throw QrtError(Drives::NotFound, firstPart + u(" は使えない名前です。"), QStringLiteral("FDD読込"));
         Lzh_Folder_Del();
         const QString lzh = lzhFolder();
         if (!PrivateFiles::makePath(lzh))
-            throw QrtError(Drives::WriteProtected, lzh + u(" を作成できません。"), QStringLiteral("RC_MstDB_Load"));
+            throw QrtError(Drives::WriteProtected, lzh + u(" を作成できません。"), QStringLiteral("FDD読込"));
         const JoinResult joined = File_Joint(inFolder(QFileInfo(firstPart).absolutePath(), partName), lzh, MasterFormat);
         if (!joined.ok) {
             MsgBox::show(Retry, MsgBox::Icon::Exclamation);

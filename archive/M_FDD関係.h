@@ -64,8 +64,8 @@ using Progress = std::function<void(int table, int done, int rows)>;
 
 // The whole text in CP932 with CR LF. Throws QrtError naming the table,
 // the row and the column when a text cannot be written, and one numbered
-// NoTable with the text TableOpenFailed when a table cannot be read (its
-// source names the table and the database's reason).
+// NoTable when a table cannot be read, even half-way: TableOpenFailed and
+// the database's reason on the next line (its source names the table).
 QByteArray Koji_Dump(Db &db, const QString &kojiNo, const Progress &progress = {});
 QByteArray Mst_Dump(Db &db, const std::vector<int> &kinds, const Progress &progress = {});
 

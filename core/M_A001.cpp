@@ -40,9 +40,9 @@ QVariant Conv_Str(const QVariant &value, const QVariant &conversion) {
     bool ok = false;
     const int code = conversion.toInt(&ok);
     if (!ok)
-        throw QrtError(QrtError::TypeMismatch, QStringLiteral("Conversion code is not a number"));
+        throw QrtError(QrtError::TypeMismatch, QStringLiteral("文字コードの変換の指定が数値ではありません。"));
     if (code != FromUnicode && code != ToUnicode)
-        throw QrtError(InvalidCall, QStringLiteral("Unsupported text conversion %1").arg(code));
+        throw QrtError(InvalidCall, QStringLiteral("文字コードの変換 %1 はできません。").arg(code));
     if (isVNull(value))
         return value;
     if (code == FromUnicode)
@@ -50,6 +50,6 @@ QVariant Conv_Str(const QVariant &value, const QVariant &conversion) {
     if (isVEmpty(value))
         return QString();
     if (value.metaType() != QMetaType::fromType<QByteArray>())
-        throw QrtError(QrtError::TypeMismatch, QStringLiteral("Conversion 64 needs Shift-JIS bytes"));
+        throw QrtError(QrtError::TypeMismatch, QStringLiteral("Shift-JIS に変換された値ではありません。"));
     return Sjis::decode(value.toByteArray());
 }

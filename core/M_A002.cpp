@@ -68,7 +68,7 @@ Currency toCurrency(const QVariant &v) {
     }
     double d = 0;
     if (!isVNumeric(v, &d))
-        throw QrtError(QrtError::TypeMismatch, QStringLiteral("Not a number"));
+        throw QrtError(QrtError::TypeMismatch, QStringLiteral("「%1」は数値ではありません。").arg(v.toString()));
     return Currency::fromDouble(d);
 }
 

@@ -41,7 +41,7 @@ const CodeNameMaster &codeNameMaster(int kind) {
     for (const CodeNameMaster &m : codeNameMasters())
         if (m.kind == kind)
             return m;
-    throw QrtError(QrtError::General, QStringLiteral("unknown master %1").arg(kind));
+    throw QrtError(QrtError::General, QStringLiteral("マスタの種類 %1 はありません。").arg(kind));
 }
 
 std::vector<MasterRow> readMaster(Db &db, const QString &table) {

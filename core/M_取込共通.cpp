@@ -26,7 +26,7 @@ QString Chg_Quote(const QVariant &value) {
 QVariant Get_KaiMaster(const QVariant &value, bool byCode) {
     const AppState &g = G();
     if (!g.KaiKouseiLoaded)
-        throw QrtError(SubscriptOutOfRange, QStringLiteral("The floor table has not been loaded"));
+        throw QrtError(SubscriptOutOfRange, QStringLiteral("階構成ﾏｽﾀが読み込まれていません。ログインし直してください。"));
 
     double number = 0;
     const bool numeric = isVNumeric(value, &number);

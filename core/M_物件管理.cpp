@@ -15,7 +15,7 @@ ProjectTable projectTable(const char *name) {
     const QString table = QString::fromUtf8(name);
     const QString column = Schema::kojiNoColumn(table);
     if (column.isEmpty())
-        throw QrtError(3265, QStringLiteral("no construction number in %1").arg(table));
+        throw QrtError(3265, QStringLiteral("テーブル「%1」に工事NOの列がありません。").arg(table));
     return {table, column};
 }
 

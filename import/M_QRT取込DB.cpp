@@ -183,7 +183,10 @@ Import::Counts FN_Import(Db &db, SourceDb &src, const Import::Target &t, const Q
     std::vector<BuiMeisyo> names;
     try {
         names = Load_BuiMeisyo(src);
-    } catch (const QrtError &) {
+    } catch (const QrtError &e) {
+        // a table that failed while read is no table without names
+        if (e.number() != QrtError::NoTable && e.number() != 3265)
+            throw;
         names.clear();
     }
     static const char *const textCols[] = {"建築面積坪", "延床面積m2", "延床面積坪", "延容積", "外壁面積", "用途名", "構造名",

@@ -1,4 +1,5 @@
 #include "import/M_VERIDAN取込.h"
+#include "platform/ErrorText.h"
 #include "platform/QrtError.h"
 #include "platform/Sjis.h"
 #include "platform/SourceDb.h"
@@ -20,12 +21,12 @@ const char *const AmountColumns[3] = {"金額1", "金額2", "金額3"};
     throw QrtError(QrtError::TypeMismatch,
                    u("%1 の %2 行目: %3 の値「%4」は数値ではありません。").arg(SourceTable).arg(row).arg(column,
                                                                                         value.toString()),
-                   QStringLiteral("Veridan"));
+                   QStringLiteral("VERIDAN取込"));
 }
 
 // A number column of the source: Null reads as `null`.
 [[noreturn]] void noColumn(const QString &column) {
-    throw QrtError(QrtError::NoTable, u("%1 に列 %2 がありません。").arg(SourceTable, column), QStringLiteral("Veridan"));
+    throw QrtError(QrtError::NoTable, u("%1 に列 %2 がありません。").arg(SourceTable, column), QStringLiteral("VERIDAN取込"));
 }
 
 QVariant sourceNumber(const SourceRow &r, int row, const QString &column, const QVariant &null) {
@@ -53,7 +54,7 @@ int asLevel(double d) { return d >= 1 && d <= 8 && d == int(d) ? int(d) : 0; }
 // ---- the standard text ----
 
 [[noreturn]] void badLine(int line, const QString &what) {
-    throw QrtError(QrtError::TypeMismatch, u("%1 行目: %2").arg(line).arg(what), QStringLiteral("Veridan_Txt"));
+    throw QrtError(QrtError::TypeMismatch, u("%1 行目: %2").arg(line).arg(what), QStringLiteral("VERIDAN取込"));
 }
 
 struct Pos {
@@ -191,7 +192,7 @@ TextFile readText(const QByteArray &bytes) {
     TextFile f;
     const QList<QByteArray> lines = Sjis::splitLines(bytes);
     if (lines.empty())
-        throw QrtError(QrtError::TypeMismatch, u("ファイルが空です。"), QStringLiteral("Veridan_Txt"));
+        throw QrtError(QrtError::TypeMismatch, u("ファイルが空です。"), QStringLiteral("VERIDAN取込"));
     const QByteArray &header = lines.front();
     f.layoutA = header.size() == 500;
     QString name;
@@ -216,10 +217,10 @@ TextFile readText(const QByteArray &bytes) {
 TextFile readTextFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw QrtError(53, path + u(" を開けません: ") + file.errorString(), QStringLiteral("Veridan_Txt"));
+        throw QrtError(53, ErrorText::file(path, u("を開けません"), file), QStringLiteral("VERIDAN取込"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw QrtError(57, path + u(" を読めません: ") + file.errorString(), QStringLiteral("Veridan_Txt"));
+        throw QrtError(57, ErrorText::file(path, u("を読めません"), file), QStringLiteral("VERIDAN取込"));
     return readText(bytes);
 }
 

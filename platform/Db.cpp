@@ -164,6 +164,8 @@ std::shared_ptr<Db> Db::open(const QString &server, const QString &database, con
         const std::lock_guard<std::mutex> lock(connectionsMutex());
         openConnections().push_back(db.get());
     }
+    if (db->m_engine == Engine::Postgres && (database == QString::fromUtf8(MasterName) || database == QString::fromUtf8(DataName)))
+        db->requireUtf8(server);
     if (db->m_engine == Engine::Sqlite) {
         try {
             // the first reads of the file show whether it is a database at all
@@ -180,6 +182,28 @@ std::shared_ptr<Db> Db::open(const QString &server, const QString &database, con
         }
     }
     return db;
+}
+
+// A database of another encoding counts the widths of its texts in bytes
+// (SQL_ASCII, the default of a server made under the C locale): a Japanese
+// text that fits its column would be refused as too long.
+void Db::requireUtf8(const QString &server) {
+    QString encoding;
+    try {
+        encoding = scalar(QStringLiteral("SHOW server_encoding")).toString();
+    } catch (...) {
+        close();
+        throw;
+    }
+    if (encoding.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+        return;
+    const QString name = m_database;
+    close();
+    throw QrtError(QrtError::BadFile,
+                   QStringLiteral("サーバー「%1」のデータベース「%2」の文字コードが %3 のため、日本語の文字数を正しく扱えません。"
+                                  "サーバーでデータベースを UTF-8 で作成し直してください（CREATE DATABASE \"%2\" OWNER sa "
+                                  "ENCODING 'UTF8' TEMPLATE template0;）。")
+                       .arg(server.trimmed(), name, encoding));
 }
 
 void Db::probeServer(const QString &server, const QString &password) {
@@ -212,6 +236,11 @@ void Db::probeServer(const QString &server, const QString &password) {
 Db::~Db() { close(); }
 
 bool Db::isOpen() const { return !m_connName.isEmpty() && m_db.isValid(); }
+
+void Db::requireOpen() const {
+    if (!isOpen())
+        throw QrtError(QrtError::General, QStringLiteral("データベース「%1」に接続していません。").arg(m_database));
+}
 
 void Db::close() {
     {
@@ -248,7 +277,8 @@ void Db::fail(const QSqlQuery &q) const {
     const QSqlError e(raw.driverText(), kept.join(QLatin1Char('\n')).trimmed(), raw.type(), raw.nativeErrorCode());
     throw QrtError(SqlErrorNumber,
                    ErrorText::sql(e, m_database, m_engine == Engine::Sqlite ? m_db.databaseName() : QString()),
-                   dialect().name());
+                   dialect().name())
+        .setValueRefused(ErrorText::valueRefused(e));
 }
 
 bool Db::connectionLost(const QSqlQuery &q) const {
@@ -296,8 +326,7 @@ quint64 dbStatementsRun() { return statements.load(); }
 
 QSqlQuery Db::run(const QString &sql, const QVariantList &params, bool prepared, bool retry) {
     ++statements;
-    if (!isOpen())
-        throw QrtError(QrtError::General, QStringLiteral("database connection is closed"));
+    requireOpen();
     bool reopened = false;
     if (m_engine == Engine::Postgres && !m_db.isOpen()) {
         // dropped by the driver at an earlier failure
@@ -343,8 +372,7 @@ int Db::exec(const QString &sql, const QVariantList &params, Retry retry) {
 }
 
 std::unique_ptr<Db::Prepared> Db::prepare(const QString &sql) {
-    if (!isOpen())
-        throw QrtError(QrtError::General, QStringLiteral("database connection is closed"));
+    requireOpen();
     std::unique_ptr<Prepared> p(new Prepared(*this));
     p->m_q.setForwardOnly(true);
     if (!p->m_q.prepare(sql)) {
@@ -373,14 +401,29 @@ int Db::Prepared::exec(const QVariantList &params) {
     return n;
 }
 
-Db::Rows::Rows(QSqlQuery &&q) : m_q(std::move(q)) {}
+Db::Rows::Rows(Db &db, QSqlQuery &&q) : m_db(&db), m_q(std::move(q)) {}
 
-bool Db::Rows::next() { return m_q.next(); }
+bool Db::Rows::next() {
+    if (m_q.next())
+        return true;
+    // the driver ends a failed read as if the rows had run out
+    if (m_q.lastError().isValid())
+        m_db->readFailed(m_q);
+    return false;
+}
+
+// Rows already handed out cannot be read again: a lost connection is
+// reopened by the next statement, this read fails.
+void Db::readFailed(const QSqlQuery &q) const {
+    if (connectionLost(q))
+        throw QrtError(QrtError::General, MsgBox::NoServer);
+    fail(q);
+}
 
 QVariant Db::Rows::value(const QString &field) const {
     const int i = m_q.record().indexOf(field);
     if (i < 0)
-        throw QrtError(3265, QStringLiteral("field not found: %1").arg(field));
+        throw QrtError(3265, QStringLiteral("列「%1」がありません。").arg(field));
     return m_q.value(i);
 }
 
@@ -390,7 +433,7 @@ int Db::Rows::fieldCount() const { return m_q.record().count(); }
 
 QString Db::Rows::fieldName(int index) const { return m_q.record().fieldName(index); }
 
-Db::Rows Db::query(const QString &sql, const QVariantList &params) { return Rows(run(sql, params, !params.isEmpty(), true)); }
+Db::Rows Db::query(const QString &sql, const QVariantList &params) { return Rows(*this, run(sql, params, !params.isEmpty(), true)); }
 
 QVariant Db::scalar(const QString &sql, const QVariantList &params) {
     Rows r = query(sql, params);

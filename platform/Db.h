@@ -67,6 +67,8 @@ public:
 
     class Rows {
     public:
+        // False at the end; a read that fails on the way throws as a
+        // statement does, so a short result is never taken for the whole.
         bool next();
         QVariant value(const QString &field) const;   // Null stays a valid null QVariant
         QVariant value(int index) const;
@@ -74,7 +76,8 @@ public:
         QString fieldName(int index) const;
     private:
         friend class Db;
-        explicit Rows(QSqlQuery &&q);
+        Rows(Db &db, QSqlQuery &&q);
+        Db *m_db;
         QSqlQuery m_q;
     };
     // Opens a forward-only read.
@@ -108,6 +111,10 @@ public:
 private:
     Db() = default;
     [[noreturn]] void fail(const QSqlQuery &q) const;
+    [[noreturn]] void readFailed(const QSqlQuery &q) const;
+    void requireOpen() const;
+    // Refuses (and closes) a PostgreSQL database that is not UTF-8.
+    void requireUtf8(const QString &server);
     // Runs one statement, reconnecting as described at Retry.
     QSqlQuery run(const QString &sql, const QVariantList &params, bool prepared, bool retry);
     bool connectionLost(const QSqlQuery &q) const;

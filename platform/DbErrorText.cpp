@@ -69,6 +69,16 @@ QString sql(const QSqlError &e, const QString &database, const QString &file) {
     return withEngine(where + cause, firstLine(engine));
 }
 
+bool valueRefused(const QSqlError &e) {
+    const QString code = e.nativeErrorCode();
+    bool ok = false;
+    const int sqlite = code.toInt(&ok) & 0xff;
+    if (ok && !code.isEmpty())
+        return sqlite == 19 || sqlite == 20 || sqlite == 18 || sqlite == 25;   // constraint, mismatch, too big, range
+    // PostgreSQL: data exceptions and integrity constraints
+    return code.startsWith(QLatin1String("22")) || code.startsWith(QLatin1String("23"));
+}
+
 QString connection(const QString &server, const QString &database, const QString &engineText) {
     QString message;
     if (engineText.contains(QLatin1String("does not exist")) && engineText.contains(QLatin1String("database")))

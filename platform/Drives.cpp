@@ -25,7 +25,7 @@ namespace {
     throw QrtError(errorNumber(err),
                    why.isEmpty() ? QStringLiteral("「%1」を使えません。\n%2").arg(QDir::toNativeSeparators(path), os)
                                  : QStringLiteral("「%1」を使えません。%2\n%3").arg(QDir::toNativeSeparators(path), why, os),
-                   QStringLiteral("Drives"));
+                   QStringLiteral("ドライブ"));
 }
 
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
@@ -303,7 +303,7 @@ void refuseLink(const QString &path) {
     struct stat st {};
     if (::lstat(native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode))
         throw QrtError(Other, QStringLiteral("%1: シンボリックリンクが置かれているため書き込めません。").arg(path),
-                       QStringLiteral("Drives"));
+                       QStringLiteral("ドライブ"));
 }
 
 namespace {
@@ -384,7 +384,7 @@ void copySynced(const QString &from, const QString &to) {
             return QByteArray();
         const QByteArray piece = read(from, offset, std::min(Piece, size - offset));
         if (piece.isEmpty())
-            throw QrtError(Other, QStringLiteral("%1 が途中で変わりました。").arg(from), QStringLiteral("Drives"));
+            throw QrtError(Other, QStringLiteral("%1 が途中で変わりました。").arg(from), QStringLiteral("ドライブ"));
         offset += piece.size();
         return piece;
     });

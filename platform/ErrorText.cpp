@@ -21,11 +21,6 @@ int reasonOf(const QFileDevice &f) {
             return e;
     return 0;
 }
-
-QString withEngine(const QString &message, const QString &engine) {
-    const QString e = engine.trimmed();
-    return e.isEmpty() || e == message ? message : message + QLatin1Char('\n') + e;
-}
 }  // namespace
 
 QString cause(int err, const QString &path) {
@@ -69,6 +64,8 @@ QString fileCause(const QFileDevice &f, const QString &path) {
     const QString known = cause(reasonOf(f), path);
     if (!known.isEmpty())
         return known;
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("同じ名前のフォルダがあります。");
     // no reason given: what the folder shows
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("フォルダ「%1」がありません。").arg(native(folder));
@@ -83,10 +80,8 @@ QString fileCause(const QFileDevice &f, const QString &path) {
 }
 
 QString file(const QString &path, const QString &doing, const QFileDevice &f) {
-    const QString engine = f.errorString();
-    const QString message = QStringLiteral("「%1」%2。%3").arg(native(path), doing, fileCause(f, path));
-    // Qt's own fallback text says nothing
-    return reasonOf(f) ? withEngine(message, engine) : message;
+    // the cause says what the system's text says; Qt's own fallback text says nothing
+    return QStringLiteral("「%1」%2。%3").arg(native(path), doing, fileCause(f, path));
 }
 
 }  // namespace ErrorText

@@ -16,13 +16,16 @@ QString cause(int err, const QString &path);
 // Why `f` (for `path`) failed: from the system's reason where it gives one,
 // else from what the file's folder shows (missing, read-only, full).
 QString fileCause(const QFileDevice &f, const QString &path);
-// "「path」<doing>。<cause>" and the system's text on a second line;
-// `doing` as "を開けません", "に書き込めません", "を読めません".
+// "「path」<doing>。<cause>"; `doing` as "を開けません", "に書き込めません",
+// "を読めません".
 QString file(const QString &path, const QString &doing, const QFileDevice &f);
 
 // A database statement or connection that failed: the database (and the
 // table or value the engine names) and the cause, the engine's text after.
 QString sql(const QSqlError &e, const QString &database, const QString &file = QString());
+// Whether the engine refused the values of the statement (constraints,
+// lengths, ranges, types) rather than failing for another reason.
+bool valueRefused(const QSqlError &e);
 // A connection the server refused or could not make.
 QString connection(const QString &server, const QString &database, const QString &engineText);
 

@@ -1,4 +1,5 @@
 #include "platform/Protect.h"
+#include "platform/ErrorText.h"
 #include "platform/PrivateFiles.h"
 #include "platform/QrtError.h"
 #include "platform/Settings.h"
@@ -16,7 +17,7 @@ const QString Prefix = QStringLiteral("QRTYV-P1:");
 void initSodium() {
     static const bool ok = sodium_init() >= 0;
     if (!ok)
-        throw QrtError(QrtError::General, QStringLiteral("libsodium could not start"));
+        throw QrtError(QrtError::General, QStringLiteral("暗号化の機能を初期化できません。"));
 }
 
 QString keyPath() { return Settings::folder() + QStringLiteral("/protect.key"); }
@@ -35,11 +36,11 @@ QByteArray userKey() {
     randombytes_buf(k.data(), size_t(k.size()));
     QSaveFile out(keyPath());
     if (!out.open(QIODevice::WriteOnly))
-        throw QrtError(QrtError::General, QStringLiteral("cannot write %1").arg(keyPath()));
+        throw QrtError(QrtError::General, ErrorText::file(keyPath(), QStringLiteral("に書き込めません"), out));
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out.write(k);
     if (!out.commit())
-        throw QrtError(QrtError::General, QStringLiteral("cannot write %1").arg(keyPath()));
+        throw QrtError(QrtError::General, ErrorText::file(keyPath(), QStringLiteral("に書き込めません"), out));
     return k;
 }
 }  // namespace
@@ -80,7 +81,7 @@ QString hashPassword(const QString &plain) {
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, p.constData(), size_t(p.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw QrtError(7, QStringLiteral("out of memory while hashing a password"));
+        throw QrtError(7, QStringLiteral("ﾊﾟｽﾜｰﾄﾞの処理に必要なメモリが足りません。"));
     return QString::fromLatin1(out);
 }
 

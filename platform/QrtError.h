@@ -21,9 +21,18 @@ public:
     long number() const { return m_number; }
     QString description() const { return m_description; }
     QString source() const { return m_source; }
+    // The database refused the values of a row (a key twice, a text too
+    // long, a number out of range), rather than the connection, the disk or
+    // the file failing: only then is the row that held them to blame.
+    bool valueRefused() const { return m_valueRefused; }
+    QrtError &setValueRefused(bool refused) {
+        m_valueRefused = refused;
+        return *this;
+    }
 
 private:
     long m_number;
     QString m_description;
     QString m_source;
+    bool m_valueRefused = false;
 };

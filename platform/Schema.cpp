@@ -81,7 +81,7 @@ namespace {
 QString trimmedKojiNoOf(const QString &tableName) {
     const QString column = kojiNoColumn(tableName);
     if (column.isEmpty())
-        throw QrtError(3265, QStringLiteral("no construction number in %1").arg(tableName));
+        throw QrtError(3265, QStringLiteral("テーブル「%1」に工事NOの列がありません。").arg(tableName));
     return trimmedNoExpr(column);
 }
 }  // namespace
@@ -136,7 +136,7 @@ const Table &table(const QString &name) {
     }();
     const auto it = index.constFind(name);
     if (it == index.constEnd())
-        throw QrtError(3078, QStringLiteral("unknown table %1").arg(name));
+        throw QrtError(3078, QStringLiteral("テーブル「%1」はありません。").arg(name));
     return **it;
 }
 
@@ -144,7 +144,7 @@ const Column &column(const QString &tableName, const QString &columnName) {
     for (const Column &c : table(tableName).columns)
         if (c.name == columnName)
             return c;
-    throw QrtError(3265, QStringLiteral("unknown column %1.%2").arg(tableName, columnName));
+    throw QrtError(3265, QStringLiteral("テーブル「%1」に列「%2」はありません。").arg(tableName, columnName));
 }
 
 QVariant fit(const Column &c, const QVariant &value) {

@@ -19,6 +19,16 @@ QSqlDatabase sqlite(const QString &connName) { return QSqlDatabase::database(con
 [[noreturn]] void failed(const QSqlError &e, const QString &database) {
     throw QrtError(0x80040E14, ErrorText::sql(e, database));
 }
+
+// The next row; a read that fails on the way throws rather than looking
+// like the end of the rows.
+bool nextRow(QSqlQuery &q, const QString &database) {
+    if (q.next())
+        return true;
+    if (q.lastError().isValid())
+        failed(q.lastError(), database);
+    return false;
+}
 }  // namespace
 
 bool ServerSource::nameFits(const QString &database) {
@@ -50,11 +60,11 @@ ServerSource::ServerSource(const QString &server, const QString &database, const
         d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=15000"));
         d.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!d.open()) {
-            const QString text = d.lastError().text();
+            const QString text = ErrorText::sql(d.lastError(), database, path);
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connName);
             m_connName.clear();
-            throw QrtError(QrtError::General, QStringLiteral("データベース「%1」を開けません。\n%2").arg(database, text));
+            throw QrtError(QrtError::General, text);
         }
     }
     try {
@@ -99,7 +109,7 @@ QStringList ServerSource::tables() {
                                                 "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') ORDER BY c.oid")
                                : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
-        while (q.next())
+        while (nextRow(q, m_database))
             m_tables << q.value(0).toString();
         m_tablesRead = true;
     }
@@ -143,7 +153,7 @@ QStringList ServerSource::primaryKey(const QString &stored) {
     if (!q.exec())
         failed(q.lastError(), m_database);
     QStringList out;
-    while (q.next())
+    while (nextRow(q, m_database))
         out << q.value(0).toString();
     return out;
 }
@@ -179,7 +189,7 @@ QList<SourceRow> ServerSource::rows(const QString &table, const QStringList &ord
         names << rec.fieldName(i);
     const auto columns = QSharedPointer<const QStringList>::create(names);
     QList<SourceRow> out;
-    while (q.next()) {
+    while (nextRow(q, m_database)) {
         QVariantList values;
         values.reserve(names.size());
         for (int i = 0; i < names.size(); ++i) {

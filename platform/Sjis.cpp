@@ -28,7 +28,7 @@ public:
     iconv_t handle(const char *to, const char *from) {
         if (m_cd == reinterpret_cast<iconv_t>(-1))
             throw QrtError(QrtError::General,
-                           QStringLiteral("Text conversion %1 to %2 is not available")
+                           QStringLiteral("文字コード %1 から %2 への変換ができません。")
                                .arg(QLatin1String(from), QLatin1String(to)));
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);   // fresh state per call
         return m_cd;

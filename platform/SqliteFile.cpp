@@ -1,7 +1,9 @@
 #include "platform/SqliteFile.h"
+#include "platform/ErrorText.h"
 #include "platform/QrtError.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -9,6 +11,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
+#include <cerrno>
 #include <cstdio>
 
 namespace SqliteFile {
@@ -16,6 +19,9 @@ namespace SqliteFile {
 namespace {
 
 constexpr long WriteFailed = 75;
+
+// The file's own name stands for the database in messages.
+QString dbName(const QString &path) { return QFileInfo(path).completeBaseName(); }
 
 QString nextName() {
     static QAtomicInt n;
@@ -40,7 +46,7 @@ void readOnly(const QString &path, bool untouched, Body body) {
         }
         try {
             if (!db.open())
-                throw QrtError(QrtError::BadFile, path + QStringLiteral(": ") + db.lastError().text());
+                throw QrtError(QrtError::BadFile, ErrorText::sql(db.lastError(), dbName(path), path));
             body(db);
         } catch (...) {
             db.close();
@@ -57,7 +63,7 @@ void readOnly(const QString &path, bool untouched, Body body) {
 
 void copy(const QString &from, const QString &to) {
     if (!QFileInfo(from).isFile())
-        throw QrtError(53, from + QStringLiteral(" がありません。"));
+        throw QrtError(53, QStringLiteral("データベースファイル「%1」がありません。").arg(QDir::toNativeSeparators(from)));
     const QString temp = QFileInfo(to).absolutePath() + QStringLiteral("/.") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
     try {
@@ -65,14 +71,16 @@ void copy(const QString &from, const QString &to) {
             QSqlQuery q(db);
             // the database's own snapshot: pages still in its log come along
             if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
-                throw QrtError(QrtError::BadFile, from + QStringLiteral(": ") + q.lastError().text());
+                throw QrtError(QrtError::BadFile, ErrorText::sql(q.lastError(), dbName(from), from));
             q.addBindValue(temp);
             if (!q.exec())
-                throw QrtError(QrtError::BadFile, from + QStringLiteral(": ") + q.lastError().text());
+                throw QrtError(QrtError::BadFile, ErrorText::sql(q.lastError(), dbName(from), from));
         });
         // replaces an old file in one step
-        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0)
-            throw QrtError(WriteFailed, to + QStringLiteral(" に書き込めません。"));
+        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
+            const int err = errno;
+            throw QrtError(WriteFailed, QStringLiteral("「%1」に書き込めません。%2").arg(QDir::toNativeSeparators(to), ErrorText::cause(err, to)));
+        }
     } catch (...) {
         QFile::remove(temp);
         throw;
@@ -87,7 +95,7 @@ bool sound(const QString &path, QString *why) {
     };
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return fault(f.errorString());
+        return fault(ErrorText::file(path, QStringLiteral("を開けません"), f));
     if (!f.read(16).startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return fault(QStringLiteral("データベースの形式ではありません。"));
     f.close();
@@ -96,14 +104,16 @@ bool sound(const QString &path, QString *why) {
         readOnly(path, true, [&](QSqlDatabase &db) {
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-                throw QrtError(QrtError::BadFile, q.lastError().text());
+                throw QrtError(QrtError::BadFile, ErrorText::sql(q.lastError(), dbName(path), path));
             result = q.next() ? q.value(0).toString() : QString();
         });
     } catch (const QrtError &e) {
         return fault(e.description());
     }
+    // SQLite lists the damaged pages: nothing a user can act on
     if (result != QLatin1String("ok"))
-        return fault(result.isEmpty() ? QStringLiteral("検査できません。") : result);
+        return fault(result.isEmpty() ? QStringLiteral("データベースを検査できません。")
+                                      : QStringLiteral("データベースの中身が壊れています。"));
     return true;
 }
 
@@ -111,7 +121,7 @@ void removeSideFiles(const QString &path) {
     for (const char *suffix : {"-wal", "-shm", "-journal"}) {
         QFile side(path + QLatin1String(suffix));
         if (side.exists() && !side.remove())
-            throw QrtError(WriteFailed, side.fileName() + QStringLiteral(": ") + side.errorString());
+            throw QrtError(WriteFailed, ErrorText::file(side.fileName(), QStringLiteral("を削除できません"), side));
     }
 }
 

@@ -32,7 +32,7 @@ if [ -z "$started" ]; then
 fi
 PGPASSWORD="$PASS" psql -h 127.0.0.1 -p "$PORT" -U postgres -d postgres -q -v ON_ERROR_STOP=1 \
   -c "CREATE ROLE sa LOGIN SUPERUSER PASSWORD '$PASS'" \
-  -c 'CREATE DATABASE "Y10_ロメカマスター" OWNER sa' \
-  -c 'CREATE DATABASE "Y10_ロメカデータ" OWNER sa' >/dev/null
+  -c "CREATE DATABASE \"Y10_ロメカマスター\" OWNER sa ENCODING 'UTF8' TEMPLATE template0" \
+  -c "CREATE DATABASE \"Y10_ロメカデータ\" OWNER sa ENCODING 'UTF8' TEMPLATE template0" >/dev/null
 PID=$(head -1 "$DIR/data/postmaster.pid")
 echo "export QRTYV_TEST_PG=127.0.0.1:$PORT QRTYV_TEST_PG_PASSWORD=$PASS QRTYV_PG_PID=$PID QRTYV_PG_DIR=$DIR"

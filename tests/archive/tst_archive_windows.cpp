@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "ArchiveFixtures.h"
+#include "UserWords.h"
 #include "../platform/LzhFixtures.h"
 #include "archive/F_マスタFDD保存.h"
 #include "archive/F_物件FDD保存.h"
@@ -26,9 +27,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <functional>
 #include <sys/resource.h>
 
 using namespace ArchiveFixtures;
@@ -38,8 +42,10 @@ using namespace ArchiveFixtures;
 class TstArchiveWindows : public QObject {
     Q_OBJECT
 
-    static void start(TestEnv &env, const QString &exchange) {
-        env.connect();
+    static void start(TestEnv &env, const QString &exchange, bool postgres = false) {
+        env.connect(postgres);
+        if (postgres)   // the main window connects to the server chosen last
+            Save_cmbServerName(TestEnv::pgServer(), {TestEnv::pgServer()});
         env.addUser(u("A"), u("p"));
         Settings::set(AppKey, Keys::ExchangeSection, u("Folder1"), exchange);
     }
@@ -76,18 +82,104 @@ class TstArchiveWindows : public QObject {
     }
     // The project load from the main window: the exchange folder picked,
     // 読込 pressed on the part listed first, no second disk.
-    static void loadFirstPart(TestEnv &env, const QString &exchange) {
+    // `beforeLoad` runs on the connections the main window opened.
+    static void loadFirstPart(TestEnv &env, const QString &exchange, const std::function<void()> &beforeLoad = {}) {
         F_物件一覧 w(u("A"));
         env.answers.push_back({MsgBox::No, {}});
         Modal::setHandler([&](QDialog &d) {
             auto &dlg = static_cast<F_物件FDD読込み &>(d);
             activate(d);
             pick(dlg.Drive1, exchange);
+            if (beforeLoad)
+                beforeLoad();
             press(dlg.Close);
         });
         w.action(u("mnu_br"))->trigger();
     }
     static int locks() { return G().DbData->scalar(u("SELECT count(*) FROM \"排他\"")).toInt(); }
+
+    // The project saved through the save window onto the exchange folder.
+    static void saveThroughWindow(const QString &no, const QString &exchange) {
+        F_物件一覧 w(u("A"));
+        selectProject(w, no);
+        Modal::setHandler([&](QDialog &d) {
+            auto &dlg = static_cast<F_物件FDD保存 &>(d);
+            activate(d);
+            pick(dlg.Combo1, exchange);
+            press(dlg.Hozon);
+        });
+        w.action(u("mnu_bs"))->trigger();
+    }
+
+    // Every master saved through the master save window.
+    static void saveMastersThroughWindow(const QString &exchange) {
+        F_物件一覧 w(u("A"));
+        Modal::setHandler([&](QDialog &d) {
+            auto &dlg = static_cast<F_マスタFDD保存 &>(d);
+            activate(d);
+            press(dlg.Command4);
+            pick(dlg.Combo1, exchange);
+            press(dlg.Command1);
+        });
+        w.action(u("master_F"))->trigger();
+    }
+
+    // Rows enough for a table of many pages, all of one project.
+    static void manyRows(const QString &no, int count) {
+        std::vector<QVariantMap> rows;
+        for (int i = 1; i <= count; ++i)
+            rows.push_back({{u("工事ＮＯ"), no}, {u("部材コード"), 1}, {u("NO"), i}, {u("階区分コード"), 2}, {u("階コード"), 11},
+                            {u("部位コード"), 3}, {u("鉄筋タイプ"), QString(40, QChar(0x7B4B))}, {u("数量"), i * 0.25},
+                            {u("単位"), u("t")}});
+        Transaction tx(*G().DbData);
+        Schema::insertMany(*G().DbData, u("RC階部位材料別"), rows);
+        tx.commit();
+    }
+
+    // A page in the middle of a table's rows overwritten, as a failing disk
+    // leaves it; the connections are opened again on the file as it is now.
+    static void damageMiddlePage(const QString &table) {
+        closeConnections();
+        const QString path = Db::localFolder() + u("/") + QString::fromUtf8(Db::DataName) + u(".db");
+        QList<int> pages;
+        int pageSize = 0;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(u("QSQLITE"), u("damage"));
+            d.setDatabaseName(path);
+            QVERIFY(d.open());
+            QSqlQuery q(d);
+            QVERIFY(q.exec(u("PRAGMA page_size")) && q.next());
+            pageSize = q.value(0).toInt();
+            QVERIFY(q.prepare(u("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno")));
+            q.addBindValue(table);
+            QVERIFY(q.exec());
+            while (q.next())
+                pages << q.value(0).toInt();
+            q.finish();
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(u("damage"));
+        QVERIFY(pages.size() > 20);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(qint64(pages[pages.size() / 2] - 1) * pageSize));
+        QCOMPARE(f.write(QByteArray(pageSize, 'Z')), qint64(pageSize));
+        f.close();
+        openConnections(u("(local)"));
+    }
+
+    // On the server, reading the table stops at its 500th row: the server
+    // refuses the rest, or ends the connection. The rows are sorted by
+    // `order` before the count, so that the first ones are already sent.
+    static void failReadAt500(Db &db, const QString &table, const QString &order, bool endConnection) {
+        db.exec(u("ALTER TABLE %1 RENAME TO \"rows_kept\"").arg(Db::quoted(table)));
+        db.exec(u("CREATE SEQUENCE rows_read"));
+        db.exec(u("CREATE FUNCTION row_read() RETURNS boolean LANGUAGE plpgsql VOLATILE AS $$ BEGIN "
+                  "IF nextval('rows_read') = 500 THEN %1; END IF; RETURN true; END $$")
+                    .arg(endConnection ? u("PERFORM pg_terminate_backend(pg_backend_pid())") : u("RAISE EXCEPTION 'read failed'")));
+        db.exec(u("CREATE VIEW %1 AS SELECT * FROM (SELECT * FROM \"rows_kept\" ORDER BY %2 OFFSET 0) kept WHERE row_read()")
+                    .arg(Db::quoted(table), Db::quoted(order)));
+    }
 
     // Two rows in each master that travels.
     static void masters() {
@@ -365,6 +457,120 @@ private slots:
         QCOMPARE(int(env.boxes[0].icon), icon);
         QCOMPARE(QDir(exchange.path()).entryList(QDir::Files), QStringList());
         QCOMPARE(QDir(Fdd::workFolder()).entryList(QDir::Files).filter(u(".lzh")), QStringList());
+        QCOMPARE(locks(), 0);
+    }
+
+    // A read that fails half-way through a table ends the save with the
+    // table's message and the cause: nothing short is packed or written.
+    // (A server sends the rows of a statement with parameters all at once,
+    // so a project's read fails as a whole there; the masters are read as
+    // they come.)
+    void dumpReadFailsHalfway_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("project, damaged page") << u("page") << u("は壊れています。");
+        if (!TestEnv::pgServer().isEmpty()) {
+            QTest::newRow("masters, server stops the read") << u("stop") << u("で処理できませんでした。");
+            QTest::newRow("masters, connection ended") << u("end") << MsgBox::NoServer;
+        }
+    }
+    void dumpReadFailsHalfway() {
+        QFETCH(QString, fault);
+        QFETCH(QString, said);
+        QTemporaryDir exchange;
+        TestEnv env;
+        const bool project = fault == u("page");
+        start(env, exchange.path(), !project);
+        if (project) {
+            richProject(u("R-1"));
+            manyRows(u("R-1"), 3000);
+            damageMiddlePage(u("RC階部位材料別"));
+        } else {
+            masters();
+            for (int i = 3; i <= 1000; ++i)
+                Schema::insert(*G().DbMaster, u("用途ﾏｽﾀ"), {{u("番号"), i}, {u("名称"), u("用途%1").arg(i)}});
+            failReadAt500(*G().DbMaster, u("用途ﾏｽﾀ"), u("番号"), fault == u("end"));
+        }
+        if (QTest::currentTestFailed())
+            return;
+        if (project)
+            saveThroughWindow(u("R-1"), exchange.path());
+        else
+            saveMastersThroughWindow(exchange.path());
+        QVERIFY2(env.boxes.size() == 1, qPrintable(env.texts().join(u(" / "))));
+        const MsgBox::Box &box = env.boxes[0];
+        QVERIFY2(box.text.startsWith(Fdd::TableOpenFailed + u("\n")) && box.text.contains(said), qPrintable(box.text));
+        QCOMPARE(box.icon, MsgBox::Icon::Critical);
+        const QString words = UserWords::fault(box, true);
+        QVERIFY2(words.isEmpty(), qPrintable(words));
+        QCOMPARE(QDir(exchange.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(Fdd::workFolder()).entryList(QDir::Files), QStringList());
+        QCOMPARE(locks(), 0);
+    }
+
+    // A load whose writes fail says what failed, not which line of the text
+    // it was storing; nothing of the project is kept.
+    void loadWriteFailsSaysWhat_data() {
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("disk full") << false << u("に書き込めません。ディスクの空き容量が足りません。");
+        if (!TestEnv::pgServer().isEmpty())
+            QTest::newRow("connection ended") << true << MsgBox::NoServer;
+    }
+    void loadWriteFailsSaysWhat() {
+        QFETCH(bool, postgres);
+        QFETCH(QString, said);
+        QTemporaryDir exchange;
+        TestEnv env;
+        start(env, exchange.path(), postgres);
+        richProject(u("R-1"));
+        manyRows(u("R-1"), 3000);
+        saveThroughWindow(u("R-1"), exchange.path());
+        QCOMPARE(QDir(exchange.path()).entryList(QDir::Files).size(), 1);
+        deleteProject(*G().DbData, u("R-1"));
+        const QMap<QString, QStringList> before = allProjectTables(*G().DbData);
+        Db &db = *G().DbData;
+        if (postgres) {
+            db.exec(u("CREATE SEQUENCE rows_written"));
+            db.exec(u("CREATE FUNCTION row_written() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                      "IF nextval('rows_written') = 1000 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+                      "RETURN NEW; END $$"));
+            db.exec(u("CREATE TRIGGER row_written BEFORE INSERT ON \"RC階部位材料別\" FOR EACH ROW EXECUTE FUNCTION row_written()"));
+        } else {
+            db.exec(u("VACUUM"));
+        }
+        env.boxes.clear();
+        loadFirstPart(env, exchange.path(), [postgres] {
+            // the disk holds two pages more than the database takes now
+            Db &data = *G().DbData;
+            if (!postgres)
+                data.exec(u("PRAGMA max_page_count = %1").arg(data.scalar(u("PRAGMA page_count")).toInt() + 2));
+        });
+        QVERIFY2(!env.boxes.isEmpty(), "nothing said");
+        const MsgBox::Box &box = env.boxes.last();
+        QVERIFY2(box.text.contains(said) && !box.text.contains(u("行目")), qPrintable(box.text));
+        QCOMPARE(box.icon, MsgBox::Icon::Critical);
+        const QString words = UserWords::fault(box, true);
+        QVERIFY2(words.isEmpty(), qPrintable(words));
+        QVERIFY(!env.texts().contains(Fdd::EndMessage));
+        QCOMPARE(allProjectTables(*G().DbData), before);
+        QCOMPARE(locks(), 0);
+    }
+
+    // A text that cannot be written in the work folder ends the save with the
+    // file and the cause, and the routine that failed stays unnamed.
+    void textNotWrittenNamesNoRoutine() {
+        QTemporaryDir exchange;
+        TestEnv env;
+        start(env, exchange.path());
+        richProject(u("R-1"));
+        QVERIFY(QDir().mkpath(Fdd::workFolder() + u("/") + Fdd::ProjectText));
+        saveThroughWindow(u("R-1"), exchange.path());
+        QCOMPARE(env.boxes.size(), 1);
+        QVERIFY2(env.lastText().contains(u("DEDAVAZ.CSV」に書き込めません。同じ名前のフォルダがあります。")), qPrintable(env.lastText()));
+        const QString words = UserWords::fault(env.boxes.last());
+        QVERIFY2(words.isEmpty(), qPrintable(words));
+        QCOMPARE(QDir(exchange.path()).entryList(QDir::Files), QStringList());
         QCOMPARE(locks(), 0);
     }
 

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -40,6 +41,16 @@ class TstLogin : public QObject {
         login.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&login));
         QCOMPARE(QApplication::focusWidget(), login.T_Server_Name);
+    }
+    // The data database made again on the test server, in `encoding`.
+    static void remakeDataDatabase(const char *encoding) {
+        auto admin = Db::open(TestEnv::pgServer(), QStringLiteral("postgres"), qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        const QString name = Db::quoted(QString::fromUtf8(Db::DataName));
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        // a server made under the C locale makes SQL_ASCII databases
+        const bool ascii = qstrcmp(encoding, "SQL_ASCII") == 0;
+        admin->exec(QStringLiteral("CREATE DATABASE %1 OWNER sa ENCODING '%2' %3 TEMPLATE template0")
+                        .arg(name, QString::fromLatin1(encoding), ascii ? QStringLiteral("LC_COLLATE 'C' LC_CTYPE 'C'") : QString()));
     }
 private slots:
     // The window offers a title and a close box only, at a size of its own:
@@ -281,9 +292,17 @@ private slots:
         QTest::newRow("read-only data file") << "read-only data" << "「{data}」に書き込めません（読み取り専用）";
         QTest::newRow("read-only folder") << "read-only folder" << "「{folder}」に書き込めません（読み取り専用）";
         QTest::newRow("no server") << "no server" << MsgBox::NoServer;
-        if (!TestEnv::pgServer().isEmpty())
+        if (!TestEnv::pgServer().isEmpty()) {
             QTest::newRow("refused password") << "refused password" << "'sa' のﾊﾟｽﾜｰﾄﾞを拒否しました";
+            // where varchar(n) counts bytes: refused with how to make it
+            QTest::newRow("SQL_ASCII data")
+                << "SQL_ASCII data"
+                << "データベース「Y10_ロメカデータ」の文字コードが SQL_ASCII のため、日本語の文字数を正しく扱えません。"
+                   "サーバーでデータベースを UTF-8 で作成し直してください（CREATE DATABASE \"Y10_ロメカデータ\" OWNER sa "
+                   "ENCODING 'UTF8' TEMPLATE template0;）。";
+        }
     }
+
     void serverBoxSaysWhy() {
         QFETCH(QString, setup);
         QFETCH(QString, said);
@@ -291,7 +310,16 @@ private slots:
         const QString master = dbFile(Db::MasterName), data = dbFile(Db::DataName), folder = Db::localFolder();
         QString server = QStringLiteral("(local)");
         QVERIFY(QDir().mkpath(folder));
-        if (setup == QLatin1String("empty master")) {
+        const bool sqlAscii = setup == QLatin1String("SQL_ASCII data");
+        const auto utf8Again = qScopeGuard([sqlAscii] {
+            if (sqlAscii)
+                remakeDataDatabase("UTF8");
+        });
+        if (sqlAscii) {
+            server = TestEnv::pgServer();
+            Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+            remakeDataDatabase("SQL_ASCII");
+        } else if (setup == QLatin1String("empty master")) {
             QFile f(master);     // a master without users must not invite one
             QVERIFY(f.open(QIODevice::WriteOnly));
         } else if (setup != QLatin1String("no server") && setup != QLatin1String("refused password")) {
