@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "ArchiveFixtures.h"
+#include "SqliteDamage.h"
 #include "UserWords.h"
 #include "../platform/LzhFixtures.h"
 #include "archive/F_マスタFDD保存.h"
@@ -27,8 +28,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -136,35 +135,11 @@ class TstArchiveWindows : public QObject {
         tx.commit();
     }
 
-    // A page in the middle of a table's rows overwritten, as a failing disk
-    // leaves it; the connections are opened again on the file as it is now.
+    // A damaged page in the middle of a table's rows; the connections are
+    // opened again on the file as it is now.
     static void damageMiddlePage(const QString &table) {
         closeConnections();
-        const QString path = Db::localFolder() + u("/") + QString::fromUtf8(Db::DataName) + u(".db");
-        QList<int> pages;
-        int pageSize = 0;
-        {
-            QSqlDatabase d = QSqlDatabase::addDatabase(u("QSQLITE"), u("damage"));
-            d.setDatabaseName(path);
-            QVERIFY(d.open());
-            QSqlQuery q(d);
-            QVERIFY(q.exec(u("PRAGMA page_size")) && q.next());
-            pageSize = q.value(0).toInt();
-            QVERIFY(q.prepare(u("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno")));
-            q.addBindValue(table);
-            QVERIFY(q.exec());
-            while (q.next())
-                pages << q.value(0).toInt();
-            q.finish();
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(u("damage"));
-        QVERIFY(pages.size() > 20);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.seek(qint64(pages[pages.size() / 2] - 1) * pageSize));
-        QCOMPARE(f.write(QByteArray(pageSize, 'Z')), qint64(pageSize));
-        f.close();
+        SqliteDamage::middleLeaf(Db::localFolder() + u("/") + QString::fromUtf8(Db::DataName) + u(".db"), table);
         openConnections(u("(local)"));
     }
 

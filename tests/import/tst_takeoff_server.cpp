@@ -12,6 +12,7 @@
 #include "platform/Settings.h"
 #include "platform/Spread.h"
 #include "platform/Utf8.h"
+#include "SqliteDamage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -75,6 +76,7 @@ class TstTakeoffServer : public QObject {
 private slots:
     void readsTablesColumnsAndRows_data() { servers(); }
     void readsTablesColumnsAndRows();
+    void damagedSourceFailsWhole();
     void refusesNamesThatDoNotFit_data();
     void refusesNamesThatDoNotFit();
     void passwordIsOneField();
@@ -116,6 +118,23 @@ void TstTakeoffServer::readsTablesColumnsAndRows() {
     QVERIFY(rows[1].value(u("階構成地下")).isNull());
     QVERIFY(src.rows(u("部位名称")).isEmpty());
     QCOMPARE(errorOf([&] { src.rows(u("階基準")); }), long(QrtError::NoTable));
+}
+
+// A source whose read fails half-way (a damaged page) fails whole: no short
+// list of rows is taken for the table.
+void TstTakeoffServer::damagedSourceFailsWhole() {
+    TestEnv env;
+    connectEnv(env, Local);
+    const QString name = u("R30_破損");
+    makeSource(Local, name,
+               {u("CREATE TABLE \"部位名称\" (\"分類3\" varchar(4), \"分類名称\" varchar(100))"),
+                u("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  "INSERT INTO \"部位名称\" SELECT i, printf('%080d', i) FROM n")});
+    SqliteDamage::middleLeaf(Db::localFolder() + u("/") + name + u(".db"), u("部位名称"));
+    if (QTest::currentTestFailed())
+        return;
+    ServerSource src(Local, name, QString());
+    QCOMPARE(errorOf([&] { src.rows(u("部位名称")); }), long(0x80040E14));
 }
 
 void TstTakeoffServer::refusesNamesThatDoNotFit_data() {
