@@ -96,6 +96,9 @@ void prepareLocalFile(const QString &folder, const QString &path) {
         badFile(fileText(path) + QStringLiteral("は壊れています（ファイルが途中で切れています）。ファイルを確認してください。"));
 }
 
+// What the server or the engine said, without the driver's own words.
+QString engineText(const QSqlError &e) { return e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText(); }
+
 // The server answered but refused the password of "sa".
 bool passwordRefused(const QString &text) {
     return text.contains(QLatin1String("password authentication failed")) ||
@@ -156,7 +159,7 @@ std::shared_ptr<Db> Db::open(const QString &server, const QString &database, con
     }
     db->m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!db->m_db.open()) {
-        const QString text = db->m_db.lastError().text();
+        const QString text = engineText(db->m_db.lastError());
         db->close();
         connectFailed(server, database, text);
     }
@@ -222,7 +225,7 @@ void Db::probeServer(const QString &server, const QString &password) {
         d.setPassword(password);
         d.setConnectOptions(QStringLiteral("connect_timeout=5"));
         const bool ok = d.open();
-        const QString text = d.lastError().text();
+        const QString text = engineText(d.lastError());
         d.close();
         if (!ok) {
             d = QSqlDatabase();

@@ -40,6 +40,7 @@ private slots:
         QTest::newRow("connection closed") << u("closed") << u("データベース「Y10_ロメカデータ」に接続していません。");
         QTest::newRow("VERIDAN text missing") << u("veridan") << u("港南.TXT」を開けません。ファイルがありません。");
         QTest::newRow("VERIDAN text is a folder") << u("veridan folder") << u("港南.TXT」を開けません。同じ名前のフォルダがあります。");
+        QTest::newRow("server not reached") << u("server") << u("サーバー「127.0.0.1:1」のデータベース「postgres」に接続できません。");
         QTest::newRow("take-off database damaged") << u("attach") << u("RC_M3のアタッチに失敗しました\nデータベース「RC_M3」");
     }
     void japaneseOnly() {
@@ -64,6 +65,13 @@ private slots:
             Db &d = *G().DbData;
             d.close();
             shown([&] { d.scalar(u("SELECT 1")); });
+        } else if (road == u("server")) {
+            // as the lock-clearing window shows it
+            try {
+                Db::probeServer(u("127.0.0.1:1"), QString());
+            } catch (const QrtError &e) {
+                MsgBox::show(e.description(), MsgBox::Icon::Critical);
+            }
         } else if (road == u("veridan") || road == u("veridan folder")) {
             const QString path = env.folder() + u("/港南.TXT");
             if (road == u("veridan folder"))
@@ -81,7 +89,7 @@ private slots:
         }
         QCOMPARE(env.boxes.size(), 1);
         QVERIFY2(env.lastText().contains(said), qPrintable(env.lastText()));
-        const QString fault = UserWords::fault(env.boxes.last(), road == u("attach"));
+        const QString fault = UserWords::fault(env.boxes.last(), road == u("attach") || road == u("server"));
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };
