@@ -1,9 +1,17 @@
 #!/bin/sh
-# Installs what QRTYV needs to build, run and test on Debian 12. Idempotent:
-# does nothing when every package is already there.
+# Installs what QRTYV needs on Debian 12. Idempotent: does nothing when every
+# package is already there.
+#   install-deps.sh        what building and running need (make run, make install)
+#   install-deps.sh test   that, plus what the tests and benchmarks need: the
+#                          PostgreSQL server, an X server with a window manager,
+#                          the LZH tools and libarchive as reference readers,
+#                          the PDF tools
 set -eu
-PKGS="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
-libsodium-dev mdbtools-dev libarchive-dev jlha-utils lhasa libarchive-tools fonts-ipafont fonts-ipaexfont poppler-utils postgresql xvfb xauth xdotool"
+PKGS="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
+qt6-translations-l10n libsodium-dev mdbtools-dev fonts-ipafont fonts-ipaexfont xvfb xauth"
+if [ "${1:-}" = "test" ]; then
+  PKGS="$PKGS libarchive-dev jlha-utils lhasa libarchive-tools poppler-utils postgresql openbox xdotool"
+fi
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

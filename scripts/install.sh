@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 root="${1:-${XDG_DATA_HOME:-$HOME/.local/share}}"
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRTYV_TESTS=OFF >/dev/null
 cmake --build build --target QRTYV setup
 cmake --install build --prefix "$root" --strip
 echo "QRTYV installed in $root/QRT3/YV/SYSTEM"

@@ -3,7 +3,7 @@
 # started here on 127.0.0.1 and stopped at the end.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRTYV_TESTS=ON >/dev/null
 cmake --build build
 eval "$(scripts/start-postgres.sh)"

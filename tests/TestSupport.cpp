@@ -50,10 +50,25 @@ QStringList TestEnv::texts() const {
     return out;
 }
 
-QString TestEnv::pgServer() { return qEnvironmentVariable("QRTYV_TEST_PG"); }
+// CTest runs the tests that share the server one at a time, and only those
+// named in QRTYV_PG_TESTS: any other one would run beside them.
+static void checkDeclared() {
+    if (qEnvironmentVariableIsSet("QRTYV_TEST_PG_UNDECLARED"))
+        qFatal("this test uses the PostgreSQL server: name it in QRTYV_PG_TESTS (tests/CMakeLists.txt)");
+}
+
+QString TestEnv::pgServer() {
+    checkDeclared();
+    return qEnvironmentVariable("QRTYV_TEST_PG");
+}
+
+QString TestEnv::pgPassword() {
+    checkDeclared();
+    return qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD");
+}
 
 void resetPostgres(const QString &server) {
-    const QString pwd = qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD");
+    const QString pwd = TestEnv::pgPassword();
     for (const char *name : {Db::MasterName, Db::DataName}) {
         auto db = Db::open(server, QString::fromUtf8(name), pwd);
         db->exec(QStringLiteral("SET client_min_messages = warning"));
@@ -66,7 +81,7 @@ void TestEnv::connect(bool postgres) {
     if (postgres) {
         const QString server = pgServer();
         resetPostgres(server);
-        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        Set_SaPwd(pgPassword());
         openConnections(server);
     } else {
         openConnections(QStringLiteral("(local)"));

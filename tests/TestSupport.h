@@ -20,6 +20,7 @@ public:
     // Server used by tests: "(local)", or the PostgreSQL server named by
     // QRTYV_TEST_PG when `postgres` is true (then its databases are emptied).
     static QString pgServer();
+    static QString pgPassword();
     // Opens DbMaster/DbData on the embedded default or the test server.
     void connect(bool postgres = false);
     // Adds a user with both rights and logs them in as G().LoginUser.

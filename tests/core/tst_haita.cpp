@@ -130,7 +130,7 @@ private slots:
         QFETCH(QString, server);
         TestEnv env;
         env.connect(server != QLatin1String("(local)"));
-        const QString pwd = qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD");
+        const QString pwd = TestEnv::pgPassword();
         // 8 users ask for one project's lock at the same moment, 20 rounds
         for (int round = 0; round < 20; ++round) {
             const QString project = QStringLiteral("P%1").arg(round);

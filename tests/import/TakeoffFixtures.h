@@ -20,7 +20,7 @@ inline void servers() {
         QTest::newRow("postgres") << TestEnv::pgServer();
 }
 
-inline QString pgPassword() { return qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"); }
+inline QString pgPassword() { return TestEnv::pgPassword(); }
 
 // Creates the database afresh and runs the statements in it.
 inline void makeSource(const QString &server, const QString &name, const QStringList &sql) {

@@ -43,7 +43,7 @@ class TstDb : public QObject {
         QVariantList pids;
         for (Db *db : {G().DbMaster.get(), G().DbData.get()})
             pids << db->scalar(QStringLiteral("SELECT pg_backend_pid()"));
-        auto admin = Db::open(TestEnv::pgServer(), QString::fromUtf8(Db::DataName), qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        auto admin = Db::open(TestEnv::pgServer(), QString::fromUtf8(Db::DataName), TestEnv::pgPassword());
         for (const QVariant &pid : pids)
             QVERIFY(admin->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
         // wait until the server has really let them go

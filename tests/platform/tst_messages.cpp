@@ -152,7 +152,7 @@ private slots:
             QSKIP("needs QRTYV_TEST_PG");
         const QString server = TestEnv::pgServer();
         const QString text = thrown([&] {
-            ServerSource src(server, u("V30_無い工事"), qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+            ServerSource src(server, u("V30_無い工事"), TestEnv::pgPassword());
         });
         QVERIFY2(text.startsWith(u("サーバー「%1」にデータベース「V30_無い工事」がありません。\n").arg(server)), qPrintable(text));
     }
