@@ -273,7 +273,7 @@ bool serverImport(Import::Kind kind, const TakeoffServer::Source &source, const 
     std::optional<ServerSource> src;
     try {
         WaitCursor wait;
-        src.emplace(source.server, source.database, source.password);
+        src.emplace(source.server, source.database, source.password, source.folder);
     } catch (const QrtError &e) {
         fail(u("ＤＢ接続エラー"), e);
         return true;

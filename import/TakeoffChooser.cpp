@@ -17,6 +17,11 @@
 #include "platform/WaitCursor.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QIcon>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +30,18 @@
 
 namespace {
 const QString Kakunin = QStringLiteral("確認");
+constexpr int IndentRole = Qt::UserRole + 1;
+
+// The folder box shows each folder indented by its depth.
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QStyleOptionViewItem o(option);
+        o.rect.adjust(12 * index.data(IndentRole).toInt(), 0, 0, 0);
+        QStyledItemDelegate::paint(p, o, index);
+    }
+};
 
 // 外部入力's server entries: the version set, the chooser shown, the import
 // run from it; the lock of kind 12 is held by the command meanwhile.
@@ -84,6 +101,16 @@ TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &ve
     Command1->setObjectName(QStringLiteral("Command1"));
     Label1 = new QLabel(program == Program::UN ? u("選択物件名") : u("物件の選択"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label4 = new QLabel(u("データ場所"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Lbl_DataFullPath = new QLabel(this);
+    Lbl_DataFullPath->setObjectName(QStringLiteral("Lbl_DataFullPath"));
+    // a deep folder does not widen the window: its tool tip holds the whole path
+    Lbl_DataFullPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ImCombo = new QComboBox(this);
+    ImCombo->setObjectName(QStringLiteral("ImCombo"));
+    ImCombo->setItemDelegate(new IndentDelegate(ImCombo));
+    Label1->setBuddy(ImCombo);
     txtName = new TextBox(this);
     txtName->setObjectName(QStringLiteral("txtName"));
     vaSpread1 = new Spread(this);
@@ -102,10 +129,16 @@ TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &ve
     grid->addWidget(Label2, 1, 0);
     grid->addWidget(cmbSrv, 1, 1);
     grid->addWidget(Command1, 1, 2);
-    grid->addWidget(Label1, 2, 0, 1, 3);
-    grid->addWidget(txtName, 3, 0, 1, 2);
-    grid->addWidget(vaSpread1, 4, 0, 1, 3);
-    grid->setRowStretch(4, 1);
+    grid->addWidget(Label4, 2, 0);
+    grid->addWidget(Lbl_DataFullPath, 2, 1, 1, 2);
+    grid->addWidget(Label1, 3, 0);
+    grid->addWidget(ImCombo, 3, 1, 1, 2);
+    grid->addWidget(txtName, 4, 0, 1, 2);
+    grid->addWidget(vaSpread1, 5, 0, 1, 3);
+    grid->setRowStretch(5, 1);
+    for (QWidget *w : {static_cast<QWidget *>(Label4), static_cast<QWidget *>(Lbl_DataFullPath), static_cast<QWidget *>(ImCombo)})
+        w->setVisible(m_version.folders);
+    connect(ImCombo, &QComboBox::activated, this, [this] { folderChosen(); });
 
     connect(cmdOK, &QPushButton::clicked, this, &TakeoffChooser::okCommand);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -155,6 +188,29 @@ void TakeoffChooser::clearList() {
     txtName->clear();
     m_listed.clear();
     m_server.clear();
+    m_folder.clear();
+    Lbl_DataFullPath->clear();
+    Lbl_DataFullPath->setToolTip(QString());
+    ImCombo->clear();
+}
+
+void TakeoffChooser::setImCombo() {
+    ImCombo->clear();
+    QIcon icon;
+    icon.addPixmap(style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16), QIcon::Normal);
+    icon.addPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16), QIcon::Selected);
+    for (const TakeoffServer::Folder &f : TakeoffServer::folders(m_version, m_server)) {
+        ImCombo->addItem(icon, f.text, f.key);
+        ImCombo->setItemData(ImCombo->count() - 1, f.indent, IndentRole);
+    }
+    ImCombo->setCurrentIndex(0);
+}
+
+void TakeoffChooser::folderChosen() {
+    m_folder = ImCombo->currentData().toString();
+    Lbl_DataFullPath->setText(QDir::toNativeSeparators(m_folder));
+    Lbl_DataFullPath->setToolTip(Lbl_DataFullPath->text());
+    fillList();
 }
 
 void TakeoffChooser::connectServer() {
@@ -182,6 +238,11 @@ void TakeoffChooser::connectServer() {
     // the one the user logged in to
     saveTakeoffServer(programKey(), server);
     m_server = server;
+    if (m_version.folders) {
+        setImCombo();
+        folderChosen();
+        return;
+    }
     fillList();
 }
 
@@ -192,7 +253,7 @@ void TakeoffChooser::fillList() {
     m_listed.clear();
     QList<TakeoffServer::Project> projects;
     try {
-        projects = TakeoffServer::projects(m_version, m_server);
+        projects = TakeoffServer::projects(m_version, m_server, m_folder);
     } catch (const QrtError &e) {
         vaSpread1->setRedraw(true);
         // VERIDAN's unreadable project list is an empty one
@@ -246,7 +307,7 @@ void TakeoffChooser::okCommand() {
         MsgBox::show(u("指定した物件は、一覧にありません。"), MsgBox::Icon::Critical, MsgBox::Buttons::Ok, Kakunin);
         return;
     }
-    const bool ran = m_importer(TakeoffServer::source(m_version, server, name), name);
+    const bool ran = m_importer(TakeoffServer::source(m_version, server, name, m_folder), name);
     if (ran)
         accept();
 }

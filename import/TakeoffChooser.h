@@ -33,6 +33,9 @@ public:
     QPushButton *cmdOK, *cmdCancel, *Command1;
     QLabel *Label1, *Label2;
     QComboBox *cmbSrv;
+    // QRT/RC Ver.5 alone: the folder box and the chosen folder
+    QLabel *Label4, *Lbl_DataFullPath;
+    QComboBox *ImCombo;
     TextBox *txtName;
     Spread *vaSpread1;
 
@@ -41,6 +44,8 @@ protected:
 
 private:
     void askPassword();   // Ctrl+Alt+S
+    void setImCombo();    // the folder box, its root chosen
+    void folderChosen();  // the list of the folder box's choice
     void clearList();
     void followRow(int row);
     QString programKey() const;   // where its last take-off server is kept
@@ -49,6 +54,7 @@ private:
     Importer m_importer;
     QString m_server;     // the server the list was filled from
     QStringList m_listed; // the projects it listed
+    QString m_folder;     // the folder it listed (versions kept in folders)
     bool m_nextAscending[3] = {true, false, true};   // by column: the next header click's direction
     bool m_released = false;
 };

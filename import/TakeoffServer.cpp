@@ -5,8 +5,11 @@
 #include "platform/QrtError.h"
 #include "platform/ServerSource.h"
 #include "platform/Settings.h"
+#include "platform/Sjis.h"
 #include "platform/Variant.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -41,7 +44,11 @@ std::optional<Version> rcVersion(int rcVer) {
     case 3: return rc("QRTRC Ver3 取込", "R30_", "QRT3SVRC", "QRT3");
     case 4: return rc("QRTRC Ver3.5 取込", "R35_", "QRT4SVRC", "QRT4");
     case 40: return rc("QRTRC Ver4 取込", "R40_", "QRT4SVRC", "QRT4");
-    case 50: return rc("QRTRC Ver5 取込", "R50_", "QRT5SVRC", "QRT5");
+    case 50: {
+        Version v = rc("QRTRC Ver5 取込", "R50_", "QRT5SVRC", "QRT5");
+        v.folders = true;
+        return v;
+    }
     default: return std::nullopt;
     }
 }
@@ -73,8 +80,43 @@ QString password(const Version &v, const QString &server) {
     }
 }
 
-Source source(const Version &v, const QString &server, const QString &project) {
-    return {server, v.prefix + project, password(v, server)};
+namespace {
+// a local server's folders only: a PostgreSQL server has none
+QString localFolder(const Version &v, const QString &server, const QString &folder) {
+    return v.folders && Db::isLocalServer(server) ? folder : QString();
+}
+}  // namespace
+
+Source source(const Version &v, const QString &server, const QString &project, const QString &folder) {
+    return {server, v.prefix + project, password(v, server), localFolder(v, server, folder)};
+}
+
+QList<Folder> folders(const Version &, const QString &server) {
+    const QString rootName = QStringLiteral("QRT5SVRC/RC5/DATA/");
+    if (!Db::isLocalServer(server))
+        return {{rootName, QStringLiteral("DATA"), 0}};
+    const QString root = Db::localFolder() + QLatin1Char('/') + rootName;
+    QList<Folder> out{{root, QStringLiteral("DATA"), 0}};
+    // depth first; a path of 256 bytes or more is neither shown nor walked
+    QStringList stack{root}, found;
+    while (!stack.isEmpty()) {
+        QString path = stack.takeLast();
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        const QFileInfoList entries =
+            QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
+        for (const QFileInfo &fi : entries) {
+            const QString full = path + fi.fileName();
+            if (Sjis::lenB(full) < 256 && fi.isDir() && !fi.isSymLink()) {
+                stack.append(full);
+                found.append(full);
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    for (const QString &f : found)
+        out.append({f + QLatin1Char('/'), f.section(QLatin1Char('/'), -1), 2 + int(f.mid(root.size()).count(QLatin1Char('/')))});
+    return out;
 }
 
 QString projectName(const Version &v, const QString &database) {
@@ -113,11 +155,12 @@ QList<Project> userProjects(const Version &v, const QString &server) {
 }
 }  // namespace
 
-QList<Project> projects(const Version &v, const QString &server) {
+QList<Project> projects(const Version &v, const QString &server, const QString &folder) {
     if (v.userList)
         return userProjects(v, server);
     QList<Project> out;
-    for (const ServerSource::Listed &d : ServerSource::databases(server, password(v, server))) {
+    for (const ServerSource::Listed &d :
+         ServerSource::databases(server, password(v, server), localFolder(v, server, folder))) {
         const QString name = projectName(v, d.name);
         if (!name.isEmpty())
             out.append({name, d.changed.isValid() ? d.changed.toString(QStringLiteral("yyyy/MM/dd")) : QString()});

@@ -40,7 +40,8 @@ bool ServerSource::nameFits(const QString &database) {
     return true;
 }
 
-ServerSource::ServerSource(const QString &server, const QString &database, const QString &password)
+ServerSource::ServerSource(const QString &server, const QString &database, const QString &password,
+                           const QString &folder)
     : m_database(database) {
     if (!nameFits(database))
         throw QrtError(QrtError::BadFile, QStringLiteral("データベース名「%1」は使えません。").arg(database));
@@ -49,7 +50,7 @@ ServerSource::ServerSource(const QString &server, const QString &database, const
         m_pg->exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
         return;
     }
-    const QString path = Db::localFolder() + QLatin1Char('/') + database + QStringLiteral(".db");
+    const QString path = (folder.isEmpty() ? Db::localFolder() : folder) + QLatin1Char('/') + database + QStringLiteral(".db");
     const QFileInfo fi(path);
     if (fi.isSymLink() || !fi.isFile())
         throw QrtError(QrtError::General, QStringLiteral("データベース「%1」がありません。").arg(database));
@@ -202,10 +203,11 @@ QList<SourceRow> ServerSource::rows(const QString &table, const QStringList &ord
     return out;
 }
 
-QList<ServerSource::Listed> ServerSource::databases(const QString &server, const QString &password) {
+QList<ServerSource::Listed> ServerSource::databases(const QString &server, const QString &password,
+                                                    const QString &folder) {
     QList<Listed> out;
     if (Db::isLocalServer(server)) {
-        const QDir dir(Db::localFolder());
+        const QDir dir(folder.isEmpty() ? Db::localFolder() : folder);
         if (!dir.exists())
             throw QrtError(QrtError::General,
                            QStringLiteral("フォルダ「%1」がありません。").arg(QDir::toNativeSeparators(dir.path())));

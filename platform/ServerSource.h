@@ -20,7 +20,10 @@ public:
     // QrtError::BadFile when the name does not fit (nameFits) or the file
     // is not a database; General when there is no such database or the
     // server cannot be reached; LoginFailed when it refuses the password.
-    ServerSource(const QString &server, const QString &database, const QString &password);
+    // `folder`: where a local server's files are (its data folder when
+    // empty); a PostgreSQL server has no folders.
+    ServerSource(const QString &server, const QString &database, const QString &password,
+                 const QString &folder = QString());
     ~ServerSource() override;
     ServerSource(const ServerSource &) = delete;
     ServerSource &operator=(const ServerSource &) = delete;
@@ -46,7 +49,8 @@ public:
         QString name;
         QDateTime changed;   // invalid when the server gives none
     };
-    static QList<Listed> databases(const QString &server, const QString &password);
+    static QList<Listed> databases(const QString &server, const QString &password,
+                                   const QString &folder = QString());
 
 private:
     QSqlQuery run(const QString &sql);

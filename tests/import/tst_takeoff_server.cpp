@@ -10,6 +10,7 @@
 #include "platform/QrtError.h"
 #include "platform/ServerSource.h"
 #include "platform/Settings.h"
+#include "platform/Sjis.h"
 #include "platform/Spread.h"
 #include "platform/Utf8.h"
 #include "SqliteDamage.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -85,6 +87,7 @@ private slots:
     void connectChecks();
     void chooserListsSortsAndHandsOverTheListedProject();
     void chooserRefusesANameNotListed();
+    void ver5ListsTheChosenFolder();
     void passwordPromptKeepsThePlainKeyPrivate();
     void takeoffServerKeptForTheChooserOnly_data();
     void takeoffServerKeptForTheChooserOnly();
@@ -339,6 +342,70 @@ void TstTakeoffServer::chooserListsSortsAndHandsOverTheListedProject() {
     // nothing of it was ever shown
     for (const QString &t : env.texts())
         QVERIFY(!t.contains(u("秘")));
+}
+
+// QRT/RC Ver.5 keeps its projects in folders below QRT5SVRC/RC5/DATA: the
+// folder box walks them, and the list and the import take the chosen one.
+void TstTakeoffServer::ver5ListsTheChosenFolder() {
+    TestEnv env;
+    connectEnv(env, Local);
+    env.addUser(u("A"), u("p"));
+    makeSettings(Local, u("R50_ＲＣ基本情報"));
+    const QString root = Db::localFolder() + u("/QRT5SVRC/RC5/DATA/");
+    // a name that makes its path 255 bytes is shown, one of 256 is not
+    const int room = 256 - Sjis::lenB(root);
+    const QString fits = QString(room - 1, QLatin1Char('a')), tooLong = QString(room, QLatin1Char('b'));
+    for (const QString &f : {u("東/北"), u("A"), fits, tooLong + u("/c")})
+        QVERIFY(QDir().mkpath(root + f));
+    QVERIFY(QFile::link(root + u("A"), root + u("Z")));   // a link is not followed
+    auto place = [&](const QString &name, const QString &folder) {
+        makeSource(Local, name, {});
+        QVERIFY(QFile::rename(Db::localFolder() + u("/") + name + u(".db"), folder + name + u(".db")));
+    };
+    place(u("R50_上"), root + u("東/北/"));
+    place(u("R50_直下"), root);
+    makeSource(Local, u("R50_外"), {});   // beside the data folder: not Ver.5's
+    Set_Haita(Haita::External, QStringLiteral("0"), QString());
+
+    G().RC_Ver = 50;
+    QList<TakeoffServer::Source> handed;
+    TakeoffChooser w(TakeoffChooser::Program::RC, *TakeoffServer::rcVersion(50),
+                     [&](const TakeoffServer::Source &s, const QString &) {
+                         handed << s;
+                         return true;
+                     });
+    activate(w);
+    QCOMPARE(env.texts(), QStringList());
+    QVERIFY(w.ImCombo->isVisible());
+    QStringList box;
+    for (int i = 0; i < w.ImCombo->count(); ++i)
+        box << QString::number(w.ImCombo->itemData(i, Qt::UserRole + 1).toInt()) + w.ImCombo->itemText(i);
+    QCOMPARE(box, QStringList({u("0DATA"), u("2A"), u("2") + fits, u("2東"), u("3北")}));
+    QCOMPARE(w.Lbl_DataFullPath->text(), root);
+    QCOMPARE(column(w.vaSpread1, 1), QStringList({u("直下")}));
+
+    // down the box to 北, by keys
+    w.ImCombo->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(w.ImCombo, Qt::Key_Down);
+    QCOMPARE(w.ImCombo->currentText(), u("北"));
+    QCOMPARE(w.Lbl_DataFullPath->text(), root + u("東/北/"));
+    QCOMPARE(w.Lbl_DataFullPath->toolTip(), root + u("東/北/"));
+    QCOMPARE(column(w.vaSpread1, 1), QStringList({u("上")}));
+    QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+    QCOMPARE(handed.size(), 1);
+    QCOMPARE(handed[0].database, u("R50_上"));
+    QCOMPARE(handed[0].folder, root + u("東/北/"));
+    ServerSource opened(handed[0].server, handed[0].database, handed[0].password, handed[0].folder);
+    QCOMPARE(opened.tables(), QStringList());
+
+    // a PostgreSQL server keeps no folders: the root alone; Ver.3 has no box
+    const auto pg = TakeoffServer::folders(*TakeoffServer::rcVersion(50), u("127.0.0.1:1"));
+    QCOMPARE(pg.size(), 1);
+    QCOMPARE(pg[0].text, u("DATA"));
+    G().RC_Ver = 3;
+    TakeoffChooser v3(TakeoffChooser::Program::RC, *TakeoffServer::rcVersion(3), [](auto &, auto &) { return true; });
+    QVERIFY(!v3.ImCombo->isVisibleTo(&v3));
 }
 
 void TstTakeoffServer::chooserRefusesANameNotListed() {
