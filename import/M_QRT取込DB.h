@@ -2,13 +2,11 @@
 // The imports from the take-off programs' server databases (QRT/RC Ver.3-5,
 // QRT/仕上 Ver.3-4), started by the choosers with the chosen source.
 #include "import/ImportFrame.h"
-#include "import/TakeoffServer.h"
 #include "records/M_階構成.h"
 
 #include <vector>
 
 class Db;
-class QWidget;
 class SourceDb;
 
 // QRT/RC Ver.3-5: the code lists, the floors and the overview (each when
@@ -23,8 +21,3 @@ inline constexpr long NoCalculatedData = 0x7A01;
 // the overview figures (when allowed); a new overview row is named
 // `sourceName`, trimmed.
 Import::Counts FN_Import(Db &db, SourceDb &src, const Import::Target &t, const QString &sourceName);
-
-// The chooser's OK: the target dialog, then the import with its messages
-// and the list refreshed. False when the target dialog was cancelled.
-bool RC_In(const TakeoffServer::Source &source, const QString &project, QWidget *parent = nullptr);
-bool FN_In(const TakeoffServer::Source &source, const QString &project, QWidget *parent = nullptr);

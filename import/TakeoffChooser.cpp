@@ -5,7 +5,7 @@
 #include "core/M_DB_Open.h"
 #include "core/M_物件管理.h"
 #include "core/SheetKeys.h"
-#include "import/M_QRT取込DB.h"
+#include "import/ServerImports.h"
 #include "platform/Modal.h"
 #include "platform/InputBoxes.h"
 #include "platform/MsgBox.h"
