@@ -10,7 +10,7 @@
 #include "platform/Schema.h"
 #include "quantities/F_躯体数量.h"
 #include "quantities/M_数量集計.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

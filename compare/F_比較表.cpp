@@ -17,7 +17,7 @@
 #include "platform/WaitCursor.h"
 #include "records/F_単位単価.h"
 #include "records/F_躯体歩掛.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "records/F_工事概要.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 #include "platform/Placement.h"
 
 #include <QFrame>

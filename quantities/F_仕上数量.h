@@ -1,6 +1,6 @@
 #pragma once
 #include "quantities/M_仕上数量.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 #include <array>
 
 class QLineEdit;

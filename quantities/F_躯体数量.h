@@ -1,6 +1,6 @@
 #pragma once
 #include "quantities/M_数量集計.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,6 +1,6 @@
 #pragma once
 #include "records/M_ボーリング.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 class QLineEdit;
 class QPushButton;

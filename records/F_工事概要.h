@@ -1,5 +1,5 @@
 #pragma once
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 #include <QVariantMap>
 #include <array>
 #include <vector>

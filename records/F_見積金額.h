@@ -1,6 +1,6 @@
 #pragma once
 #include "records/M_見積金額.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 #include <array>
 #include <vector>
 

@@ -12,7 +12,7 @@
 #include "records/F_概算一覧.h"
 #include "records/F_躯体歩掛.h"
 #include "records/RecordFixtures.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -9,7 +9,7 @@
 #include "platform/Spread.h"
 #include "platform/Utf8.h"
 #include "platform/Variant.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 #include <QApplication>
 #include <QFontMetrics>

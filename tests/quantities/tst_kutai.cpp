@@ -19,7 +19,7 @@
 #include "quantities/M_数量集計.h"
 #include "records/F_工事概要.h"
 #include "records/RecordFixtures.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 #include <QAction>
 #include <QApplication>

@@ -15,7 +15,7 @@
 #include "quantities/F_外部仕上.h"
 #include "quantities/M_仕上数量.h"
 #include "records/RecordFixtures.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -5,7 +5,7 @@
 #include "platform/InputBoxes.h"
 #include "platform/Schema.h"
 #include "records/F_工事概要.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -10,7 +10,7 @@
 #include "records/F_見積金額.h"
 #include "records/M_見積金額.h"
 #include "records/M_工事概要.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 #include <QAction>
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "records/A_ボーリング柱状図.h"
 #include "records/F_Gaiyo_Bowling.h"
 #include "records/M_ボーリング.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 #include <QAction>
 #include <QApplication>

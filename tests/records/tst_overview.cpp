@@ -16,7 +16,7 @@
 #include "records/F_階構成.h"
 #include "records/M_工事概要.h"
 #include "records/M_階構成.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 #include <QAction>
 #include <QComboBox>

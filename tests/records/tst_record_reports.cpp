@@ -16,7 +16,7 @@
 #include "records/F_Gaiyo_Bowling.h"
 #include "records/F_工事概要.h"
 #include "records/M_工事概要.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 #include <QAction>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 #include "core/AppState.h"
 #include "core/Commands.h"
 #include "core/M_排他処理.h"

@@ -3,7 +3,7 @@
 // one registration line (name, factory, the project lock it takes, and the
 // main window's menu items and buttons that open it):
 //
-//     #include "records/RecordSheets.h"
+//     #include "core/RecordSheets.h"
 //     namespace {
 //     const bool registered = RecordSheets::registerSheet(
 //         QStringLiteral("F_Gaiyo_Bowling"), [] { return new F_Gaiyo_Bowling; }, Haita::Bowling,
