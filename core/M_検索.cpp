@@ -89,10 +89,10 @@ std::vector<QStringList> listRows(Db &db, const Where &w, PerM2 rule) {
 }  // namespace
 
 QString containsPattern(const QString &text) {
+    // "%" and "_" typed stay wildcards; the backslash is the escape of
+    // containsSql, so a typed one is doubled to stand for itself
     QString t = text;
     t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return QLatin1Char('%') + t + QLatin1Char('%');
 }
 

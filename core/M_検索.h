@@ -38,5 +38,6 @@ std::vector<UseClassCount> useClassCounts(Db &db);
 std::vector<QStringList> useClassProjects(Db &db, bool headingRow, bool classColumn, const QString &cellText,
                                           const QString &classText, const QString &useText);
 
-// A typed text as a LIKE pattern matching the rows that contain it.
+// A typed text as a LIKE pattern matching the rows that contain it; the
+// wildcards typed in it keep their meaning.
 QString containsPattern(const QString &text);

@@ -58,6 +58,23 @@ bool kojiNoExists(Db &db, const QString &no, QString *stored) {
     return true;
 }
 
+bool projectRegistered(Db &db, const QString &no) {
+    const Schema::Condition same = Schema::sameKojiNo(Gaiyo, no);
+    return db.scalar(QStringLiteral(R"(SELECT count(*) FROM "工事概要" WHERE %1 AND ("データ区分" IS NULL OR "データ区分" <> '1'))")
+                         .arg(same.sql),
+                     {same.value})
+               .toInt() > 0;
+}
+
+QString projectGoneText(const QString &no) {
+    return QStringLiteral("工事NO %1 は登録されていません。他の端末で削除されたか、工事NOが変更されています。").arg(no.trimmed());
+}
+
+void requireProject(Db &db, const QString &no) {
+    if (!projectRegistered(db, no))
+        throw QrtError(ProjectGone, projectGoneText(no));
+}
+
 QString Chk_ReservedKojiNo(const QString &no) {
     if (no.trimmed() == QLatin1String("0"))
         return QStringLiteral("工事NO 0 は使用できません。別の工事NOを入力して下さい");

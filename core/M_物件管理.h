@@ -22,6 +22,18 @@ const std::vector<ProjectTable> &projectTablesDeleteOrder();
 // receives its number as stored, trimmed.
 bool kojiNoExists(Db &db, const QString &no, QString *stored = nullptr);
 
+// Whether `no` is still a registered project (a 工事概要 row that is not a
+// template): another user may have deleted or renumbered it since a list
+// showing it was read.
+bool projectRegistered(Db &db, const QString &no);
+// What the user is told when it is not.
+QString projectGoneText(const QString &no);
+// A save's check, run inside its transaction before it writes: throws
+// QrtError ProjectGone with that text when `no` is no longer registered,
+// so that a save never makes rows for a project that is gone.
+constexpr long ProjectGone = 3021;
+void requireProject(Db &db, const QString &no);
+
 // The lock table marks the exclusive locks with the number "0" and the
 // project check passes over it, so a project numbered "0" could never be
 // locked. Every place that makes a construction number (new project, copy,

@@ -1,7 +1,9 @@
 #include "core/RecordSheets.h"
 #include "core/AppState.h"
 #include "core/Commands.h"
+#include "core/M_DB_Open.h"
 #include "core/M_排他処理.h"
+#include "core/M_物件管理.h"
 #include "core/MainList.h"
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
@@ -261,6 +263,28 @@ void openSheet(const QString &name, long kind, const QString &kojiNo, const QStr
     }
     if (g.HaitaResult == Haita::ProjectInUse)
         return;
+    // checked under the lock: the list may be older than another user's
+    // delete or renumber, and a sheet of a project that is gone would
+    // write its rows back
+    auto releaseLock = [] {
+        try {
+            Reset_Haita(QStringLiteral("1"), true, QString());
+        } catch (const QrtError &e) {
+            MsgBox::error(e);
+        }
+    };
+    try {
+        if (!projectRegistered(dbData(), kojiNo)) {
+            releaseLock();
+            MsgBox::show(projectGoneText(kojiNo), MsgBox::Icon::Exclamation);
+            refreshMainList();
+            return;
+        }
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+        releaseLock();
+        return;
+    }
     if (RecordSheet *s = load(name))
         showModal(s);
 }

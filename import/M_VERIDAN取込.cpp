@@ -1,4 +1,5 @@
 #include "import/M_VERIDAN取込.h"
+#include "platform/Currency.h"
 #include "platform/ErrorText.h"
 #include "platform/QrtError.h"
 #include "platform/Sjis.h"
@@ -8,6 +9,7 @@
 #include <QDate>
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 
 namespace Veridan {
 
@@ -88,32 +90,48 @@ QString rtrim(QString s) {
     return s;
 }
 
-// A number field: blanks anywhere are ignored, nothing left reads as 0;
-// otherwise a sign, digits and at most one point, and nothing else.
+// A number field: the number at its start. Blanks anywhere are ignored;
+// a sign, digits, one point and an exponent (E or D) are read up to the
+// first character that cannot continue them; nothing read gives 0. False
+// only for a number beyond what a money figure holds.
 bool fieldNumber(const QByteArray &bytes, double *out) {
     QByteArray t = bytes;
     t.replace(' ', QByteArray());
-    if (t.isEmpty()) {
-        *out = 0;
+    auto digit = [&t](qsizetype i) { return i < t.size() && t[i] >= '0' && t[i] <= '9'; };
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    const qsizetype digitsFrom = i;
+    while (digit(i))
+        ++i;
+    if (i < t.size() && t[i] == '.')
+        for (++i; digit(i);)
+            ++i;
+    if (i == digitsFrom || (i == digitsFrom + 1 && t[digitsFrom] == '.')) {
+        *out = 0;   // no digit at all: "-", ".", "abc", empty
         return true;
     }
-    qsizetype i = 0;
-    if (t[0] == '+' || t[0] == '-')
-        ++i;
-    int digits = 0, points = 0;
-    for (; i < t.size(); ++i) {
-        if (t[i] >= '0' && t[i] <= '9')
-            ++digits;
-        else if (t[i] == '.' && ++points == 1)
-            continue;
-        else
-            return false;
+    QByteArray number = t.left(i);
+    if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+        qsizetype e = i + 1;
+        if (e < t.size() && (t[e] == '+' || t[e] == '-'))
+            ++e;
+        if (digit(e)) {
+            while (digit(e))
+                ++e;
+            number = t.left(i) + 'E' + t.mid(i + 1, e - i - 1);
+        }
     }
-    if (digits == 0)
-        return false;
     bool ok = false;
-    *out = t.toDouble(&ok);
-    return ok;
+    *out = number.toDouble(&ok);
+    if (!ok || !std::isfinite(*out))
+        return false;
+    try {
+        Currency::fromDouble(*out);   // the amounts are kept as money
+    } catch (const QrtError &) {
+        return false;
+    }
+    return true;
 }
 
 Record textRecord(const QByteArray &line, int lineNo, const TextLayout &l) {
@@ -126,7 +144,7 @@ Record textRecord(const QByteArray &line, int lineNo, const TextLayout &l) {
     auto number = [&](Pos p, const char *name) {
         double d = 0;
         if (!fieldNumber(field(line, p), &d))
-            badLine(lineNo, u("%1（%2 バイト目から %3 バイト）が数値ではありません。").arg(u(name)).arg(p.from).arg(p.bytes));
+            badLine(lineNo, u("%1（%2 バイト目から %3 バイト）の数値が大きすぎます。").arg(u(name)).arg(p.from).arg(p.bytes));
         return d;
     };
     auto text = [&](Pos p, const char *name) {

@@ -1,4 +1,5 @@
 #include "quantities/M_仕上数量.h"
+#include "core/M_物件管理.h"
 #include "core/M_A002.h"
 #include "core/M_取込共通.h"
 #include "platform/Currency.h"
@@ -134,6 +135,7 @@ void Siage_Save(Db &db, const QString &kojiNo, const SiageSheet &sheet) {
         throw QrtError(QrtError::General, check.sheetWord + QLatin1Char('\r') + check.message);
     const Schema::Condition same = Schema::sameKojiNo(Table, kojiNo);
     Transaction tx(db);
+    requireProject(db, kojiNo);
     db.exec(QStringLiteral(R"(DELETE FROM "仕上部位別資料" WHERE %1 AND "キー" = 1)").arg(same.sql), {same.value});
     const std::pair<const std::vector<SiagePart> *, int> sides[] = {{&sheet.inner, 0}, {&sheet.outer, 1}};
     for (const auto &[parts, side] : sides)

@@ -1,4 +1,5 @@
 #include "quantities/M_部位階別データ.h"
+#include "core/M_物件管理.h"
 #include "platform/BlockWork.h"
 #include "platform/Db.h"
 #include "platform/NumberText.h"
@@ -273,6 +274,7 @@ QString Entry_CheckNumbers(const EntryDef &def, const std::vector<std::vector<En
 void Entry_Save(Db &data, const EntryDef &def, const EntryLists &lists, const QString &kojiNo, const EntryData &loaded,
                 const std::vector<std::vector<EntryRow>> &tabs) {
     Transaction tx(data);
+    requireProject(data, kojiNo);
     const Schema::Condition same = Schema::sameKojiNo(def.table, kojiNo);
     data.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(def.table), same.sql), {same.value});
     const TableRow table(def.table);

@@ -1,4 +1,5 @@
 #include "records/M_ボーリング.h"
+#include "core/M_物件管理.h"
 #include "platform/Db.h"
 #include "platform/NumberText.h"
 #include "platform/Schema.h"
@@ -76,21 +77,27 @@ Borings Boring_Read(Db &data, const QString &kojiNo) {
 
 void Boring_Save(Db &data, const QString &kojiNo, const Borings &b) {
     Transaction tx(data);
+    requireProject(data, kojiNo);
     const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"), kojiNo);
     data.exec(QStringLiteral(R"(DELETE FROM "ﾎﾞｰﾘﾝｸﾞ柱状図" WHERE %1 AND "ＮＯ" BETWEEN ? AND ?)").arg(same.sql),
               {same.value, 1, BoringCount});
+    // an empty place or soil is stored as empty text, never Null
+    auto text = [](const QString &s, int length) {
+        const QString cut = s.left(length);
+        return QVariant(cut.isNull() ? QStringLiteral("") : cut);
+    };
     const int last = Boring_Last(b);
     for (int n = 1; n <= last; ++n) {
         const Boring &x = b[size_t(n - 1)];
         QVariantMap row{{QStringLiteral("工事ＮＯ"), kojiNo},
                         {QStringLiteral("ＮＯ"), n},
-                        {QStringLiteral("場所"), x.place.left(BoringPlaceLength)}};
+                        {QStringLiteral("場所"), text(x.place, BoringPlaceLength)}};
         for (int i = 0; i < 4; ++i)
             row.insert(QString::fromUtf8(HeadColumns[i]), figure(x.levels[size_t(i)]));
         for (int k = 1; k <= BoringLayers; ++k) {
             row.insert(boringLayerColumn("深度", k), figure(x.depth[size_t(k - 1)]));
             row.insert(boringLayerColumn("N値", k), figure(x.nValue[size_t(k - 1)]));
-            row.insert(boringLayerColumn("地質", k), x.soil[size_t(k - 1)].left(BoringSoilLength));
+            row.insert(boringLayerColumn("地質", k), text(x.soil[size_t(k - 1)], BoringSoilLength));
         }
         Schema::insert(data, QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"), row);
     }

@@ -1,4 +1,5 @@
 #include "records/M_工事概要.h"
+#include "core/M_物件管理.h"
 #include "core/M_新規作成.h"
 #include "platform/Db.h"
 #include "platform/QrtError.h"
@@ -111,6 +112,7 @@ QVariantMap Gaiyo_Read(Db &db, const QString &kojiNo) {
 
 void Gaiyo_Save(Db &db, const QString &kojiNo, const QVariantMap &values) {
     Transaction tx(db);
+    requireProject(db, kojiNo);
     writeRow(db, kojiNo, values);
     tx.commit();
 }

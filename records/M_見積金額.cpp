@@ -1,4 +1,5 @@
 #include "records/M_見積金額.h"
+#include "core/M_物件管理.h"
 #include "core/M_A002.h"
 #include "platform/Db.h"
 #include "platform/NumberText.h"
@@ -181,6 +182,7 @@ void Amount_Read(Db &data, const QString &kojiNo, std::vector<AmountRow> &rows) 
 
 void Amount_Save(Db &data, const QString &kojiNo, const std::vector<AmountRow> &rows) {
     Transaction tx(data);
+    requireProject(data, kojiNo);
     const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("見積金額"), kojiNo);
     data.exec(QStringLiteral(R"(DELETE FROM "見積金額" WHERE %1)").arg(same.sql), {same.value});
     for (size_t i = 0; i < rows.size(); ++i) {

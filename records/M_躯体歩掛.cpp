@@ -88,12 +88,7 @@ QString Bukake_CheckNo(Db &data, const QString &no) {
         return QStringLiteral("工事NOは半角英数字12文字以内で入力して下さい。");
     if (const QString refusal = Chk_ReservedKojiNo(t); !refusal.isEmpty())
         return refusal;
-    const Schema::Condition same = Schema::sameKojiNo(Table, t);
-    const QVariant projects = data.scalar(
-        QStringLiteral(R"(SELECT count(*) FROM "工事概要" WHERE %1 AND ("データ区分" IS NULL OR "データ区分" <> '1'))")
-            .arg(same.sql),
-        {same.value});
-    if (projects.toInt() > 0)
+    if (projectRegistered(data, t))
         return kojiNoExistsText(t);
     return QString();
 }

@@ -1,4 +1,5 @@
 #include "records/M_階構成.h"
+#include "core/M_物件管理.h"
 #include "platform/Db.h"
 #include "platform/Schema.h"
 #include "platform/Variant.h"
@@ -87,6 +88,7 @@ std::vector<KaiRow> Kai_Read(Db &data, const QString &kojiNo) {
 
 void Kai_Save(Db &data, const QString &kojiNo, const std::vector<KaiRow> &rows) {
     Transaction tx(data);
+    requireProject(data, kojiNo);
     const Schema::Condition same = Schema::sameKojiNo(Table, kojiNo);
     data.exec(QStringLiteral(R"(DELETE FROM "物件用階" WHERE %1)").arg(same.sql), {same.value});
     for (const KaiRow &row : rows) {

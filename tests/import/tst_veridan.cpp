@@ -204,10 +204,8 @@ private slots:
     void badLines_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("message");
-        QTest::newRow("comma in an amount")
-            << textLine(row(1, {}, 1, "S", "M", "建築", "", {"1,234"}), false) << u("3 行目: 金額1");
-        QTest::newRow("letter in a level")
-            << put(textLine(row(1, {}, 1, "S", "M", "建築", "", {}), false), 5, "1x ") << u("3 行目: 第２階層１");
+        QTest::newRow("an amount beyond money")
+            << textLine(row(1, {}, 1, "S", "M", "建築", "", {"1E99"}), false) << u("3 行目: 金額1");
         QTest::newRow("not CP932") << put(textLine(row(1, {}, 1, "S", "M", "", "", {}), false), 37, "\x81\x20")
                                    << u("3 行目: 部位名");
         QTest::newRow("double-byte in the first bytes")
@@ -222,6 +220,38 @@ private slots:
             QFAIL("read a bad line");
         } catch (const QrtError &e) {
             QVERIFY2(e.description().startsWith(message), qPrintable(e.description()));
+        }
+    }
+
+    // A number field gives the number at its start: blanks anywhere are
+    // ignored and reading stops where the number cannot go on.
+    void numberFields_data() {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<double>("value");
+        const struct {
+            const char *field;
+            double value;
+        } cases[] = {
+            {"12abc", 12},     {"  1 2 3", 123}, {"", 0},         {"-1200.5", -1200.5}, {"+7", 7},
+            {"1,234", 1},      {"1.2.3", 1.2},   {".5", 0.5},     {"5.", 5},            {"-", 0},
+            {"abc", 0},        {"1E3", 1000},    {"2D2", 200},    {"1e", 1},            {"1E+2x", 100},
+            {"E5", 0},         {"- 3 5", -35},   {"12-3", 12},    {"9999999999999", 9999999999999.0},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.field[0] ? c.field : "empty") << QByteArray(c.field) << c.value;
+    }
+    void numberFields() {
+        QFETCH(QByteArray, field);
+        QFETCH(double, value);
+        for (const bool layoutA : {false, true}) {
+            TextRow r = row(1, {}, 1, "S", "M", "建築", "", {"1", "2", "3"});
+            r.amounts[1] = field;
+            const QByteArray line = put(textLine(r, layoutA), 5, "1x ");   // 第２階層１
+            const Veridan::TextFile f = Veridan::readText(file(header(u("x"), layoutA ? 500 : 400), {line}));
+            QCOMPARE(f.records.size(), size_t(1));
+            QCOMPARE(f.records[0].amounts[1].toDouble(), value);
+            QCOMPARE(f.records[0].amounts[0].toDouble(), 1.0);
+            QCOMPARE(f.records[0].levels[1], 1.0);
         }
     }
 

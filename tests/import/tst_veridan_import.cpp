@@ -228,7 +228,7 @@ private slots:
 
         env->boxes.clear();
         QList<QByteArray> bad = sampleText();
-        bad.insert(3, textLine(head(1, {}, 5, "S", "M"), u("不正"), u(""), {"1,200"}));
+        bad.insert(3, textLine(head(1, {}, 5, "S", "M"), u("不正"), u(""), {"1E99"}));
         QVERIFY(!Veridan_Txt_Read(writeText(env->folder(), bad)));
         QCOMPARE(seen.size(), 1);   // no second target dialog
         QVERIFY2(env->lastText().startsWith(u(" 5 行目: 金額1")), qPrintable(env->lastText()));

@@ -357,6 +357,7 @@ private slots:
         TestEnv env;
         env.connect(postgres);
         overview(QStringLiteral("K1"), 6000, 2000);
+        RecordFixtures::registerProject(QStringLiteral("K2"));
         // imported building data on an existing header row stays
         Schema::insert(data(), QStringLiteral("仕上部位別資料"),
                        {{QStringLiteral("工事NO"), QStringLiteral("K2")}, {QStringLiteral("キー"), 0}, {QStringLiteral("内外区分"), 0},
@@ -411,6 +412,7 @@ private slots:
         SiageSheet s;
         s.inner = {{"101", "床", "1", "", ""}};
         s.in.qty[0] = QStringLiteral("5");
+        RecordFixtures::registerProject(QStringLiteral("K1"));
         Siage_Save(data(), QStringLiteral("K1"), s);
         data().exec(QStringLiteral(R"(CREATE TRIGGER fail_insert BEFORE INSERT ON "仕上部位別資料" WHEN NEW."部位ｺｰﾄﾞ" = '103' )"
                                    R"(BEGIN SELECT RAISE(ABORT, 'injected failure'); END)"));

@@ -27,6 +27,14 @@ inline void seedAmountTree() {
                         {QStringLiteral("名称"), QString::fromUtf8(i.name)}, {QStringLiteral("ID"), i.no * 10}});
 }
 
+// A registered project `no` (its 工事概要 row): the sheets save only for one.
+inline void registerProject(const QString &no, const QString &name = QString()) {
+    QVariantMap row{{QStringLiteral("工事ＮＯ"), no}, {QStringLiteral("データ区分"), QStringLiteral("0")}};
+    if (!name.isEmpty())
+        row.insert(QStringLiteral("工事名称"), name);
+    Schema::insert(*G().DbData, QStringLiteral("工事概要"), row);
+}
+
 // A family sheet opened for a project as an opener leaves the shared state,
 // shown, active and with the focus on `focus` (its objectName).
 template <class Sheet>

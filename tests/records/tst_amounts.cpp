@@ -28,6 +28,7 @@ class TstAmounts : public QObject {
     static Db &master() { return *G().DbMaster; }
 
     static void project(const QString &no, const QVariant &area) {
+        RecordFixtures::registerProject(no);
         Gaiyo_Save(data(), no, {{QStringLiteral("工事名称"), QStringLiteral("本社")}, {QStringLiteral("法廷延床面積"), area}});
     }
     static void storeAmount(const QString &no, int line, int id, double amount, const QString &kubun = QStringLiteral("0")) {
@@ -171,6 +172,7 @@ private slots:
         TestEnv env;
         env.connect();
         RecordFixtures::seedAmountTree();
+        RecordFixtures::registerProject(QStringLiteral("P1"));
         storeAmount(QStringLiteral("P1"), 3, 30, 1234);
         data().exec(QStringLiteral(R"(CREATE TRIGGER fail_insert BEFORE INSERT ON "見積金額" WHEN NEW."ID" = 40 )"
                                    R"(BEGIN SELECT RAISE(ABORT, 'injected failure'); END)"));

@@ -98,6 +98,7 @@ private slots:
         b[0].soil[0] = QStringLiteral("シルト混じり細砂層");   // 9 characters
         b[2].place = QStringLiteral("南");
         b[4].soil[19] = QStringLiteral("礫");
+        RecordFixtures::registerProject(QStringLiteral("P1"));
         Schema::insert(data(), QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"),
                        {{QStringLiteral("工事ＮＯ"), QStringLiteral("P1")}, {QStringLiteral("ＮＯ"), 31}, {QStringLiteral("場所"), QStringLiteral("外")}});
         Schema::insert(data(), QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"),
@@ -126,6 +127,7 @@ private slots:
         env.connect();
         Borings b;
         b[0].place = QStringLiteral("旧");
+        RecordFixtures::registerProject(QStringLiteral("P1"));
         Boring_Save(data(), QStringLiteral("P1"), b);
         data().exec(QStringLiteral(R"(CREATE TRIGGER fail_insert BEFORE INSERT ON "ﾎﾞｰﾘﾝｸﾞ柱状図" WHEN NEW."ＮＯ" = 2 )"
                                    R"(BEGIN SELECT RAISE(ABORT, 'injected failure'); END)"));
@@ -133,6 +135,39 @@ private slots:
         b[1].place = QStringLiteral("二");
         QVERIFY_THROWS_EXCEPTION(QrtError, Boring_Save(data(), QStringLiteral("P1"), b));
         QCOMPARE(storedNos(QStringLiteral("P1")), QStringList{"1|旧|0|0||"});
+    }
+
+    // A place or soil left empty is stored as an empty text, not as Null,
+    // in the borings a user leaves by 戻る.
+    void emptyTextsStoredEmpty_data() {
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("sqlite") << false;
+        QTest::newRow("postgres") << true;
+    }
+    void emptyTextsStoredEmpty() {
+        QFETCH(bool, postgres);
+        if (postgres && TestEnv::pgServer().isEmpty())
+            QSKIP("QRTYV_TEST_PG is not set");
+        TestEnv env;
+        env.connect(postgres);
+        RecordFixtures::registerProject(QStringLiteral("P1"));
+        F_Gaiyo_Bowling *w = openSheet(QStringLiteral("P1"));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->Spread_A->setActiveCell(3, 2);   // boring 2's place; boring 1 stays empty
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("n"));
+        key(Qt::Key_Return);
+        w->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
+        RecordFixtures::flushDeletes();
+        QCOMPARE(storedNos(QStringLiteral("P1")), (QStringList{"1||0|0||", "2|n|0|0||"}));
+        QStringList nulls{QStringLiteral(R"("場所" IS NULL)")};
+        for (int k = 1; k <= BoringLayers; ++k)
+            nulls << Db::quoted(boringLayerColumn("地質", k)) + QStringLiteral(" IS NULL");
+        QCOMPARE(data().scalar(QStringLiteral(R"(SELECT count(*) FROM "ﾎﾞｰﾘﾝｸﾞ柱状図" WHERE %1)").arg(nulls.join(QStringLiteral(" OR "))))
+                     .toInt(),
+                 0);
+        QCOMPARE(data().scalar(QStringLiteral(R"(SELECT count(*) FROM "ﾎﾞｰﾘﾝｸﾞ柱状図" WHERE "場所" = '' AND "地質２０" = '')")).toInt(), 1);
+        QVERIFY(env.boxes.isEmpty());
     }
 
     // ---- the report ---------------------------------------------------------
@@ -197,6 +232,7 @@ private slots:
         TestEnv env;
         env.connect();
         Schema::insert(*G().DbMaster, QStringLiteral("土質ﾏｽﾀ"), {{QStringLiteral("番号"), 1}, {QStringLiteral("名称"), QStringLiteral("砂")}});
+        RecordFixtures::registerProject(QStringLiteral("P1"));
         F_Gaiyo_Bowling *w = openSheet(QStringLiteral("P1"));
         QVERIFY(w);
         Spread *a = w->Spread_A, *b = w->Spread_B;

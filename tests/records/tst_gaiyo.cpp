@@ -1,3 +1,4 @@
+#include "RecordFixtures.h"
 #include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/M_新規作成.h"
@@ -140,6 +141,8 @@ private slots:
             QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
         env.connect(postgres);
+        RecordFixtures::registerProject(QStringLiteral("P1"));
+        RecordFixtures::registerProject(QStringLiteral("P2"));
         Kai_Save(data(), QStringLiteral("P1"), {{"F", "", "", "", "1"}, {"1", "3500", "120.5", "事務所", "11"}});
         Kai_Save(data(), QStringLiteral("P2"), {{"F", "1", "1", "", "1"}});
         const std::vector<KaiRow> rows = Kai_Read(data(), QStringLiteral("P1"));
@@ -157,6 +160,7 @@ private slots:
     void floorSaveFailureKeepsOldRows() {
         TestEnv env;
         env.connect();
+        RecordFixtures::registerProject(QStringLiteral("P1"));
         Kai_Save(data(), QStringLiteral("P1"), {{"F", "1", "10", "", "1"}, {"1", "2", "20", "", "11"}});
         failInsert(QStringLiteral("物件用階"), QStringLiteral(R"(NEW."階コード" = 12)"));
         QVERIFY_THROWS_EXCEPTION(QrtError, Kai_Save(data(), QStringLiteral("P1"),
@@ -192,6 +196,7 @@ private slots:
         TestEnv env;
         env.connect();
         const QString typed = QStringLiteral("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよ");
+        RecordFixtures::registerProject(QStringLiteral("K1"));
         Gaiyo_Save(data(), QStringLiteral("K1"), {{column, typed}});
         const QString stored = Gaiyo_Read(data(), QStringLiteral("K1")).value(column).toString();
         QCOMPARE(stored, kept < 0 ? typed : typed.left(kept));
@@ -234,7 +239,7 @@ private slots:
             QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
         env.connect(postgres);
-        Gaiyo_Save(data(), QStringLiteral("K2"), {{QStringLiteral("工事名称"), QStringLiteral("名前")}});
+        QVERIFY(Gaiyo_SaveNew(data(), QStringLiteral("K2"), {{QStringLiteral("工事名称"), QStringLiteral("名前")}}));
         Gaiyo_Save(data(), QStringLiteral("K2"), {{QStringLiteral("工事名称"), QStringLiteral("名前2")}});
         QCOMPARE(count(QStringLiteral("工事概要"), QStringLiteral("工事ＮＯ"), QStringLiteral("K2")), 1);
         const QVariantMap row = Gaiyo_Read(data(), QStringLiteral("K2"));
@@ -243,6 +248,8 @@ private slots:
         for (const QString &c : gaiyoSheetColumns())
             if (isGaiyoNumberColumn(c))
                 QVERIFY2(!row.value(c).isNull() && row.value(c).toDouble() == 0, qPrintable(c));
+        // a project that is gone is never written back
+        QVERIFY_THROWS_EXCEPTION(QrtError, Gaiyo_Save(data(), QStringLiteral("none"), {}));
         QVERIFY(Gaiyo_Read(data(), QStringLiteral("none")).isEmpty());
         const FloorCounts f = Gaiyo_FloorCounts(data(), QStringLiteral("K2"));
         QCOMPARE(f.o.toInt(), 0);
@@ -378,7 +385,7 @@ private slots:
         QFETCH(int, icon);
         TestEnv env;
         env.connect();
-        Gaiyo_Save(data(), QStringLiteral("P1"), {});
+        RecordFixtures::registerProject(QStringLiteral("P1"));
         Schema::insert(data(), QStringLiteral("工事概要"),
                        {{QStringLiteral("工事ＮＯ"), QStringLiteral("T1")}, {QStringLiteral("データ区分"), QStringLiteral("1")}});
         Schema::insert(data(), QStringLiteral("工事概要"),

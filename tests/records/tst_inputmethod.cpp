@@ -1,3 +1,4 @@
+#include "RecordFixtures.h"
 #include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/F_新規作成.h"
@@ -20,6 +21,7 @@ class TstInputMethod : public QObject {
 
     static Db &data() { return *G().DbData; }
     static void project() {
+        RecordFixtures::registerProject(QStringLiteral("P1"));
         Gaiyo_Save(data(), QStringLiteral("P1"),
                    {{QStringLiteral("工事名称"), QStringLiteral("旧本社ビル")}, {QStringLiteral("階数Ｕ"), 1},
                     {QStringLiteral("階数Ｏ"), 2}, {QStringLiteral("平均階高"), 3.2},

@@ -1,3 +1,4 @@
+#include "RecordFixtures.h"
 #include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/F_Login.h"
@@ -80,6 +81,7 @@ class TstOverview : public QObject {
                         {QStringLiteral("地業１内容"), QStringLiteral("場所打ち")}});
     }
     static void project(const QString &no, const QString &name) {
+        RecordFixtures::registerProject(no);
         Gaiyo_Save(data(), no,
                    {{QStringLiteral("工事名称"), name}, {QStringLiteral("地業"), QStringLiteral("独自")},
                     {QStringLiteral("階数Ｏ"), 2}});
@@ -803,6 +805,7 @@ private slots:
         QFETCH(QStringList, expected);
         TestEnv env;
         env.connect();
+        RecordFixtures::registerProject(QStringLiteral("P1"));
         Gaiyo_Save(data(), QStringLiteral("P1"), {{QStringLiteral("階数Ｕ"), 1}, {QStringLiteral("階数Ｏ"), 2}});
         Kai_Save(data(), QStringLiteral("P1"),
                  {{"F", "10", "1", "a", "1"}, {"B1", "20", "2", "b", "10"}, {"1", "30", "3", "c", "11"}, {"2", "40", "4", "d", "12"}});

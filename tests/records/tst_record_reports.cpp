@@ -33,6 +33,7 @@ class TstRecordReports : public QObject {
     static Db &data() { return *G().DbData; }
 
     static void project(double area) {
+        RecordFixtures::registerProject(QStringLiteral("P1"));
         Gaiyo_Save(data(), QStringLiteral("P1"),
                    {{QStringLiteral("工事名称"), QStringLiteral("第一ビル新築工事")}, {QStringLiteral("法廷延床面積"), area},
                     {QStringLiteral("延容積"), 400.0}, {QStringLiteral("建設地"), QStringLiteral("東京")},

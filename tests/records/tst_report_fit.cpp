@@ -96,6 +96,7 @@ private slots:
         env.connect();
         const QString name = QString(u("新築工事")).repeated(8) + u("計画");   // 34 characters
         const QString content = QString(u("場所打ちコンクリート杭")).repeated(6).left(60);
+        RecordFixtures::registerProject(u("P1"));
         Gaiyo_Save(data(), u("P1"),
                    {{u("工事名称"), name}, {u("山留種別"), u("親杭横矢板工法")}, {u("地業"), u("地業")},
                     {u("地業１"), u("杭")}, {u("地業１内容"), content}, {u("法廷延床面積"), 100.0}, {u("延容積"), 400.0}});
