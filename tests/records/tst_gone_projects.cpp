@@ -10,7 +10,7 @@
 #include "platform/Schema.h"
 #include "platform/Settings.h"
 #include "platform/Spread.h"
-#include "records/RecordSheets.h"
+#include "core/RecordSheets.h"
 
 #include <QAction>
 #include <QApplication>
