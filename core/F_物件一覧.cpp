@@ -478,6 +478,44 @@ void F_物件一覧::refresh() {
     Spread_A->setRedraw(true);
 }
 
+void F_物件一覧::projectChanged(const QString &kojiNo, const QString &was) {
+    const QString key = kojiNo.trimmed(), old = was.trimmed();
+    const ProjectList fresh = readProjectList(dbData(), key);
+    Spread *s = Spread_A;
+    const int active = s->activeRow(), activeCol = s->activeCol();
+    bool activeGone = false;
+    QSet<QString> ticked;
+    for (int r = projectRows(); r >= 1; --r) {
+        const QString no = s->text(2, r);
+        if (no != key && (old.isEmpty() || no != old))
+            continue;
+        if (s->isChecked(1, r))
+            ticked.insert(no);
+        activeGone = activeGone || r == active;
+        s->deleteRows(r, 1);
+    }
+    // the list's order: the last caption sort, else by number
+    const int sortCol = m_lastSortCol >= 2 ? m_lastSortCol : 2;
+    const bool asc = m_lastSortCol >= 2 ? m_lastSortAsc : true;
+    for (int p = 0; p < fresh.count(); ++p) {
+        QStringList texts;
+        for (int c = 1; c <= ProjectList::Columns; ++c)
+            texts << fresh.texts[size_t(p) * ProjectList::Columns + size_t(c - 1)];
+        // a tick stays with its project
+        if (ticked.contains(texts[1]) || (!old.isEmpty() && ticked.contains(old)))
+            texts[0] = QStringLiteral("1");
+        const int n = projectRows();
+        const int at = s->sortedRow(1, n, sortCol, asc, texts[sortCol - 1]);
+        s->insertRows(at, 1);
+        s->setRowTexts(at, 1, texts);
+        if (activeGone && p == 0)
+            s->setActiveCell(activeCol > 0 ? activeCol : 2, at);
+    }
+    // the list keeps a blank row below its projects
+    if (s->maxRows() == projectRows())
+        s->insertRows(s->maxRows() + 1, 1);
+}
+
 void F_物件一覧::showRows(const std::vector<QStringList> &rows) {
     Spread_A->setRedraw(false);
     Spread_A->clearAll();

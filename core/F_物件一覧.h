@@ -41,6 +41,7 @@ public:
     QString currentKojiMeisyo() const override;
     QStringList comparedKojiNos(int *excluded) const override;
     void refresh() override;
+    void projectChanged(const QString &kojiNo, const QString &was = QString()) override;
     void showRows(const std::vector<QStringList> &rows) override;
 
     Spread *Spread_A;

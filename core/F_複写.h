@@ -7,7 +7,7 @@ class MainList;
 class F_複写 : public KojiNoDialog {
 public:
     explicit F_複写(QWidget *parent = nullptr);
-    // 物件管理 › 複写: the dialog, the list refreshed after a copy.
+    // 物件管理 › 複写: the dialog, the copy's row put in the list after it.
     static void open(MainList &main);
 
 protected:

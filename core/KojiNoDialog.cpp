@@ -73,6 +73,7 @@ void KojiNoDialog::commandClicked() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         run(imText2->text(), target);
         QApplication::restoreOverrideCursor();
+        m_target = target;
     } catch (const QrtError &e) {
         if (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -86,6 +87,8 @@ void KojiNoDialog::commandClicked() {
 void KojiNoDialog::showFor(MainList &main) {
     imText1->clear();
     imText2->setText(main.currentKojiNo());
-    if (Modal::exec(*this) == QDialog::Accepted)
-        main.refresh();
+    m_target.clear();
+    // only the rows of the numbers written change
+    if (Modal::exec(*this) == QDialog::Accepted && !m_target.isEmpty())
+        main.projectChanged(m_target, movesSource() ? imText2->text() : QString());
 }

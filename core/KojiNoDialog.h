@@ -17,7 +17,8 @@ public:
     QPushButton *Close, *Insert;
 
     // Empties the new number, takes the source from the main list's active
-    // row, shows the dialog modally and refreshes the list after the command.
+    // row, shows the dialog modally and after the command shows the changed
+    // rows in the list.
     void showFor(MainList &main);
 
 protected:
@@ -25,7 +26,10 @@ protected:
                  const QString &sourceCaption, const QString &command);
     // The command on source and target; throws QrtError when it fails.
     virtual void run(const QString &source, const QString &target) = 0;
+    // Whether the command takes the source's number away (renumbering).
+    virtual bool movesSource() const { return false; }
 
 private:
     void commandClicked();
+    QString m_target;   // the number the command wrote
 };

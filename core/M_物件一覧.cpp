@@ -1,6 +1,7 @@
 #include "core/M_物件一覧.h"
 #include "platform/BlockWork.h"
 #include "platform/Db.h"
+#include "platform/Schema.h"
 #include "platform/Variant.h"
 
 #include <QHash>
@@ -35,13 +36,28 @@ QString dateText(const QVariant &v) {
 }
 
 namespace {
+// The condition that keeps one project's rows ("AND …" and its parameter),
+// or nothing when `only` is null (every project).
+struct OnlyProject {
+    QString sql;
+    QVariantList params;
+};
+OnlyProject onlyProject(const QString &table, const QString &only) {
+    if (only.isNull())
+        return {};
+    const Schema::Condition same = Schema::sameKojiNo(table, only);
+    return {QStringLiteral("AND ") + same.sql + QLatin1Char(' '), {same.value}};
+}
+
 // Top-level amount totals as read: construction number and total, a pair a
 // group.
-std::vector<QVariant> readTotals(Db &db) {
+// `only`: one project's, else every project's.
+std::vector<QVariant> readTotals(Db &db, const QString &only = QString()) {
     std::vector<QVariant> pairs;
+    const OnlyProject one = onlyProject(QStringLiteral("見積金額"), only);
     Db::Rows r = db.query(QStringLiteral(
-        R"(SELECT "工事ＮＯ", SUM("見積金額") FROM "見積金額" WHERE "データ区分" = '0' AND "ＮＯ２" = '1' )"
-        R"(GROUP BY "工事ＮＯ", "データ区分")"));
+        R"(SELECT "工事ＮＯ", SUM("見積金額") FROM "見積金額" WHERE "データ区分" = '0' AND "ＮＯ２" = '1' %1)"
+        R"(GROUP BY "工事ＮＯ", "データ区分")").arg(one.sql), one.params);
     while (r.next()) {
         pairs.push_back(r.value(0));
         pairs.push_back(r.value(1));
@@ -116,14 +132,16 @@ std::vector<QString> formatRows(std::vector<QVariant> values, std::shared_future
 }
 }  // namespace
 
-ProjectList readProjectList(Db &db) {
+ProjectList readProjectList(Db &db, const QString &only) {
     ProjectList out;
     // the totals are keyed while the connection reads the projects
     std::shared_future<QHash<QString, double>> totals =
-        std::async(std::launch::async, totalsByNumber, readTotals(db));
+        std::async(std::launch::async, totalsByNumber, readTotals(db, only));
+    const OnlyProject one = onlyProject(QStringLiteral("工事概要"), only);
     Db::Rows r = db.query(QStringLiteral(
         R"(SELECT "工事ＮＯ", "工事名称", "建設地", "発注", "区分", "用途名称", "構造名称", "階数Ｕ", "階数Ｏ", "階数ＰＨ", )"
-        R"("法廷延床面積", "見積日付" FROM "工事概要" WHERE "データ区分" = '0' ORDER BY "工事ＮＯ")"));
+        R"("法廷延床面積", "見積日付" FROM "工事概要" WHERE "データ区分" = '0' %1ORDER BY "工事ＮＯ")").arg(one.sql),
+        one.params);
     // Turning values into texts costs a fifth of reading them: blocks are
     // formatted on other threads while the connection reads on.
     constexpr size_t BlockRows = 1024;

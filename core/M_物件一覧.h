@@ -18,7 +18,9 @@ struct ProjectList {
     QString lastKojiNO = QStringLiteral("0");
     QString lastKojiMeisyo;
 };
-ProjectList readProjectList(Db &db);
+// `only`: that project's rows alone (its number as the list shows it;
+// blanks at either end do not count), else every project's.
+ProjectList readProjectList(Db &db, const QString &only = QString());
 
 // The pieces, for reuse by the searches.
 // Top-level amount totals (データ区分 '0', ＮＯ２ '1') by trimmed construction

@@ -39,7 +39,8 @@ QWidget *topLevel(const QString &name) {
     return nullptr;
 }
 
-void returnByOpenFrom() {
+// `kojiNo`: the project of the visit that ends.
+void returnByOpenFrom(const QString &kojiNo) {
     AppState &g = G();
     switch (g.Open_From) {
     case OpenFrom::RcComparison:
@@ -51,7 +52,14 @@ void returnByOpenFrom() {
         break;
     }
     case OpenFrom::NewProject:
-        RecordSheets::refreshMainList();
+        // the new project's row, if its overview was saved; no other row changes
+        if (MainList *main = MainList::current()) {
+            try {
+                main->projectChanged(kojiNo);
+            } catch (const QrtError &e) {
+                MsgBox::error(e);
+            }
+        }
         g.Open_State = OpenState::Existing;
         break;
     default:
@@ -350,8 +358,9 @@ void back(RecordSheet *from) {
         MsgBox::error(e);
         return;
     }
+    const QString kojiNo = from->visitKojiNo();
     unloadAll();
-    returnByOpenFrom();
+    returnByOpenFrom(kojiNo);
 }
 
 void unload(RecordSheet *sheet) {

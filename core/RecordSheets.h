@@ -71,6 +71,8 @@ public:
     // Whether the sheet's load succeeded; a sheet that failed is not shown.
     bool loadedOk() const { return m_loadedOk; }
     bool inModalDisplay() const { return m_modalDepth > 0; }
+    // The project of the visit the sheet belongs to.
+    const QString &visitKojiNo() const { return m_kojiNo; }
 
     // A sheet's names for its navigation: per family member the 表示 entry's
     // objectName and the button's (nullptr: no button, as for the sheet

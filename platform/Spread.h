@@ -163,6 +163,9 @@ public:
     void deleteRows(int row, int count);
     // Sorts rows row..row2 by the key column, moving only columns col..col2.
     void sortRows(int col, int row, int col2, int row2, int keyCol, bool ascending);
+    // Where a row whose key is `key` goes among rows row..row2 sorted so:
+    // after the rows with the same key (row2 + 1 when after all).
+    int sortedRow(int row, int row2, int keyCol, bool ascending, const QString &key) const;
 
     void setRedraw(bool on);
     bool redraw() const { return m_redraw; }

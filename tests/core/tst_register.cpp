@@ -15,6 +15,8 @@
 #include "platform/Spread.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -124,6 +126,17 @@ class TstRegister : public QObject {
             QVERIFY2(plan.contains(QStringLiteral("IX_") + t.name + QStringLiteral("_TRIM")),
                      qPrintable(t.name + QStringLiteral(": ") + plan));
         }
+    }
+
+    // The user types the new number into the copy or renumber dialog and
+    // presses its command button.
+    static void typeNumber(KojiNoDialog &dlg, const QString &no) {
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.imText1->setFocus();
+        QTest::keyClicks(dlg.imText1, no);
+        QTest::mouseClick(dlg.Close, Qt::LeftButton);
     }
 
 private slots:
@@ -314,12 +327,7 @@ private slots:
         bool stayed = false;
         Modal::setHandler([&](QDialog &d) {
             auto &dlg = static_cast<KojiNoDialog &>(d);
-            d.show();
-            d.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&d));
-            dlg.imText1->setFocus();
-            QTest::keyClicks(dlg.imText1, QStringLiteral("0"));
-            QTest::mouseClick(dlg.Close, Qt::LeftButton);
+            typeNumber(dlg, QStringLiteral("0"));
             stayed = d.isVisible();
             QTest::mouseClick(dlg.Insert, Qt::LeftButton);
         });
@@ -394,6 +402,80 @@ private slots:
         }
         QCOMPARE(s->maxRows(), rows);
         QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
+    }
+
+    // Copy, renumber and delete change only the rows they touch: the list is
+    // not read again (a name changed behind its back stays as shown), a tick
+    // stays with its project, the list's order holds, and the active row
+    // stays with its project (a renumbered one goes with it).
+    void listRowsTouched_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("byName");          // sorted by 工事名称, descending
+        QTest::addColumn<QStringList>("numbers");  // column 2 afterwards
+        QTest::addColumn<QString>("active");       // the active row's number ("": any)
+        QTest::newRow("copy") << "mnu_bc" << "A1" << false << QStringList{"A1", "M3", "P1", "Q9"} << "P1";
+        QTest::newRow("copy, sorted") << "mnu_bc" << "Z1" << true << QStringList{"Q9", "P1", "Z1", "M3"} << "P1";
+        QTest::newRow("copy to the end") << "mnu_bc" << "R1" << false << QStringList{"M3", "P1", "Q9", "R1"} << "P1";
+        QTest::newRow("renumber") << "mnu_bm" << "A1" << false << QStringList{"A1", "M3", "Q9"} << "A1";
+        QTest::newRow("renumber, sorted") << "mnu_bm" << "Z1" << true << QStringList{"Q9", "Z1", "M3"} << "Z1";
+        QTest::newRow("delete") << "mnu_bd" << "" << false << QStringList{"M3", "Q9"} << "";
+    }
+    void listRowsTouched() {
+        QFETCH(QString, item);
+        QFETCH(QString, target);
+        QFETCH(bool, byName);
+        QFETCH(QStringList, numbers);
+        QFETCH(QString, active);
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("p"));
+        fixture();
+        projectRows(QStringLiteral("M3"), 1);
+        F_物件一覧 w(QStringLiteral("A"));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Spread *s = w.Spread_A;
+        if (byName) {
+            QHeaderView *h = s->horizontalHeader();
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(2) + h->sectionSize(2) / 2, h->height() / 2));
+        }
+        auto rowOf = [s](const QString &no) {
+            for (int r = 1; r <= s->maxRows(); ++r)
+                if (s->text(2, r) == no)
+                    return r;
+            return 0;
+        };
+        auto rowTexts = [s](int r) {
+            QStringList t;
+            for (int c = 1; c <= 12; ++c)
+                t << s->text(c, r);
+            return t;
+        };
+        s->setText(1, rowOf(QStringLiteral("Q9")), QStringLiteral("1"));
+        QTest::mouseClick(s->viewport(), Qt::LeftButton, {}, s->visualRect(s->model()->index(rowOf(QStringLiteral("P1")) - 1, 2)).center());
+        QCOMPARE(s->text(2, s->activeRow()), QStringLiteral("P1"));
+        const QStringList m3 = rowTexts(rowOf(QStringLiteral("M3"))), q9 = rowTexts(rowOf(QStringLiteral("Q9")));
+        QStringList written = rowTexts(rowOf(QStringLiteral("P1")));
+        written[1] = target;
+        G().DbData->exec(QStringLiteral(R"(UPDATE "工事概要" SET "工事名称" = '変更' WHERE "工事ＮＯ" = 'M3')"));
+
+        Modal::setHandler([&](QDialog &d) { typeNumber(static_cast<KojiNoDialog &>(d), target); });
+        env.answers.push_back({MsgBox::Yes, {}});
+        w.action(item)->trigger();
+
+        QStringList shown;
+        for (int r = 1; !s->text(2, r).isEmpty(); ++r)
+            shown << s->text(2, r);
+        QCOMPARE(shown, numbers);
+        QCOMPARE(s->text(2, s->maxRows()), QString());   // a blank row below
+        QCOMPARE(rowTexts(rowOf(QStringLiteral("M3"))), m3);
+        QCOMPARE(rowTexts(rowOf(QStringLiteral("Q9"))), q9);
+        if (!target.isEmpty())
+            QCOMPARE(rowTexts(rowOf(target)), written);
+        if (!active.isEmpty())
+            QCOMPARE(s->text(2, s->activeRow()), active);
     }
 
     void refusals_data() {
