@@ -1,8 +1,9 @@
 // The three comparison fills with their averages over 1,000 projects
 // (300,000 RC rows, 35,000 amount rows) against the bare queries that read
 // the same rows; and the number of statements a fill runs for 100 and for
-// 1,000 projects, which must not grow with the projects. Medians of several
-// runs in one process; one BENCH line.
+// 1,000 projects, which must not grow with the projects (a line whose ratio
+// is the count for 1,000 over the count for 100). Medians of several runs in
+// one process; one BENCH line each.
 #include "CompareFills.h"
 #include "Generator.h"
 #include "Timing.h"
@@ -72,7 +73,7 @@ int main(int argc, char **argv) {
                 qPrintable(data.scalar(QStringLiteral(R"(SELECT COUNT(*) FROM "見積金額")")).toString()));
 
     // statements of each fill for the first 100 projects and for all
-    bool same = true;
+    double growth = 0;   // the worst fill's
     for (int kind = 1; kind <= 3; ++kind) {
         quint64 counts[2];
         for (int i = 0; i < 2; ++i) {
@@ -81,12 +82,12 @@ int main(int argc, char **argv) {
             Hikaku_Heikin(c);
             counts[i] = dbStatementsRun() - before;
         }
-        same = same && counts[0] == counts[1];
+        growth = std::max(growth, double(counts[1]) / double(std::max<quint64>(counts[0], 1)));
         std::printf("statements of fill %d: %llu for 100 projects, %llu for %d projects\n", kind,
                     static_cast<unsigned long long>(counts[0]), static_cast<unsigned long long>(counts[1]), projects);
     }
-    if (!same)
-        std::printf("the statement count grows with the number of projects\n");
+    // the statements of a fill do not grow with the projects compared
+    benchLine("compare_fill_statements", {growth}, 1);
 
     std::vector<double> fill, bare;
     int cells = 0;
@@ -96,7 +97,7 @@ int main(int argc, char **argv) {
     }
     const double f = median(fill), b = median(bare);
     std::printf("three fills with averages %.1f ms (%d cells), bare queries %.1f ms, medians of %d runs\n", f, cells, b, runs);
-    std::printf("BENCH compare_fill ratio=%.2f goal<=2\n", f / b);
+    benchLine("compare_fill", fill, bare, 2);
     closeConnections();
-    return 0;
+    return benchExit();
 }

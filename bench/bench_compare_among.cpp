@@ -1,7 +1,8 @@
 // The three comparison fills with their averages for 50 projects picked
 // from 50,000 (a search result among a large register) against the bare
 // reads of those 50 projects' rows: their overviews, their RC aggregates and
-// their amounts. On the embedded default (generated once into a cache
+// their amounts, in the faster of two bare forms; and the statements of a
+// fill, which must not grow with the projects compared. On the embedded default (generated once into a cache
 // folder) and, when QRTYV_TEST_PG names a server (password in
 // QRTYV_TEST_PG_PASSWORD), on that server too, generated there once under
 // numbers of their own (G1000000 on), clear of the register benchmark's.
@@ -32,17 +33,28 @@ void readToEnd(Db &db, const QString &sql, const QVariantList &params = {}) {
             (void)r.value(i);
 }
 
+// How a bare statement names the projects: a placeholder each, or all of
+// them in one parameter (an array on a server, a JSON list on SQLite);
+// which is faster depends on the engine, so each run takes the faster.
+enum class Form { Placeholders, OneParameter };
+
 // What the three fills read, written by hand for these projects: their
 // overviews three times, their RC sums twice, their amounts and the cost
 // items once.
-void bareQueries(Db &data, Db &master, const QStringList &nos) {
-    QStringList marks;
+void bareQueries(Db &data, Db &master, const QStringList &nos, Form form, bool local) {
+    QString in;
     QVariantList params;
-    for (const QString &no : nos) {
-        marks << u("?");
-        params << no;
+    if (form == Form::Placeholders) {
+        in = u(R"(TRIM("工事ＮＯ") IN ()") + u("?,").repeated(int(nos.size())).chopped(1) + u(")");
+        for (const QString &no : nos)
+            params << no;
+    } else if (local) {
+        in = u(R"(TRIM("工事ＮＯ") IN (SELECT value FROM json_each(?)))");
+        params << u("[\"") + nos.join(u("\",\"")) + u("\"]");
+    } else {
+        in = u(R"(TRIM("工事ＮＯ") = ANY (CAST(? AS text[])))");
+        params << u("{") + nos.join(u(",")) + u("}");
     }
-    const QString in = u(R"(TRIM("工事ＮＯ") IN ()") + marks.join(QLatin1Char(',')) + u(")");
     const QString projects =
         u(R"(SELECT TRIM("工事ＮＯ"), "工事名称", "建設地", "用途名称", "構造名称", "階数Ｕ", "階数Ｏ", "階数ＰＨ", "建築面積", )"
           R"("法廷延床面積", "延容積", "基礎延床面積", "地下延床面積", "地上延床面積" FROM "工事概要" WHERE "データ区分" = '0' AND )") + in;
@@ -56,7 +68,6 @@ void bareQueries(Db &data, Db &master, const QStringList &nos) {
     readToEnd(master, u(R"(SELECT "番号", "合計区分", "親ID", "名称", "ID" FROM "工事金額名称ﾏｽﾀ" ORDER BY "番号")"));
 }
 
-
 // Every 1,000th project, as a search spreads over the register; the
 // numbers generated start at `first`.
 QStringList picked(int count, int step, int first) {
@@ -66,8 +77,9 @@ QStringList picked(int count, int step, int first) {
     return out;
 }
 
-void run(const QString &server, const char *name) {
-    if (!Db::isLocalServer(server))
+void run(const QString &server, const QString &name) {
+    const bool local = Db::isLocalServer(server);
+    if (!local)
         Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
     openConnections(server);
     Db &data = *G().DbData, &master = *G().DbMaster;
@@ -95,6 +107,7 @@ void run(const QString &server, const char *name) {
     const QStringList nos = picked(Compared, Projects / Compared, first);
 
     // the statements of a fill do not grow with the projects compared
+    double growth = 0;   // the worst fill's
     for (int kind = 1; kind <= 3; ++kind) {
         quint64 counts[2];
         for (int i = 0; i < 2; ++i) {
@@ -103,21 +116,24 @@ void run(const QString &server, const char *name) {
             Hikaku_Heikin(c);
             counts[i] = dbStatementsRun() - before;
         }
-        std::printf("statements of fill %d: %llu for 5 projects, %llu for %d%s\n", kind,
-                    static_cast<unsigned long long>(counts[0]), static_cast<unsigned long long>(counts[1]), Compared,
-                    counts[0] == counts[1] ? "" : " (grows with the projects)");
+        std::printf("statements of fill %d: %llu for 5 projects, %llu for %d\n", kind,
+                    static_cast<unsigned long long>(counts[0]), static_cast<unsigned long long>(counts[1]), Compared);
+        growth = std::max(growth, double(counts[1]) / double(std::max<quint64>(counts[0], 1)));
     }
+    benchLine((name + u("_statements")).toUtf8(), {growth}, 1);
 
-    std::vector<double> fill, bare;
+    std::vector<double> fill, bare, placeholders, oneParameter;
     int cells = 0;
     for (int i = 0; i < Runs; ++i) {
-        bare.push_back(timeMs([&] { bareQueries(data, master, nos); }));
+        placeholders.push_back(timeMs([&] { bareQueries(data, master, nos, Form::Placeholders, local); }));
+        oneParameter.push_back(timeMs([&] { bareQueries(data, master, nos, Form::OneParameter, local); }));
+        bare.push_back(std::min(placeholders.back(), oneParameter.back()));
         fill.push_back(timeMs([&] { cells = fillAll(data, master, nos); }));
     }
-    const double f = median(fill), b = median(bare);
-    std::printf("three fills with averages %.1f ms (%d cells), bare reads %.1f ms, medians of %d runs\n", f, cells, b, Runs);
-    std::printf("BENCH %s ratio=%.2f goal<=2\n", name, f / b);
-    std::fflush(stdout);
+    std::printf("three fills with averages %.1f ms (%d cells); bare reads %.1f ms with a placeholder a project, "
+                "%.1f ms with one parameter; medians of %d runs\n",
+                median(fill), cells, median(placeholders), median(oneParameter), Runs);
+    benchLine(name.toUtf8(), fill, bare, 2);
     closeConnections();
 }
 }  // namespace
@@ -127,9 +143,9 @@ int main(int argc, char **argv) {
     const QString cache = QDir::tempPath() + QStringLiteral("/qrtyv-bench-compare-%1x%2-compared").arg(Projects).arg(RcRows);
     qputenv("XDG_DATA_HOME", cache.toUtf8());
     qputenv("XDG_CONFIG_HOME", (cache + QStringLiteral("/config")).toUtf8());
-    run(QStringLiteral("(local)"), "compare_50_of_50000");
+    run(QStringLiteral("(local)"), u("compare_50_of_50000"));
     const QString pg = qEnvironmentVariable("QRTYV_TEST_PG");
     if (!pg.isEmpty())
-        run(pg, "compare_50_of_50000_pg");
-    return 0;
+        run(pg, u("compare_50_of_50000_pg"));
+    return benchExit();
 }

@@ -1,48 +1,74 @@
-// The main list at a department's scale: Data_Display for 10,000 and for
-// 50,000 projects against the bare statements that read the same rows and
-// columns (prepared once, every value read), and for 50,000 the time from
-// the login's OK (the password proved) to the list shown. On the embedded
-// default, generated once into a cache folder per size, and, when
-// QRTYV_TEST_PG names a server (password in QRTYV_TEST_PG_PASSWORD), on that
-// server too, generated there once; its lines are named with "_pg".
-// Medians of several runs in one process; one BENCH line each.
+// The main list at a department's scale, one BENCH line each, medians of
+// several runs in one process:
+//   list-fill, list_fill_50000   Data_Display for 10,000 and for 50,000
+//                                projects against the bare statements that
+//                                read the same rows and columns (prepared
+//                                once, every value read)
+//   list_sort_number_50000       a caption click on 延床面積 until the list
+//                                is drawn, against sorting the same rows by
+//                                numbers parsed once
+//   login_to_list_50000          OK on the login window until the list is
+//                                drawn, against the password check alone plus
+//                                the bare list statements
+//   copy_shown_50000             物件管理 › 複写 of a project of 25,000 RC
+//                                rows until the copy's row is in the list,
+//                                against the bare copy statements plus reading
+//                                that one row
+// On the embedded default, generated once into a cache folder per size, and,
+// when QRTYV_TEST_PG names a server (password in QRTYV_TEST_PG_PASSWORD), on
+// that server too, generated there once into a database of its own per size;
+// its lines are named with "_pg".
 //   bench_data_display [10000|50000]   one size only
+#include "BareRegister.h"
 #include "Generator.h"
 #include "Timing.h"
 #include "core/AppState.h"
 #include "core/F_Login.h"
 #include "core/F_物件一覧.h"
+#include "core/KojiNoDialog.h"
 #include "core/M_DB_Open.h"
 #include "core/M_ユーザー.h"
+#include "core/M_物件管理.h"
 #include "platform/Db.h"
+#include "platform/InputBoxes.h"
+#include "platform/Modal.h"
+#include "platform/QrtError.h"
 #include "platform/Settings.h"
 #include "platform/Spread.h"
 #include "platform/Utf8.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <cstdio>
+#include <numeric>
 #include <vector>
 
 namespace {
-const int Runs = 11;
+const int Runs = 11, LoginRuns = 5, CopyRuns = 5, CopiedRcRows = 25000;
 
-// The two statements the list needs, written by hand, each prepared once
-// and read to the end.
+// The list's statements, written by hand, each prepared once and read to
+// the end: every project's, or (with `only`) one project's.
 class Bare {
 public:
-    explicit Bare(Db &db) : m_totals(db.raw()), m_rows(db.raw()) {
-        prepare(m_totals, u(R"(SELECT "工事ＮＯ", SUM("見積金額") FROM "見積金額" WHERE "データ区分" = '0' AND "ＮＯ２" = '1' )"
-                             R"(GROUP BY "工事ＮＯ", "データ区分")"));
+    explicit Bare(Db &db, bool only = false) : m_totals(db.raw()), m_rows(db.raw()) {
+        const QString one = only ? Schema::sameKojiNo(u("工事概要"), QString()).sql + u(" AND ") : QString();
+        prepare(m_totals, u(R"(SELECT "工事ＮＯ", SUM("見積金額") FROM "見積金額" WHERE )") + one +
+                              u(R"("データ区分" = '0' AND "ＮＯ２" = '1' GROUP BY "工事ＮＯ", "データ区分")"));
         prepare(m_rows, u(R"(SELECT "工事ＮＯ", "工事名称", "建設地", "発注", "区分", "用途名称", "構造名称", "階数Ｕ", "階数Ｏ", )"
-                           R"("階数ＰＨ", "法廷延床面積", "見積日付" FROM "工事概要" WHERE "データ区分" = '0' ORDER BY "工事ＮＯ")"));
+                          R"("階数ＰＨ", "法廷延床面積", "見積日付" FROM "工事概要" WHERE )") + one +
+                            u(R"("データ区分" = '0' ORDER BY "工事ＮＯ")"));
     }
-    int run() {
-        readAll(m_totals);
-        return readAll(m_rows);
+    int run(const QString &no = QString()) {
+        readAll(m_totals, no);
+        return readAll(m_rows, no);
     }
 
 private:
@@ -51,7 +77,9 @@ private:
         if (!q.prepare(sql))
             qFatal("cannot prepare: %s", qPrintable(q.lastError().text()));
     }
-    static int readAll(QSqlQuery &q) {
+    static int readAll(QSqlQuery &q, const QString &no) {
+        if (!no.isNull())
+            q.bindValue(0, no);
         if (!q.exec())
             qFatal("cannot run: %s", qPrintable(q.lastError().text()));
         const int n = q.record().count();
@@ -73,54 +101,156 @@ bool generated(Db &data, int i) {
 }
 
 // Projects G0000000 onwards up to `projects`, the missing ones generated
-// (the list reads overviews and amounts only). On a server they are the
-// comparison benchmark's too, generated as it does.
+// (the list reads overviews and amounts only); at 50,000 one more project,
+// G0050000, with 25,000 RC rows and rows in every project table, to copy.
 void generateUpTo(Db &data, int projects, bool server) {
-    if (generated(data, projects - 1))
+    const bool big = projects > 10000;
+    if (generated(data, projects - 1) && (!big || generated(data, projects)))
         return;
-    const int first = projects > 10000 && generated(data, 9999) ? 10000 : 0;
-    std::printf("generating projects %d to %d ...\n", first, projects - 1);
+    std::printf("generating %d projects ...\n", projects);
     std::fflush(stdout);
     QElapsedTimer t;
     t.start();
-    generateProjects(data, projects - first, unsigned(1 + first), server ? 60 : 1, first, Tables::Compared);
+    if (!generated(data, projects - 1))
+        generateProjects(data, projects, 1, 1, 0, Tables::Compared);
+    if (big && !generated(data, projects))
+        generateProjects(data, 1, 7, CopiedRcRows, projects, Tables::All);
     if (server)
         data.exec(u("ANALYZE"));   // as a server soon does by itself after a load
     std::printf("generated in %.1f s\n", double(t.elapsed()) / 1000);
 }
 
+// On a server the list gets a project database of its own for each size
+// (the other benchmarks' projects would be listed too, and a smaller list
+// could not be had once a larger one was made): it takes the program's
+// database name for the run and gives it back after. A run cut short is put
+// right by the next.
+class OwnDatabase {
+public:
+    OwnDatabase(const QString &server, int projects)
+        : m_admin(Db::open(server, u("postgres"), qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"))) {
+        putBack();
+        const QString own = ownName(projects);
+        if (m_admin->scalar(u("SELECT count(*) FROM pg_database WHERE datname = ?"), {own}).toInt() == 0)
+            m_admin->exec(u("CREATE DATABASE %1 OWNER sa").arg(Db::quoted(own)));
+        rename(QString::fromUtf8(Db::DataName), parkedName(projects));
+        rename(own, QString::fromUtf8(Db::DataName));
+    }
+    ~OwnDatabase() { putBack(); }
+
+private:
+    static QString ownName(int projects) { return u("qrtyv_bench_list_%1").arg(projects); }
+    static QString parkedName(int projects) { return u("qrtyv_bench_parked_%1").arg(projects); }
+
+    void putBack() {
+        Db::Rows r = m_admin->query(u("SELECT datname FROM pg_database WHERE datname LIKE 'qrtyv_bench_parked_%'"));
+        QStringList parked;
+        while (r.next())
+            parked << r.value(0).toString();
+        for (const QString &p : parked) {
+            const int projects = p.section(QLatin1Char('_'), -1).toInt();
+            rename(QString::fromUtf8(Db::DataName), ownName(projects));
+            rename(p, QString::fromUtf8(Db::DataName));
+        }
+    }
+    // A database in use cannot be renamed: the server's own cleaning may
+    // have it open for a moment.
+    void rename(const QString &from, const QString &to) {
+        for (int attempt = 0;; ++attempt) {
+            m_admin->exec(u("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ? AND backend_type = 'autovacuum worker'"),
+                          {from});
+            try {
+                m_admin->exec(u("ALTER DATABASE %1 RENAME TO %2").arg(Db::quoted(from), Db::quoted(to)));
+                return;
+            } catch (const QrtError &) {
+                if (attempt == 20)
+                    qFatal("cannot rename the database %s to %s", qPrintable(from), qPrintable(to));
+                QThread::msleep(250);
+            }
+        }
+    }
+    std::shared_ptr<Db> m_admin;
+};
+
+// The bare sort: the rows' texts as the list holds them, the key column's
+// numbers parsed once, the rows put in their order.
+std::vector<QString> bareSort(const std::vector<QString> &cells, int cols, int keyCol, bool ascending) {
+    const size_t rows = cells.size() / size_t(cols);
+    std::vector<double> keys(rows);
+    std::vector<bool> empty(rows);
+    for (size_t r = 0; r < rows; ++r) {
+        const QString &t = cells[r * size_t(cols) + size_t(keyCol - 1)];
+        empty[r] = t.isEmpty();
+        keys[r] = t.toDouble();
+    }
+    std::vector<size_t> order(rows);
+    std::iota(order.begin(), order.end(), size_t(0));
+    auto less = [&](size_t a, size_t b) { return empty[a] != empty[b] ? bool(empty[a]) : !empty[a] && keys[a] < keys[b]; };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ascending ? less(a, b) : less(b, a); });
+    std::vector<QString> out;
+    out.reserve(cells.size());
+    for (size_t r : order)
+        for (int c = 0; c < cols; ++c)
+            out.push_back(cells[r * size_t(cols) + size_t(c)]);
+    return out;
+}
+
+int rowOf(Spread *s, const QString &no) {
+    for (int r = 1; r <= s->maxRows(); ++r)
+        if (s->text(2, r) == no)
+            return r;
+    return 0;
+}
+
 void run(const QString &server, int projects) {
     const bool local = Db::isLocalServer(server);
-    if (!local)
+    std::unique_ptr<OwnDatabase> own;
+    if (!local) {
         Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        own = std::make_unique<OwnDatabase>(server, projects);
+    }
     Settings::set(AppKey, Keys::ServerSection, Keys::SelectServer, server);
     openConnections(server);
     generateUpTo(*G().DbData, projects, !local);
+    const bool big = projects > 10000;
+    const QString source = generatedNo(projects), copyNo = u("BENCHCOPY"), bareNo = u("BENCHBARE");
+    bareDelete(*G().DbData, copyNo);   // left by a run cut short
+    bareDelete(*G().DbData, bareNo);
     const int listed = G().DbData->scalar(u(R"(SELECT COUNT(*) FROM "工事概要" WHERE "データ区分" = '0')")).toInt();
-    const char *suffix = local ? "" : "_pg";
-    const QByteArray name = projects == 10000 ? QByteArray("list-fill") : "list_fill_" + QByteArray::number(projects);
-    if (listed >= projects + 1000) {
-        // one server holds every size: a smaller list needs a fresh one
-        std::printf("%s%s left out: the server lists %d projects\n", name.constData(), suffix, listed);
-        closeConnections();
-        return;
-    }
+    const QByteArray suffix = local ? "" : "_pg";
+    const QByteArray size = "_" + QByteArray::number(projects);
     if (!userExists(u("bench")))
         addUser(u("bench"), u("bench"), true, true);
     G().LoginUser = u("bench");
 
-    // OK once the password is proved: a fresh connection, the main window
-    // built, the list filled and drawn; one main window at a time, as the
-    // program has (the first in the process is a real login's)
-    std::vector<double> login;
-    for (int i = 0; i < 3; ++i) {
-        F_物件一覧 *main = nullptr;
-        login.push_back(timeMs([&] {
-            main = F_Login::openMainWindow(u("bench"));
-            QApplication::processEvents();
+    // OK on the login window until the list is drawn, the password check
+    // included; one main window at a time, as the program has
+    std::vector<double> login, loginBare;
+    for (int i = 0; big && i < LoginRuns; ++i) {
+        {
+            F_Login dlg;
+            dlg.show();
+            dlg.T_Server_Name->setEditText(server);
+            if (!dlg.serverLeave())
+                qFatal("the login window cannot reach %s", qPrintable(server));
+            dlg.T_Login_Name->setCurrentIndex(dlg.T_Login_Name->findText(u("bench")));
+            dlg.T_Login_PWD->setText(u("bench"));
+            login.push_back(timeMs([&] {
+                dlg.CMD_Click_OK->click();
+                QApplication::processEvents();
+            }));
+            F_物件一覧 *main = dlg.mainWindow();
+            if (!main || main->Spread_A->dataRowCount() != listed)
+                qFatal("the login did not show the list");
+            main->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        Bare bare(*G().DbData);
+        loginBare.push_back(timeMs([&] {
+            if (!checkPassword(u("bench"), u("bench")))
+                qFatal("the password check failed");
+            bare.run();
         }));
-        main->close();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     F_物件一覧 w(u("bench"));
@@ -136,13 +266,67 @@ void run(const QString &server, int projects) {
     }
     if (w.Spread_A->dataRowCount() != listed || bareRows != listed)
         qFatal("listed %d, bare %d, in the database %d", w.Spread_A->dataRowCount(), bareRows, listed);
-    const double d = median(display), b = median(bareMs);
     std::printf("%s, %d projects listed, medians of %d runs\n", qPrintable(server), listed, Runs);
-    std::printf("Data_Display %.1f ms, bare statements %.1f ms\n", d, b);
-    if (projects > 10000)
-        std::printf("login OK to list shown: %.0f ms (first %.0f ms)\n", median(login), login.front());
-    std::printf("BENCH %s%s ratio=%.2f goal<=1.2\n", name.constData(), suffix, d / b);
-    std::fflush(stdout);
+    std::printf("Data_Display %.1f ms, bare statements %.1f ms\n", median(display), median(bareMs));
+    benchLine((projects == 10000 ? QByteArray("list-fill") : "list_fill" + size) + suffix, display, bareMs, 1.2);
+    if (!big) {
+        closeConnections();
+        return;
+    }
+    std::printf("login OK to list shown %.0f ms (the process's first %.0f ms), password check and bare statements %.0f ms\n",
+                median(login), login.front(), median(loginBare));
+    benchLine("login_to_list" + size + suffix, login, loginBare, 1.5);
+
+    // a caption click on 延床面積, each the other way round
+    Spread *s = w.Spread_A;
+    const int rows = s->dataRowCount();
+    std::vector<QString> cells;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= 12; ++c)
+            cells.push_back(s->text(c, r));
+    std::vector<double> sort, bareSortMs;
+    for (int i = 0; i < Runs; ++i) {
+        sort.push_back(timeMs([&] {
+            w.captionClicked(10);
+            QApplication::processEvents();
+        }));
+        bareSortMs.push_back(timeMs([&] { cells = bareSort(cells, 12, 10, i % 2 == 1); }));
+    }
+    // an odd number of clicks, the first descending
+    if (s->text(10, 1).toDouble() < s->text(10, rows).toDouble())
+        qFatal("the list is not sorted by area");
+    std::printf("sort by area %.1f ms, bare sort %.1f ms\n", median(sort), median(bareSortMs));
+    benchLine("list_sort_number" + size + suffix, sort, bareSortMs, 1.5);
+
+    // 物件管理 › 複写 of the large project, the number typed and 複写 pressed,
+    // until the copy's row is in the list
+    Modal::setHandler([&](QDialog &d) {
+        auto &dlg = static_cast<KojiNoDialog &>(d);
+        dlg.imText1->setText(copyNo);
+        dlg.Close->click();
+    });
+    Bare one(*G().DbData, true);
+    std::vector<double> copy, bareCopyMs;
+    for (int i = 0; i < CopyRuns; ++i) {
+        s->setActiveCell(2, rowOf(s, source));
+        copy.push_back(timeMs([&] {
+            w.action(u("mnu_bc"))->trigger();
+            QApplication::processEvents();
+        }));
+        if (rowOf(s, copyNo) == 0)
+            qFatal("the copy is not in the list");
+        deleteProject(*G().DbData, copyNo);
+        w.projectChanged(copyNo);
+        bareCopyMs.push_back(timeMs([&] {
+            bareCopy(*G().DbData, source, bareNo);
+            if (one.run(bareNo) != 1)
+                qFatal("the bare copy has no row");
+        }));
+        bareDelete(*G().DbData, bareNo);
+    }
+    Modal::setHandler({});
+    std::printf("copy until shown %.1f ms, bare copy and its row %.1f ms\n", median(copy), median(bareCopyMs));
+    benchLine("copy_shown" + size + suffix, copy, bareCopyMs, 1.5);
     closeConnections();
 }
 }  // namespace
@@ -161,5 +345,5 @@ int main(int argc, char **argv) {
         if (!pg.isEmpty())
             run(pg, projects);
     }
-    return 0;
+    return benchExit();
 }

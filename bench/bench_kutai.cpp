@@ -116,8 +116,8 @@ int main(int argc, char **argv) {
     const double a = median(aggregation), b = median(bare), w = median(window), s = median(alone);
     std::printf("floors %d; aggregation %.1f ms, bare queries %.1f ms; window %.1f ms, aggregation alone %.1f ms\n", rows, a, b,
                 w, s);
-    std::printf("BENCH kutai_aggregation ratio=%.2f goal<=1.5\n", a / b);
-    std::printf("BENCH kutai_window ratio=%.2f goal<=4\n", w / s);
+    benchLine("kutai_aggregation", aggregation, bare, 1.5);
+    benchLine("kutai_window", window, alone, 4);
     closeConnections();
-    return 0;
+    return benchExit();
 }

@@ -79,6 +79,8 @@ struct Result {
     // the peers' times less the start measured beside them (medians of the
     // differences, run by run)
     double jlhaPackWork = 0, jlhaUnpackWork = 0, bsdtarUnpackWork = 0, bsdtarUnpackJWork = 0;
+    // ours over the start-free peer, run by run
+    std::vector<double> packRatios, unpackRatios;
 };
 
 Result measure(const QString &work, const QByteArray &text, int runs) {
@@ -142,6 +144,8 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
     r.jlhaUnpackWork = median(dju);
     r.bsdtarUnpackWork = median(dbu);
     r.bsdtarUnpackJWork = median(dbuj);
+    r.packRatios = runRatios(op, djp);
+    r.unpackRatios = runRatios(ou, dbu);
     return r;
 }
 
@@ -181,7 +185,8 @@ int main(int argc, char **argv) {
                 "size", "pack", "pack", "unpack", "unpack", "unpack", "ours", "bsdtar");
     std::printf("%-6s %10s | %10s %10s %6s | %9s %9s | %9s %9s %9s | %9s %9s\n", "", "", "lh5 bytes", "lh5 bytes",
                 "ratio", "ours ms", "jlha ms", "ours ms", "jlha ms", "bsdtar ms", "jlha's ms", "jlha's ms");
-    double size = 0, pack = 0, unpack = 0, rawPack = 0, rawUnpack = 0;
+    double size = 0, rawPack = 0, rawUnpack = 0;
+    std::vector<double> pack, unpack;   // of the worse text
     for (size_t i = 0; i < results.size(); ++i) {
         const Result &r = results[i];
         std::printf("%-6s %10lld | %10lld %10lld %6.3f | %9.1f %9.1f | %9.1f %9.1f %9.1f | %9.1f %9.1f\n", sizes[i].label,
@@ -192,15 +197,17 @@ int main(int argc, char **argv) {
         std::printf("%-6s %10s | %10s %10s %6s | %9s %9.1f | %9s %9.1f %9.1f | %9s %9s   (start on an empty file)\n", "",
                     "", "", "", "", "", r.jlhaPackStart, "", r.jlhaUnpackStart, r.bsdtarStart, "", "");
         size = std::max(size, double(r.ourSize) / double(r.jlhaSize));
-        pack = std::max(pack, r.ourPack / r.jlhaPackWork);
-        unpack = std::max(unpack, r.ourUnpack / r.bsdtarUnpackWork);
+        if (pack.empty() || median(r.packRatios) > median(pack))
+            pack = r.packRatios;
+        if (unpack.empty() || median(r.unpackRatios) > median(unpack))
+            unpack = r.unpackRatios;
         rawPack = std::max(rawPack, r.ourPack / r.jlhaPack);
         rawUnpack = std::max(rawUnpack, r.ourUnpack / r.bsdtarUnpack);
     }
     std::printf("medians of %d and %d runs; unpack columns: our archive, then jlha's\n", sizes[0].runs, sizes[1].runs);
     std::printf("with the peers' start left in: pack ratio %.2f, unpack ratio %.2f\n", rawPack, rawUnpack);
-    std::printf("BENCH lzh_size ratio=%.3f goal<=1\n", size);
-    std::printf("BENCH lzh_pack ratio=%.2f goal<=0.5\n", pack);
-    std::printf("BENCH lzh_unpack ratio=%.2f goal<=1\n", unpack);
-    return 0;
+    benchLine("lzh_size", {size}, 1);
+    benchLine("lzh_pack", pack, 0.5);
+    benchLine("lzh_unpack", unpack, 1);
+    return benchExit();
 }

@@ -2,8 +2,8 @@
 // and shown on the sheets) against the bare select of those rows, and saved
 // against the bare statements that replace them (one delete, then the
 // inserts in the engine's fastest form), each in one process as the median
-// of several runs, each also wanted under a second; one BENCH line each,
-// named with "_pg" on a PostgreSQL server.
+// of several runs; and each against one second (the "_1s" lines); names
+// end in "_pg" on a PostgreSQL server.
 //   bench_rc_entry            the embedded default, in a temporary folder
 //   bench_rc_entry <server>   a PostgreSQL server (password in QRTYV_TEST_PG_PASSWORD)
 #include "Timing.h"
@@ -163,12 +163,16 @@ int main(int argc, char **argv) {
     }
     deleteProject(data, No);
     const double o = median(open), bo = median(bopen), s = median(save), bs = median(bsave);
-    const char *suffix = Db::isLocalServer(server) ? "" : "_pg";
+    const QByteArray suffix = Db::isLocalServer(server) ? "" : "_pg";
     std::printf("server %s, %d rows, %d runs\n", qPrintable(server), Rows, runs);
-    std::printf("open: median %.1f ms (wanted under 1000), bare select %.1f ms\n", o, bo);
-    std::printf("save: median %.1f ms (wanted under 1000), bare statements %.1f ms\n", s, bs);
-    std::printf("BENCH rc_entry_open%s ratio=%.2f goal<=2\n", suffix, o / bo);
-    std::printf("BENCH rc_entry_save%s ratio=%.2f goal<=2\n", suffix, s / bs);
+    std::printf("open: median %.1f ms, bare select %.1f ms\n", o, bo);
+    std::printf("save: median %.1f ms, bare statements %.1f ms\n", s, bs);
+    benchLine("rc_entry_open" + suffix, open, bopen, 2);
+    benchLine("rc_entry_save" + suffix, save, bsave, 2);
+    // and each within a second: the times over one second
+    const std::vector<double> second(open.size(), 1000.0);
+    benchLine("rc_entry_open_1s" + suffix, open, second, 1);
+    benchLine("rc_entry_save_1s" + suffix, save, second, 1);
     closeConnections();
-    return 0;
+    return benchExit();
 }

@@ -185,8 +185,7 @@ bool measure(const char *name, const QString &suffix, int runs, const QString &t
     const double imp = median(imports), bare = median(bares);
     std::printf("%s%s: import %.1f ms, bare inserts of its %d rows %.1f ms (medians of %d)\n", name, qPrintable(suffix), imp,
                 int(rows.size()), bare, runs);
-    std::printf("BENCH %s%s ratio=%.2f goal<=2\n", name, qPrintable(suffix), imp / bare);
-    std::fflush(stdout);
+    benchLine(name + suffix.toUtf8(), imports, bares, 2);
     data.exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN ('BARE', 'BENCH')").arg(Db::quoted(table), Db::quoted(columns.first())));
     return true;
 }
@@ -243,5 +242,5 @@ int main(int argc, char **argv) {
     const QString pg = qEnvironmentVariable("QRTYV_TEST_PG");
     if (!pg.isEmpty())
         ok = benchServer(pg) && ok;
-    return ok ? 0 : 1;
+    return ok && benchExit() == 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 //                             generated there once (G2000000 to G2009999) beside
 //                             whatever projects it holds (the other benchmarks'
 //                             have other numbers and fewer tables)
+#include "BareRegister.h"
 #include "Generator.h"
 #include "Timing.h"
 #include "core/AppState.h"
@@ -24,33 +25,6 @@
 #include <vector>
 
 namespace {
-// The same work as copyProject and deleteProject, each in one transaction,
-// with the same condition on the number (its index serves it).
-void bareCopy(Db &db, const QString &source, const QString &target) {
-    Transaction tx(db);
-    for (const ProjectTable &t : projectTablesCopyOrder()) {
-        const Schema::Condition same = Schema::sameKojiNo(t.name, source);
-        QStringList cols, values;
-        for (const Schema::Column &c : Schema::table(t.name).columns) {
-            cols << Db::quoted(c.name);
-            values << (c.name == t.noColumn ? QStringLiteral("CAST(? AS TEXT)") : Db::quoted(c.name));
-        }
-        db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4")
-                    .arg(Db::quoted(t.name), cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')), same.sql),
-                {target, same.value});
-    }
-    tx.commit();
-}
-
-void bareDelete(Db &db, const QString &no) {
-    Transaction tx(db);
-    for (const ProjectTable &t : projectTablesDeleteOrder()) {
-        const Schema::Condition same = Schema::sameKojiNo(t.name, no);
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(t.name), same.sql), {same.value});
-    }
-    tx.commit();
-}
-
 int projectRows(Db &db, const QString &no) {
     int n = 0;
     for (const ProjectTable &t : projectTablesCopyOrder()) {
@@ -117,9 +91,9 @@ int main(int argc, char **argv) {
     std::printf("server %s, project %s of %d rows, %d runs\n", qPrintable(server), qPrintable(source), rows, runs);
     std::printf("copy:   median %.1f ms, bare statements %.1f ms\n", c, bc);
     std::printf("delete: median %.1f ms, bare statements %.1f ms\n", d, bd);
-    const char *suffix = Db::isLocalServer(server) ? "" : "_pg";
-    std::printf("BENCH copy%s ratio=%.2f goal<=1.5\n", suffix, c / bc);
-    std::printf("BENCH delete%s ratio=%.2f goal<=1.5\n", suffix, d / bd);
+    const bool local = Db::isLocalServer(server);
+    benchLine(local ? "copy" : "copy_pg", copy, bcopy, 1.5);
+    benchLine(local ? "delete" : "delete_pg", del, bdel, 1.5);
     closeConnections();
-    return 0;
+    return benchExit();
 }
