@@ -137,7 +137,11 @@ std::vector<Mount> mounts(const QByteArray &mountTable, const QString &sysRoot) 
     return out;
 }
 
+std::optional<QByteArray> g_mountTable;
+
 QByteArray mountTable() {
+    if (g_mountTable)
+        return *g_mountTable;
     QFile f(QStringLiteral("/proc/self/mounts"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -164,6 +168,10 @@ std::vector<Disk> list(const QStringList &exchangeFolders, const QByteArray &mou
         out.push_back({root, root, false});
     }
     return out;
+}
+
+void setMountTable(std::optional<QByteArray> table) {
+    g_mountTable = std::move(table);
 }
 
 std::vector<Disk> list(const QStringList &exchangeFolders) {

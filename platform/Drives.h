@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace Drives {
@@ -21,6 +22,11 @@ struct Disk {
 std::vector<Disk> list(const QStringList &exchangeFolders);
 // The same from a mount table's text and a /sys tree (tests).
 std::vector<Disk> list(const QStringList &exchangeFolders, const QByteArray &mountTable, const QString &sysRoot);
+
+// Tests put a mount table of their own in place of the machine's, so that
+// what they see does not hang on the disks mounted there; nullopt gives the
+// machine's back.
+void setMountTable(std::optional<QByteArray> table);
 
 // The mount points of the fixed (not removable) block devices, in the
 // mount table's order; the second form for tests.

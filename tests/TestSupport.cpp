@@ -43,6 +43,21 @@ TestEnv::~TestEnv() {
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
 }
 
+bool Today::is(const QString &text, const QString &format) const {
+    return text == m_began.toString(format) || text == QDate::currentDate().toString(format);
+}
+
+bool Today::printedIn(const QString &squeezedPage, const QString &format) const {
+    return squeezedPage.contains(squeeze(m_began.toString(format))) ||
+           squeezedPage.contains(squeeze(QDate::currentDate().toString(format)));
+}
+
+QString Today::masked(QString text, const QString &format) const {
+    for (const QDate &d : {m_began, QDate::currentDate()})
+        text.replace(d.toString(format), QStringLiteral("<today>"));
+    return text;
+}
+
 QStringList TestEnv::texts() const {
     QStringList out;
     for (const MsgBox::Box &b : boxes)

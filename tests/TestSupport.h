@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/MsgBox.h"
 
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <QRectF>
@@ -34,6 +35,20 @@ public:
 private:
     QTemporaryDir m_dir;
     QByteArray m_oldData, m_oldConfig;
+};
+
+// The day an action stamps, for a test that may run across midnight: the
+// day the test began (made before the action) and today both count.
+class Today {
+public:
+    bool is(const QString &text, const QString &format) const;
+    // a page of pdfPages(), squeezed, holds the day
+    bool printedIn(const QString &squeezedPage, const QString &format) const;
+    // the day, where the text holds it, written "<today>"
+    QString masked(QString text, const QString &format) const;
+
+private:
+    QDate m_began = QDate::currentDate();
 };
 
 class F_物件一覧;

@@ -13,6 +13,7 @@
 #include "core/M_DB_Open.h"
 #include "core/M_物件管理.h"
 #include "platform/Db.h"
+#include "platform/Drives.h"
 #include "platform/Lzh.h"
 #include "platform/Modal.h"
 #include "platform/Schema.h"
@@ -179,10 +180,14 @@ class TstArchiveWindows : public QObject {
     }
 
 private slots:
+    // The drive lists show the exchange folders a test names and no disk
+    // of this machine's, whatever it has mounted.
+    void initTestCase() { Drives::setMountTable(QByteArray()); }
 
     // A rich project saved to the exchange folder from one database and
     // loaded into a fresh one comes back table by table.
     void projectSaveAndLoad() {
+        const Today today;
         QTemporaryDir exchange;
         QByteArray saved;
         QMap<QString, QStringList> want;
@@ -241,7 +246,7 @@ private slots:
             pick(dlg.Drive1, exchange.path());
             QCOMPARE(dlg.vaSpread1->maxRows(), 1);
             QCOMPARE(dlg.vaSpread1->text(1, 1), u("本社_東棟.001"));
-            QCOMPARE(dlg.vaSpread1->text(2, 1), QDate::currentDate().toString(u("yyyy/MM/dd")));
+            QVERIFY(today.is(dlg.vaSpread1->text(2, 1), u("yyyy/MM/dd")));
             press(dlg.Close);
         });
         w.action(u("mnu_br"))->trigger();
@@ -687,8 +692,7 @@ private slots:
         Modal::setHandler([&](QDialog &d) {
             auto &dlg = static_cast<F_物件FDD保存 &>(d);
             activate(d);
-            if (dlg.Combo1->count() > 0)
-                QSKIP("this machine has a removable volume mounted");
+            QCOMPARE(dlg.Combo1->count(), 0);
             press(dlg.Hozon);
             QVERIFY(d.isVisible());
             press(dlg.Cancel);

@@ -305,6 +305,7 @@ private slots:
                                  << QStringList{"***　工事金額比較表　***", "K007", "200,000", "設備", "単価/㎡"};
     }
     void printedFromTheWindow() {
+        const Today today;
         QFETCH(QString, command);
         QFETCH(int, kind);
         QFETCH(QString, button);
@@ -350,7 +351,7 @@ private slots:
         const QString p1 = squeeze(printed[0]);
         for (const QString &t : texts)
             QVERIFY2(p1.contains(nfkc(t)), qPrintable(t + u(" in ") + p1));
-        QVERIFY(p1.contains(squeeze(QDate::currentDate().toString(QStringLiteral("yyyy. M. d")))));
+        QVERIFY(today.printedIn(p1, QStringLiteral("yyyy. M. d")));
         QVERIFY(p1.contains(QStringLiteral("PAGE-1")));
         if (kind != 1)
             QVERIFY(!p1.contains(QStringLiteral("K008")) && squeeze(printed[1]).contains(QStringLiteral("K008")));

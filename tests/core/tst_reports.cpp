@@ -138,11 +138,12 @@ private slots:
         Spread s;
         fillList(s, 40);
         A_物件一覧 r(s);
+        const Today today;
         r.run();
-        const QString today = withDate ? QDate::currentDate().toString(QStringLiteral("yyyy. M. d")) : QString();
         for (int p = 1; p <= 2; ++p) {
             QCOMPARE(r.page(p).text(QStringLiteral("ActTitle")), QStringLiteral("***　物 件 一 覧　***"));
-            QCOMPARE(r.page(p).text(QStringLiteral("ActToday")), today);
+            const QString printed = r.page(p).text(QStringLiteral("ActToday"));
+            QVERIFY(withDate ? today.is(printed, QStringLiteral("yyyy. M. d")) : printed.isEmpty());
             QCOMPARE(r.page(p).text(QStringLiteral("ActPage")), QStringLiteral("PAGE- %1").arg(p));
             QCOMPARE(r.page(p).text(QStringLiteral("ActHead")), QStringLiteral("(物件一覧)"));
             QCOMPARE(r.page(p).text(QStringLiteral("Field2")), QStringLiteral("工　事　名　称"));
@@ -151,6 +152,7 @@ private slots:
 
     // the report as PDF: title, date, page texts and Japanese names as text
     void listPdfText() {
+        const Today today;
         TestEnv env;
         QTemporaryDir dir;
         G().PrintDateFlag = true;
@@ -164,7 +166,7 @@ private slots:
         QCOMPARE(pages.size(), 2);
         const QString p1 = squeeze(pages[0]), p2 = squeeze(pages[1]);
         QVERIFY2(p1.contains(nfkc(QStringLiteral("***　物 件 一 覧　***"))), qPrintable(p1));
-        QVERIFY(p1.contains(squeeze(QDate::currentDate().toString(QStringLiteral("yyyy. M. d")))));
+        QVERIFY(today.printedIn(p1, QStringLiteral("yyyy. M. d")));
         QVERIFY(p1.contains(QStringLiteral("PAGE-1")));
         QVERIFY(p1.contains(nfkc(QStringLiteral("第一ビル新築工事"))));
         QVERIFY(p1.contains(nfkc(QStringLiteral("工　事　名　称"))));

@@ -84,6 +84,7 @@ private slots:
     }
 
     void statusBar() {
+        const Today today;
         TestEnv env;
         G().LoginUserV = QStringLiteral("山田");
         QMainWindow w;
@@ -97,7 +98,7 @@ private slots:
         w.setStatusBar(sb);
         Set_StatusBar(&w);
         QCOMPARE(sb->findChild<QLabel *>(QStringLiteral("Panel3"))->text(), QStringLiteral("山田"));
-        QCOMPARE(sb->findChild<QLabel *>(QStringLiteral("Panel4"))->text(), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+        QVERIFY(today.is(sb->findChild<QLabel *>(QStringLiteral("Panel4"))->text(), QStringLiteral("yyyy/MM/dd")));
         QCOMPARE(sb->findChild<QLabel *>(QStringLiteral("Panel6"))->text(), QStringLiteral("tst_window_routines"));
     }
 

@@ -95,7 +95,14 @@ QStringList snapshot(const QString &no) {
     }
     return out;
 }
-QString today() { return QDate::currentDate().toString(u("yyyyMMdd")); }
+// the rows with the day the test ran written "<today>"
+QStringList stamped(const QStringList &rows) {
+    static const Today began;
+    QStringList out;
+    for (const QString &r : rows)
+        out << began.masked(r, u("yyyyMMdd"));
+    return out;
+}
 
 }  // namespace
 
@@ -143,7 +150,7 @@ private slots:
                                    {u("工事ＮＯ"), u("データ区分"), u("工事名称"), u("見積日付"), u("用途名称"), u("構造名称"), u("階数Ｕ"),
                                     u("階数Ｏ"), u("階数ＰＨ"), u("建築面積"), u("延容積"), u("法廷延床面積")},
                                    u("1"));
-        QCOMPARE(g, QStringList{u("R1|0|取込名|") + today() + u("|事務所|RC造|1|7|1|612.45|0|4321.8")});
+        QCOMPARE(stamped(g), QStringList{u("R1|0|取込名|<today>|事務所|RC造|1|7|1|612.45|0|4321.8")});
         QCOMPARE(gaiyo(u("R1"), u("基礎延床面積")).toDouble(), 590.4);
         QCOMPARE(gaiyo(u("R1"), u("地下延床面積")).toDouble(), 580.2);
         QVERIFY(qAbs(gaiyo(u("R1"), u("地上延床面積")).toDouble() - 3890.1) < 1e-9);
@@ -289,11 +296,11 @@ private slots:
         QCOMPARE(n.value(u("物件用鉄骨部位")), 7);
         QCOMPARE(n.value(u("鉄骨階別部位別")), 41);   // 22 members, 14 painting, 5 fire protection
         QCOMPARE(n.value(u("物件用階")), 8);
-        QCOMPARE(rows(u("工事概要"), u("S1"),
+        QCOMPARE(stamped(rows(u("工事概要"), u("S1"),
                       {u("データ区分"), u("工事名称"), u("見積日付"), u("用途名称"), u("構造名称"), u("階数Ｕ"), u("階数Ｏ"), u("階数ＰＨ"),
                        u("建築面積"), u("延容積"), u("法廷延床面積")},
-                      u("1")),
-                 QStringList{u("0|取込名|") + today() + u("|店舗・事務所|S造（地下SRC造）|1|8|1|498.62|0|4015.33")});
+                      u("1"))),
+                 QStringList{u("0|取込名|<today>|店舗・事務所|S造（地下SRC造）|1|8|1|498.62|0|4015.33")});
         QCOMPARE(rows(u("物件用鉄骨部位"), u("S1"), {u("コード"), u("名称")}, u("\"コード\"")),
                  (QStringList{u("1|柱"), u("2|大梁"), u("3|小梁"), u("4|間柱"), u("5|ブレース"), u("8|階段"), u("9|雑")}));
         const QStringList cols = {u("部材コード"), u("NO"), u("階コード"), u("節"), u("部位コード"), u("名称"), u("規格１"), u("規格２"),

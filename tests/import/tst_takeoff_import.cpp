@@ -155,6 +155,7 @@ private slots:
 void TstTakeoffImport::rcNewProject() {
     QFETCH(QString, server);
     TestEnv env;
+    const Today today;
     env.connect(server == TestEnv::pgServer());
     const QString name = u("R30_新築");
     auto drop = qScopeGuard([&] { dropSources(server, {name}); });
@@ -173,13 +174,14 @@ void TstTakeoffImport::rcNewProject() {
                     u("\"階コード\"")),
              QStringList({u("1|F|-|100|"), u("10| B1 |3.5|300|"), u("11|1|4|400|"), u("12|2|3.8|380|"),
                           u("110|P1|3|50|")}));
-    QCOMPARE(rowsOf(u("工事概要"),
-                    {u("データ区分"), u("工事名称"), u("見積日付"), u("用途名称"), u("構造名称"), u("階数Ｕ"), u("階数Ｏ"),
-                     u("階数ＰＨ"), u("基礎延床面積"), u("地下延床面積"), u("地上延床面積"), u("建築面積"), u("延容積"),
-                     u("法廷延床面積")},
-                    u("K-1"), u("1")),
-             QStringList({u("0|取込先|") + QDate::currentDate().toString(u("yyyyMMdd")) +
-                          u("|事務所|RC造|1|2|1|100|300|780|800.5|12000|4500.25")}));
+    QCOMPARE(today.masked(rowsOf(u("工事概要"),
+                                 {u("データ区分"), u("工事名称"), u("見積日付"), u("用途名称"), u("構造名称"), u("階数Ｕ"), u("階数Ｏ"),
+                                  u("階数ＰＨ"), u("基礎延床面積"), u("地下延床面積"), u("地上延床面積"), u("建築面積"), u("延容積"),
+                                  u("法廷延床面積")},
+                                 u("K-1"), u("1"))
+                              .join(u("\n")),
+                          u("yyyyMMdd")),
+             u("0|取込先|<today>|事務所|RC造|1|2|1|100|300|780|800.5|12000|4500.25"));
     // numbered by material, floors through the source's floor keys
     QCOMPARE(rowsOf(u("RC階部位材料別"),
                     {u("部材コード"), u("NO"), u("階コード"), u("階区分コード"), u("部位コード"), u("コンクリート強度"),

@@ -158,6 +158,7 @@ private slots:
     // The version-2 file into a new number: every kept row in build order,
     // an overview with the name and the day, the amount sheet's totals.
     void versionTwoNew() {
+        const Today today;
         QVERIFY(QFileInfo::exists(fixture("veridan_sample.ud2")));
         QStringList seen;
         QString name;
@@ -168,7 +169,7 @@ private slots:
         QCOMPARE(breakdown(u("V1")), sampleBreakdown());
         const QStringList o = overview(u("V1"));
         QVERIFY(o.contains(u("工事名称=veridan_sample")));
-        QVERIFY(o.contains(u("見積日付=") + QDate::currentDate().toString(u("yyyyMMdd"))));
+        QVERIFY(today.masked(o.join(u("\n")), u("yyyyMMdd")).contains(u("見積日付=<today>")));
         QVERIFY(o.contains(u("データ区分=0")));
         QCOMPARE(int(G().GaiyoMente_Flag), 1);
         QCOMPARE(G().GaiyoMente_KojiNO, u("V1"));

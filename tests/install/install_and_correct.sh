@@ -24,9 +24,10 @@ next_window() {
     return 1
 }
 
+# The key goes once the window holds the input focus: the X server hands
+# the program the focus change before the key, in that order.
 enter() {
     xdotool windowfocus --sync "$1"
-    sleep 0.3
     xdotool key Return
 }
 

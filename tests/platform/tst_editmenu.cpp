@@ -59,7 +59,8 @@ class TstEditMenu : public QObject {
         sh.menu = new SheetEditMenu(sh.win.get(), sh.win->menuBar(), menuDef);
         sh.menu->attach(sh.s);
         sh.win->show();
-        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(sh.win.get());
+        if (!QTest::qWaitForWindowExposed(sh.win.get()))
+            qFatal("the sheet's window was never shown");
         return sh;
     }
     static QString cell(int r, int c) { return QStringLiteral("%1-%2").arg(r).arg(c); }

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QtTest>
 
 // The finishing quantities: the part table, the sheet (ratios, code check,
@@ -61,7 +62,10 @@ class TstSiage : public QObject {
             return nullptr;
         w->show();
         w->activateWindow();
-        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(w);
+        if (!QTest::qWaitForWindowActive(w)) {
+            delete w;
+            return nullptr;
+        }
         return w;
     }
     // Types into a cell the way a user does: the first key opens the editor,
@@ -549,8 +553,10 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         QVERIFY(enabled("mnu_edit_G_In") && enabled("mnu_Edit_Delete") && enabled("mnu_Edit_Cut"));
         menu->hide();
+        // the click reaches the third sheet, and its menu would show at once
+        QSignalSpy clicked(w->ss[2], &Spread::rightClicked);
         rightClick(w->ss[2], 2, 1);
-        QTest::qWait(50);
+        QCOMPARE(clicked.count(), 1);
         QVERIFY(!menu->isVisible());
     }
 

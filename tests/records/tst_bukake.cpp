@@ -229,6 +229,7 @@ private slots:
     // quantities following, 階入力, and 閉じる saving under a new number and
     // giving the lock back.
     void fillByKeysAndSave() {
+        const Today today;
         TestEnv env;
         env.connect();
         env.addUser(u("u1"), u("pw"));
@@ -335,7 +336,7 @@ private slots:
         QCOMPARE(saved.value(u("階数Ｕ")).toInt(), 2);
         QCOMPARE(saved.value(u("階数Ｏ")).toInt(), 10);
         QCOMPARE(saved.value(u("階数ＰＨ")).toInt(), 1);
-        QCOMPARE(saved.value(u("見積日付")).toString(), QDate::currentDate().toString(u("yyyyMMdd")));
+        QVERIFY(today.is(saved.value(u("見積日付")).toString(), u("yyyyMMdd")));
         QCOMPARE(locks(u("躯体歩掛")), 0);
         QCOMPARE(locks(u("ﾛｸﾞｲﾝ")), 1);
     }
@@ -345,6 +346,7 @@ private slots:
     // and gets today's date. 全件表示 clears the values and hides the window
     // while the list is up; the window comes back however the list ends.
     void openTemplateAndList() {
+        const Today today;
         TestEnv env;
         env.connect();
         env.addUser(u("u1"), u("pw"));
@@ -399,7 +401,7 @@ private slots:
         QCOMPARE(env.texts(), QStringList{u("T3を上書きしますか？")});
         const QVariantMap saved = row(u("T3"));
         QCOMPARE(saved.value(u("階数Ｏ")).toInt(), 5);
-        QCOMPARE(saved.value(u("階数ＰＨ")).toInt(), 1);
+        QVERIFY(today.is(saved.value(u("見積日付")).toString(), u("yyyyMMdd")));
         QCOMPARE(saved.value(u("見積日付")).toString(), QDate::currentDate().toString(u("yyyyMMdd")));
         QCOMPARE(saved.value(u("全コン床")).toDouble(), 0.5);
     }

@@ -238,6 +238,7 @@ private slots:
     // 印刷: the date question, the preview, the page range of page 2 only;
     // the PDF holds that page as the list shows it.
     void printedFromTheList() {
+        const Today today;
         TestEnv env;
         env.connect();
         for (int i = 1; i <= 40; ++i)
@@ -274,7 +275,7 @@ private slots:
         const QString p = squeeze(pages[0]);
         QVERIFY2(p.contains(nfkc(u("***　概 算 一 覧　***"))), qPrintable(p));
         QVERIFY(p.contains(QStringLiteral("PAGE-2")));
-        QVERIFY(p.contains(squeeze(QDate::currentDate().toString(QStringLiteral("yyyy. M. d")))));
+        QVERIFY(today.printedIn(p, QStringLiteral("yyyy. M. d")));
         QVERIFY(p.contains(nfkc(u("(概算一覧)"))));
         QVERIFY(p.contains(nfkc(u("工　事　名　称"))));
         QVERIFY(p.contains(nfkc(u("36T036概算36"))));

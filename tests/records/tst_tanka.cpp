@@ -300,6 +300,7 @@ private slots:
     // locked parents, the roll-up and shares following, area 0 clearing the
     // amounts, and 閉じる saving under a new number and giving the lock back.
     void fillByKeysAndSave() {
+        const Today today;
         TestEnv env;
         env.connect();
         env.addUser(u("u1"), u("pw"));
@@ -398,7 +399,7 @@ private slots:
         QCOMPARE(o.value(u("工事名称")).toString(), u("Estimate"));
         QCOMPARE(o.value(u("法廷延床面積")).toDouble(), 100.0);
         QCOMPARE(o.value(u("階数Ｏ")).toInt(), 5);
-        QCOMPARE(o.value(u("見積日付")).toString(), QDate::currentDate().toString(u("yyyyMMdd")));
+        QVERIFY(today.is(o.value(u("見積日付")).toString(), u("yyyyMMdd")));
         QCOMPARE(locks(u("単位単価")), 0);
         QCOMPARE(locks(u("ﾛｸﾞｲﾝ")), 1);
     }
