@@ -15,7 +15,7 @@ title="QRTYV 修正情報"
 
 # Under the X server: the id of a visible setup window not seen yet.
 next_window() {
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         for id in $(xdotool search --onlyvisible --name "$title" 2>/dev/null || true); do
             grep -qx "$id" "$seen" || { echo "$id" >>"$seen"; echo "$id"; return 0; }
         done
