@@ -11,7 +11,6 @@
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
-#include "records/F_工事概要.h"
 #include "core/RecordSheets.h"
 #include "platform/Placement.h"
 
@@ -107,7 +106,7 @@ void F_新規作成::okClicked() {
     g.GaiyoMente_KojiNO = g.New_KojiNO;
     // the project's code lists and its overview row are written together
     // by the overview's first save
-    if (auto *sheet = static_cast<F_工事概要 *>(RecordSheets::load(QStringLiteral("F_工事概要"))))
+    if (RecordSheet *sheet = RecordSheets::load(QStringLiteral("F_工事概要")))
         sheet->Display();
     else
         g.Open_State = OpenState::Existing;   // nothing opened: a later opener must not take this for a new project

@@ -67,6 +67,8 @@ public:
     // (areas typed on the overview meanwhile) is worked out again, so that
     // nothing stale is shown or saved.
     virtual void refreshFromSiblings() {}
+    // Shown modeless, as a new project's first sheet is.
+    virtual void Display() { show(); }
 
     // Whether the sheet's load succeeded; a sheet that failed is not shown.
     bool loadedOk() const { return m_loadedOk; }

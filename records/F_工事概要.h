@@ -19,7 +19,7 @@ public:
     explicit F_工事概要(QWidget *parent = nullptr);
 
     // A new project's sheet: focus on the name, shown modeless.
-    void Display();
+    void Display() override;
 
     void Data_Read();
     // Saves the row; false when it failed (the message shown).
