@@ -1,4 +1,5 @@
 #pragma once
+#include "records/StructureSums.h"
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -19,8 +20,6 @@ class Db;
 // Totals are fixed-point sums (four decimals). Ratios keep full precision;
 // rounding is the shower's business (and Structure_Ratios' for the overview).
 // Every routine works when the quantity tables hold nothing for the project.
-
-using Num = std::optional<double>;
 
 // One row of the RC tables: a floor class, a floor or a structural part.
 struct RcFigures {
@@ -114,20 +113,9 @@ RcPartTable Sum_RC_ByPart_Kubun(Db &data, const QString &kojiNo, int classRow);
 RcPartTable Sum_RC_ByPart_Floor(Db &data, const QString &kojiNo, int kaiCode);
 const QStringList &rcPartNames();    // 基礎 … 雑, by part code
 
-// The 20 structure ratios of 工事概要 in table order ({全, 基礎, 地下, 地上} ×
-// {コン床, 型枠床, 鉄筋床, 型枠コン, 鉄筋コン}): each ratio of the class table
+// The 20 structure ratios (structureRatioColumns) of the class table, each
 // as the summary's cell shows it with its decimals (3, 3, 1, 2, 1), 0 when
 // empty.
-const QStringList &structureRatioColumns();
 std::array<double, 20> Structure_Ratios(const RcClassTable &classes);
 // Writes exactly those 20 columns of the project's 工事概要 row.
 void Save_Ratios(Db &data, const QString &kojiNo, const RcClassTable &classes);
-
-// Sums of the whole building for the overview report: 数量 per RC material
-// code 1 to 4 (index 1 to 4) and the steel and bolt weights in t; empty when
-// the project has no such rows.
-struct StructureSums {
-    std::array<Num, 5> rc;
-    Num steelT, boltT;
-};
-StructureSums Sum_Structure(Db &data, const QString &kojiNo);

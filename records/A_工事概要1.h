@@ -1,7 +1,7 @@
 #pragma once
 #include "core/PrintReport.h"
 #include "platform/Currency.h"
-#include "quantities/M_数量集計.h"
+#include "records/StructureSums.h"
 #include <QHash>
 #include <QVariantMap>
 #include <optional>

@@ -7,7 +7,7 @@
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
 #include "platform/Variant.h"
-#include "quantities/M_数量集計.h"
+#include "records/StructureSums.h"
 #include "records/M_概算一覧.h"
 
 #include <algorithm>

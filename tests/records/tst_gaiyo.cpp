@@ -5,7 +5,7 @@
 #include "platform/Db.h"
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
-#include "quantities/M_数量集計.h"
+#include "records/StructureSums.h"
 #include "records/M_ボーリング.h"
 #include "records/M_工事概要.h"
 #include "records/M_見積金額.h"
