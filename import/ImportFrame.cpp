@@ -1,4 +1,5 @@
 #include "import/ImportFrame.h"
+#include "import/SourceKinds.h"
 #include "core/AppState.h"
 #include "core/M_A002.h"
 #include "platform/Busy.h"
@@ -333,6 +334,7 @@ QList<SourceRow> rowsOf(SourceDb &src, const QString &table, const QStringList &
     for (const QString &c : columns + orderBy)
         if (!src.hasColumn(table, c))
             throw QrtError(3265, u("取込元のテーブル %1 に列 %2 がありません。").arg(table, c));
+    checkStoredKinds(src, table, columns + orderBy);
     return orderBy.isEmpty() ? src.rows(table) : src.rows(table, orderBy);
 }
 

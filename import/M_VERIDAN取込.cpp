@@ -1,4 +1,5 @@
 #include "import/M_VERIDAN取込.h"
+#include "import/SourceKinds.h"
 #include "platform/Currency.h"
 #include "platform/ErrorText.h"
 #include "platform/QrtError.h"
@@ -183,6 +184,7 @@ bool kept(const QString &kind, const QVariant &attr, int level) {
 std::vector<Record> fromSource(SourceDb &src) {
     std::vector<Record> out;
     const QList<SourceRow> rows = src.rows(SourceTable);
+    Import::checkStoredKinds(src, SourceTable, src.columns(SourceTable));
     for (int i = 0; i < rows.size(); ++i) {
         const SourceRow &row = rows[i];
         const int n = i + 1;

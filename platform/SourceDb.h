@@ -53,6 +53,15 @@ public:
         return rows(table);
     }
 
+    // What a column holds as the source's own definition gives it.
+    enum class Stored { Text, Number, Bool, Other };
+    // The stored kind of each column of `table`, in the order of columns();
+    // empty where the source's definitions need no check (a server's).
+    virtual QList<Stored> storedKinds(const QString &table) {
+        Q_UNUSED(table);
+        return {};
+    }
+
     bool hasTable(const QString &table);
     bool hasColumn(const QString &table, const QString &column);
 

@@ -286,6 +286,47 @@ private slots:
         QCOMPARE(count(u("物件用鉄骨部位"), u("X1")), 1);
     }
 
+    void movedColumnsRefused_data() {
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        const qint64 page = 4096;
+        // a column number changed: the floor name stands first, every value
+        // of the table read by position one column left
+        QTest::newRow("floor table read by position") << 40 * page + 68 << 0xFF << u("階構成表") << u("階コード");
+        QTest::newRow("a code read by name") << 28 * page + 63 << 0x04 << u("物件概要３コンクリート") << u("コンクリート強度");
+    }
+
+    // A damaged column definition that the stored kinds show is refused,
+    // naming the table and the column, and nothing is written.
+    void movedColumnsRefused() {
+        QFETCH(qint64, at);
+        QFETCH(int, mask);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFile whole(fixture("rc_sample.R22"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QByteArray bytes = whole.readAll();
+        bytes[at] = char(quint8(bytes[at]) ^ quint8(mask));
+        const QString path = env->folder() + u("/moved.R22");
+        QFile copy(path);
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size());
+        copy.close();
+        project(u("X1"));
+        const QStringList before = snapshot(u("X1"));
+        JetSource src(path);
+        try {
+            RC2_Import(data(), src, target(u("X1"), true, true, false));
+            QFAIL("imported");
+        } catch (const QrtError &e) {
+            QVERIFY2(e.description().contains(table) && e.description().contains(column) &&
+                         e.description().contains(u("壊れています")),
+                     qPrintable(e.description()));
+        }
+        QCOMPARE(snapshot(u("X1")), before);
+    }
+
     // ---- QRT/鉄骨 ----
 
     void steelNewProject() {

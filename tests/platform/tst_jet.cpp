@@ -3,6 +3,7 @@
 #include "platform/QrtError.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +39,9 @@ private slots:
     void badFiles();
     void cutFiles_data();
     void cutFiles();
+    void damagedBytesRefused_data();
+    void damagedBytesRefused();
+    void seededChangesNeverEndTheProgram();
 };
 
 void TestJet::init() {
@@ -235,6 +239,85 @@ void TestJet::cutFiles() {
                  qPrintable(e.description()));
         QVERIFY2(e.description().contains(cause), qPrintable(e.description()));
     }
+}
+
+// A copy of a fixture with bytes changed, made in the test.
+QString changedCopy(const QTemporaryDir &dir, const QString &file, const QList<QPair<qint64, quint8>> &changes) {
+    QFile whole(fixture(file));
+    if (!whole.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = whole.readAll();
+    for (const auto &[at, mask] : changes)
+        bytes[at] = char(quint8(bytes[at]) ^ mask);
+    const QString path = dir.filePath(file);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// Single bytes that take libmdb past its buffers or round its page chains
+// for ever: the file is refused by name, and the program goes on.
+void TestJet::damagedBytesRefused_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("at");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QString>("cause");
+    const qint64 page = 4096;
+    const QString crashed = QStringLiteral("異常終了");
+    QTest::newRow("catalog's usage map") << "rc_sample.R22" << 2 * page + 55 << 0xFF << crashed;
+    QTest::newRow("overview's usage map") << "rc_sample.R22" << 24 * page + 55 << 0x80 << crashed;
+    QTest::newRow("overview's column count") << "rc_sample.R22" << 24 * page + 46 << 0x01 << QStringLiteral("読み取り");
+    QTest::newRow("steel usage map") << "steel_sample.SD2" << 24 * page + 55 << 0xFF << crashed;
+    QTest::newRow("a row table that runs round") << "rc_sample.R22" << 23 * page + 28 << 0x01
+                                                 << QStringLiteral("読み取りが終わりません");
+}
+
+void TestJet::damagedBytesRefused() {
+    QFETCH(QString, file);
+    QFETCH(qint64, at);
+    QFETCH(int, mask);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    const QString path = changedCopy(dir, file, {{at, quint8(mask)}});
+    QVERIFY(!path.isEmpty());
+    try {
+        JetSource src(path);
+        QFAIL("a damaged file was opened");
+    } catch (const QrtError &e) {
+        QCOMPARE(e.number(), long(QrtError::BadFile));
+        QVERIFY2(e.description().contains(file) && e.description().contains(cause), qPrintable(e.description()));
+    }
+    // the whole file still reads after
+    QVERIFY(!JetSource(fixture(file)).tables().isEmpty());
+}
+
+// Seeded single-byte changes in the table definitions: each copy is read
+// whole or refused, never the end of the program.
+void TestJet::seededChangesNeverEndTheProgram() {
+    const qint64 page = 4096;
+    // the definition pages of the catalog and of the user tables
+    const QList<qint64> rc = {2, 15, 24, 28, 32, 36, 40, 44, 48}, steel = {2, 15, 24, 28, 30, 34, 38, 42, 46, 50, 54};
+    QRandomGenerator rng(20261218);
+    QTemporaryDir dir;
+    int opened = 0, refused = 0;
+    for (int k = 0; k < 120; ++k) {
+        const QString file = k % 2 ? QStringLiteral("rc_sample.R22") : QStringLiteral("steel_sample.SD2");
+        const QList<qint64> &pages = k % 2 ? rc : steel;
+        const qint64 at = pages[qsizetype(rng.bounded(quint32(pages.size())))] * page + qint64(rng.bounded(600));
+        const QString path = changedCopy(dir, file, {{at, quint8(rng.bounded(1, 256))}});
+        QVERIFY(!path.isEmpty());
+        try {
+            JetSource src(path);
+            for (const QString &t : src.tables())
+                src.rows(t);
+            ++opened;
+        } catch (const QrtError &e) {
+            QVERIFY2(e.description().contains(file) || e.number() == QrtError::NoTable, qPrintable(e.description()));
+            ++refused;
+        }
+    }
+    QVERIFY(opened > 0 && refused > 0);
 }
 
 QTEST_GUILESS_MAIN(TestJet)
