@@ -864,6 +864,12 @@ bool readHeader(Input &in, bool first, Header &h) {
     // levels 2 and 3: the whole header, extended headers in it, in one size
     const int field = h.level == 2 ? 2 : 4;
     const qsizetype fixed = h.level == 2 ? 26 : 32;
+    // level 3 gives its header's size after the first 22 bytes
+    if (h.level == 3) {
+        if (in.fill(28) < 28)
+            broken(HeaderCut);
+        p = in.at();
+    }
     const qint64 size = h.level == 2 ? qint64(rd16(p)) : qint64(rd32(p + 24));
     if (size < fixed || size > 65536)
         broken(HeaderWrong);

@@ -111,6 +111,33 @@ inline QByteArray level2Entry(const QByteArray &folder, const QByteArray &name, 
     return h + data;
 }
 
+// A stored level-3 entry: sizes in 4 bytes, its name in an extended header.
+inline QByteArray level3Entry(const QByteArray &name, const QByteArray &data, quint32 unixTime) {
+    auto le32 = [](QByteArray &b, quint32 v) {
+        le16(b, v & 0xFFFF);
+        le16(b, v >> 16);
+    };
+    const QByteArray named = QByteArray(1, char(0x01)) + name;
+    QByteArray h(2, '\0');
+    h[0] = char(4);   // the width of the size fields
+    h += "-lh0-";
+    le32(h, quint32(data.size()));
+    le32(h, quint32(data.size()));
+    le32(h, unixTime);
+    h.append(char(0x20));
+    h.append(char(3));
+    le16(h, Lzh::crc16(data));
+    h.append('U');
+    le32(h, 0);   // the header's size, below
+    le32(h, quint32(named.size() + 4));
+    h += named;
+    le32(h, 0);
+    const quint32 size = quint32(h.size());
+    h[24] = char(size & 0xFF);
+    h[25] = char((size >> 8) & 0xFF);
+    return h + data;
+}
+
 // An lh5 stream that decodes to `bytes` bytes (rounded up to 256) in a few
 // hundred: blocks whose only symbol is a match of 256 bytes one byte back,
 // a symbol that costs no bits.

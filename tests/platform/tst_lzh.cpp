@@ -2,6 +2,7 @@
 #include "platform/QrtError.h"
 #include "platform/Sjis.h"
 #include "LzhFixtures.h"
+#include "../fuzz/GuardedBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,6 +202,7 @@ private slots:
     void matchBeforeTheStartGivesSpaces();
     void headerLevels_data();
     void headerLevels();
+    void headersCutShortReadNoFurther();
 };
 
 void TestLzh::crc16() {
@@ -659,6 +661,25 @@ void TestLzh::headerLevels() {
     const PeerRead theirs = libarchiveRead(archive);
     QCOMPARE(int(theirs.how), int(PeerRead::Read));
     QCOMPARE(theirs.files.at(0).first, name);
+}
+
+// An archive cut anywhere in its first header, its bytes ending where
+// memory may not be read: refused, and nothing read past the cut.
+void TestLzh::headersCutShortReadNoFurther() {
+    GuardedBytes room(4096);
+    QVERIFY(room.ok());
+    const QByteArray end(1, '\0');
+    const QList<QByteArray> archives = {level0Entry("DEDAVAZ.CSV", "text") + end,
+                                        level1Entry("-lh0-", "DEDAVAZ.CSV", "text", 'M', {}) + end,
+                                        level2Entry({}, "DEDAVAZ.CSV", "text", 1700000000) + end,
+                                        level3Entry("DEDAVAZ.CSV", "text", 1700000000) + end};
+    for (const QByteArray &whole : archives) {
+        QCOMPARE(int(Lzh::read(room.place(whole.constData(), size_t(whole.size())), Limit).size()), 1);
+        for (qsizetype n = 1; n < whole.size(); ++n) {
+            const QByteArray cut = room.place(whole.constData(), size_t(n));
+            QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::read(cut, Limit));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLzh)
