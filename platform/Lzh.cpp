@@ -22,7 +22,11 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <queue>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace Lzh {
 
@@ -1318,38 +1322,82 @@ void walk(const Source &src, qint64 maxEntry, Begin begin, Data data) {
     bad(QStringLiteral("書庫のファイルは合わせて %1 バイトを超えています。").arg(sizeText(maxTotal)));
 }
 
-// A file being decoded into beside its target, renamed into place at the end.
-struct Staged {
-    QString target;
-    QDateTime modified;
-    std::unique_ptr<QTemporaryFile> file;
-};
-
 [[noreturn]] void unwritable(const QString &target, const QFileDevice &f) {
     throw QrtError(75, ErrorText::file(target, QStringLiteral("に書き込めません"), f));
 }
 
-std::unique_ptr<QTemporaryFile> stage(const QString &folder, const QString &name) {
-    auto f = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
-    if (!f->open())
-        unwritable(folder + QLatin1Char('/') + name, *f);
-    return f;
+[[noreturn]] void unwritable(const QString &target, int err) {
+    throw QrtError(75, QStringLiteral("「%1」に書き込めません。%2\n%3").arg(target, ErrorText::cause(err, target), qt_error_string(err)));
 }
 
-// The staged file takes the target's name; the text is read back at once,
-// so it is not forced to the disk.
-void commit(Staged &s) {
-    if (!s.file->flush())
-        unwritable(s.target, *s.file);
-    if (s.modified.isValid())
-        s.file->setFileTime(s.modified, QFileDevice::FileModificationTime);
-    if (std::rename(QFile::encodeName(s.file->fileName()).constData(), QFile::encodeName(s.target).constData()) != 0) {
-        const int err = errno;
-        const QString why = ErrorText::cause(err, s.target);
-        throw QrtError(75, QStringLiteral("「%1」に書き込めません。%2\n%3").arg(s.target, why, qt_error_string(err)));
+// A file being decoded into beside its target, renamed into place at the
+// end and removed unless it was. It is open only while its entry is
+// decoded, so an archive of many entries holds one file open at a time.
+class Staged {
+public:
+    Staged(const QString &folder, const QString &name, const QDateTime &modified)
+        : m_target(folder + QLatin1Char('/') + name), m_modified(modified) {
+        QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            unwritable(m_target, errno);
+        m_path = QFile::decodeName(pattern);
+        m_file = std::make_unique<QFile>();
+        if (!m_file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            unwritable(m_target, *m_file);
+        }
     }
-    s.file->setAutoRemove(false);
-}
+    ~Staged() {
+        m_file.reset();
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    Staged(Staged &&o) noexcept
+        : m_target(std::move(o.m_target)), m_path(std::exchange(o.m_path, {})), m_modified(o.m_modified),
+          m_file(std::move(o.m_file)) {}
+    Staged &operator=(Staged &&o) noexcept {
+        std::swap(m_target, o.m_target);
+        std::swap(m_path, o.m_path);
+        std::swap(m_modified, o.m_modified);
+        std::swap(m_file, o.m_file);
+        return *this;
+    }
+
+    void write(const char *bytes, size_t n) {
+        if (m_file->write(bytes, qint64(n)) != qint64(n))
+            unwritable(m_target, *m_file);
+    }
+    // A later entry of the name starts it again.
+    void restart(const QDateTime &modified) {
+        if (!(m_file->seek(0) && m_file->resize(0)))
+            unwritable(m_target, *m_file);
+        m_modified = modified;
+    }
+    // Written whole: it takes its time and is closed.
+    void finish() {
+        if (!m_file->isOpen())
+            return;
+        if (!m_file->flush())
+            unwritable(m_target, *m_file);
+        if (m_modified.isValid())
+            m_file->setFileTime(m_modified, QFileDevice::FileModificationTime);
+        m_file->close();
+    }
+    // Takes the target's name; the text is read back at once, so it is
+    // not forced to the disk.
+    void commit() {
+        finish();
+        if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)
+            unwritable(m_target, errno);
+        m_path.clear();
+    }
+
+private:
+    QString m_target, m_path;
+    QDateTime m_modified;
+    std::unique_ptr<QFile> m_file;
+};
 
 }  // namespace
 
@@ -1418,26 +1466,23 @@ void pack(const QString &file, const QString &archivePath, qint64 maxEntry) {
 void extractOne(const QString &archivePath, const QString &name, const QString &folder, qint64 maxEntry) {
     // decoded straight into a file beside the target, which takes the
     // target's name only once the whole archive has passed the checks
-    Staged out{folder + QLatin1Char('/') + name, {}, nullptr};
+    std::optional<Staged> out;
     walk(
         Source::file(archivePath), maxEntry,
         [&](const QString &entry, const QDateTime &, qint64) {
             if (baseName(entry).compare(name, Qt::CaseInsensitive) != 0)
                 return false;
             // a later entry of the same name wins
-            if (!out.file)
-                out.file = stage(folder, name);
-            else if (!(out.file->seek(0) && out.file->resize(0)))
-                unwritable(out.target, *out.file);
+            if (!out)
+                out.emplace(folder, name, QDateTime());
+            else
+                out->restart(QDateTime());
             return true;
         },
-        [&](const char *bytes, size_t n) {
-            if (out.file->write(bytes, qint64(n)) != qint64(n))
-                unwritable(out.target, *out.file);
-        });
-    if (!out.file)
+        [&](const char *bytes, size_t n) { out->write(bytes, n); });
+    if (!out)
         bad(QStringLiteral("書庫に %1 がありません。").arg(name));
-    commit(out);
+    out->commit();
 }
 
 std::vector<Info> extractAll(const QString &archivePath, const QString &folder, qint64 maxEntry, qint64 maxTotal,
@@ -1449,6 +1494,10 @@ std::vector<Info> extractAll(const QString &archivePath, const QString &folder, 
     walk(
         Source::file(archivePath), maxEntry,
         [&](const QString &entry, const QDateTime &modified, qint64 size) {
+            // the entry before is whole
+            if (current)
+                current->finish();
+            current = nullptr;
             const QString base = baseName(entry);
             if (!fit(base))
                 return false;
@@ -1463,17 +1512,14 @@ std::vector<Info> extractAll(const QString &archivePath, const QString &folder, 
             total += size;
             if (total > maxTotal)
                 tooMuch(maxTotal);
-            staged.push_back({folder + QLatin1Char('/') + base, modified, stage(folder, base)});
+            staged.emplace_back(folder, base, modified);
             infos.push_back({base, modified, size});
             current = &staged.back();
             return true;
         },
-        [&](const char *bytes, size_t n) {
-            if (current->file->write(bytes, qint64(n)) != qint64(n))
-                unwritable(current->target, *current->file);
-        });
+        [&](const char *bytes, size_t n) { current->write(bytes, n); });
     for (Staged &s : staged)
-        commit(s);
+        s.commit();
     return infos;
 }
 

@@ -1,6 +1,7 @@
 #include "setup/modappDecl.h"
 
 #include "platform/Drives.h"
+#include "platform/ErrorText.h"
 #include "platform/Lzh.h"
 #include "platform/PrivateFiles.h"
 #include "platform/QrtError.h"
@@ -16,7 +17,6 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,10 +29,16 @@ QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
 [[noreturn]] void refuse(const QString &why) { throw QrtError(QrtError::BadFile, why, QStringLiteral("Setup")); }
 
-[[noreturn]] void failed(int err, const QString &path) {
-    throw QrtError(Drives::errorNumber(err), QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))),
+// What could not be done to which file, and why, in the user's words.
+[[noreturn]] void failed(int err, const QString &path, const QString &doing) {
+    QString why = ErrorText::cause(err, path);
+    if (why.isEmpty())
+        why = u("システムのエラー番号 %1 です。").arg(err);
+    throw QrtError(Drives::errorNumber(err), u("「%1」%2。%3").arg(QDir::toNativeSeparators(path), doing, why),
                    QStringLiteral("Setup"));
 }
+const QString CannotRead = QStringLiteral("を読めません");
+const QString CannotWrite = QStringLiteral("に書き込めません");
 
 // A name that stays in the folder it is given to.
 bool plainName(const QString &name) {
@@ -103,7 +109,7 @@ mode_t kind(const QString &path) {
     if (::lstat(native(path).constData(), &st) != 0) {
         if (errno == ENOENT)
             return 0;
-        failed(errno, path);
+        failed(errno, path, u("を調べられません"));
     }
     return st.st_mode & S_IFMT;
 }
@@ -149,6 +155,45 @@ void removeWorkCopies(const Plan &plan) {
         QFile::remove(item.source);
     QFile::remove(plan.work + QLatin1Char('/') + WorkArchive);
     QFile::remove(plan.work + QLatin1Char('/') + ListName);
+}
+
+// Copies the correction into the work folder, checks it and extracts the
+// listed files there.
+void stage(Plan &plan, const QString &sourceFolder) {
+    const QString archive = plan.work + QLatin1Char('/') + WorkArchive, list = plan.work + QLatin1Char('/') + ListName;
+    Drives::copySynced(sourceFolder + QLatin1Char('/') + ArchiveName, archive);
+    if (const qint64 size = Drives::fileSize(sourceFolder + QLatin1Char('/') + ListName); size > MaxListBytes)
+        refuse(u("%1 は %2 バイトあり、一覧として大きすぎます。").arg(ListName, Lzh::sizeText(size)));
+    Drives::copySynced(sourceFolder + QLatin1Char('/') + ListName, list);
+
+    const std::vector<Lzh::Info> entries = Lzh::list(archive, MaxFileBytes, MaxTotalBytes);
+    for (const Lzh::Info &e : entries)
+        if (!plainName(Lzh::baseName(e.name)))
+            refuse(u("書庫の格納名 %1 は使えません。").arg(e.name));
+    for (const Record &r : readList(Drives::read(list))) {
+        const QString at = u("%1 の %2 行目: ").arg(ListName).arg(r.line);
+        Item item;
+        item.record = r;
+        for (const Lzh::Info &e : entries)
+            if (Lzh::baseName(e.name).compare(r.name, Qt::CaseInsensitive) == 0)
+                item.source = plan.work + QLatin1Char('/') + Lzh::baseName(e.name);
+        if (item.source.isEmpty())
+            refuse(at + u("%1 が %2 にありません。").arg(r.name, ArchiveName));
+        item.target = realFolder(plan.root, r.folder, written(r)) + QLatin1Char('/') + r.name;
+        const mode_t k = kind(item.target);
+        if (k != 0 && k != S_IFREG)
+            refuse(at + u("%1 はファイルではないため置き換えられません。").arg(item.target));
+        item.replaces = k == S_IFREG;
+        plan.items.push_back(item);
+    }
+    // the listed entries, by their names alone, as the archiver's "e" puts
+    // them, each decoded straight to its file; the rest are never written
+    Lzh::extractAll(archive, plan.work, MaxFileBytes, MaxTotalBytes, [&](const QString &name) {
+        for (const Item &item : plan.items)
+            if (QFileInfo(item.source).fileName() == name)
+                return true;
+        return false;
+    });
 }
 
 }  // namespace
@@ -221,37 +266,15 @@ Plan prepare(const QString &root, const QString &sourceFolder) {
     plan.root = QDir::cleanPath(root);
     plan.work = plan.root + QLatin1Char('/') + WorkPath;
     if (!PrivateFiles::makePath(plan.work))
-        failed(errno ? errno : EACCES, plan.work);
+        failed(errno ? errno : EACCES, plan.work, u("を作れません"));
     realFolder(plan.root, WorkPath.split(u'/'), plan.work);
-    const QString archive = plan.work + QLatin1Char('/') + WorkArchive, list = plan.work + QLatin1Char('/') + ListName;
-    Drives::copySynced(sourceFolder + QLatin1Char('/') + ArchiveName, archive);
-    if (const qint64 size = Drives::fileSize(sourceFolder + QLatin1Char('/') + ListName); size > MaxListBytes)
-        refuse(u("%1 は %2 バイトあり、一覧として大きすぎます。").arg(ListName, Lzh::sizeText(size)));
-    Drives::copySynced(sourceFolder + QLatin1Char('/') + ListName, list);
-
-    const std::vector<Lzh::Info> entries = Lzh::list(archive, MaxFileBytes, MaxTotalBytes);
-    for (const Lzh::Info &e : entries)
-        if (!plainName(Lzh::baseName(e.name)))
-            refuse(u("書庫の格納名 %1 は使えません。").arg(e.name));
-    for (const Record &r : readList(Drives::read(list))) {
-        const QString at = u("%1 の %2 行目: ").arg(ListName).arg(r.line);
-        Item item;
-        item.record = r;
-        for (const Lzh::Info &e : entries)
-            if (Lzh::baseName(e.name).compare(r.name, Qt::CaseInsensitive) == 0)
-                item.source = plan.work + QLatin1Char('/') + Lzh::baseName(e.name);
-        if (item.source.isEmpty())
-            refuse(at + u("%1 が %2 にありません。").arg(r.name, ArchiveName));
-        item.target = realFolder(plan.root, r.folder, written(r)) + QLatin1Char('/') + r.name;
-        const mode_t k = kind(item.target);
-        if (k != 0 && k != S_IFREG)
-            refuse(at + u("%1 はファイルではないため置き換えられません。").arg(item.target));
-        item.replaces = k == S_IFREG;
-        plan.items.push_back(item);
+    // a refused correction leaves nothing of itself in the work folder
+    try {
+        stage(plan, sourceFolder);
+    } catch (...) {
+        removeWorkCopies(plan);
+        throw;
     }
-    // every entry, by its name alone, as the archiver's "e" puts them, each
-    // decoded straight to its file
-    Lzh::extractAll(archive, plan.work, MaxFileBytes, MaxTotalBytes, [](const QString &) { return true; });
     return plan;
 }
 
@@ -264,41 +287,41 @@ void install(const Plan &plan) {
         for (const Item &item : plan.items) {
             QFile source(item.source);
             if (!source.open(QIODevice::ReadOnly))
-                failed(errno ? errno : ENOENT, item.source);
+                failed(errno ? errno : ENOENT, item.source, CannotRead);
             const QString folder = QFileInfo(item.target).absolutePath();
             QTemporaryFile next(QStringLiteral("%1/.%2.XXXXXX").arg(folder, item.record.name));
             if (!next.open())
-                failed(errno ? errno : EIO, item.target);
+                failed(errno ? errno : EIO, item.target, CannotWrite);
             // a piece at a time: a file may be large
             for (;;) {
                 const QByteArray piece = source.read(1 << 20);
                 if (source.error() != QFileDevice::NoError)
-                    failed(errno ? errno : EIO, item.source);
+                    failed(errno ? errno : EIO, item.source, CannotRead);
                 if (piece.isEmpty())
                     break;
                 if (next.write(piece) != piece.size())
-                    failed(errno ? errno : EIO, item.target);
+                    failed(errno ? errno : EIO, item.target, CannotWrite);
             }
             if (!next.flush() || ::fsync(next.handle()) != 0)
-                failed(errno ? errno : EIO, item.target);
+                failed(errno ? errno : EIO, item.target, CannotWrite);
             // the mode of the file it replaces, writable by its owner; a
             // running program keeps its old file, since nothing is
             // overwritten in place
             const QFile::Permissions mode = item.replaces ? QFile::permissions(item.target) | QFile::WriteOwner
                                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
             if (!next.setPermissions(mode))
-                failed(EACCES, next.fileName());
+                failed(EACCES, next.fileName(), u("の属性を設定できません"));
             Done d{item.target, {}};
             if (item.replaces) {
                 d.backup = freeName(folder, item.record.name);
                 // a second name for the old file, or failing that a new one
                 if (::link(native(item.target).constData(), native(d.backup).constData()) != 0 &&
                     ::rename(native(item.target).constData(), native(d.backup).constData()) != 0)
-                    failed(errno, item.target);
+                    failed(errno, item.target, u("を置き換えられません"));
             }
             done.push_back(d);
             if (::rename(native(next.fileName()).constData(), native(item.target).constData()) != 0)
-                failed(errno, item.target);
+                failed(errno, item.target, CannotWrite);
             next.setAutoRemove(false);
         }
     } catch (...) {
@@ -310,6 +333,7 @@ void install(const Plan &plan) {
                 QFile::remove(it->backup);   // still there when it was a second name
             }
         }
+        removeWorkCopies(plan);
         throw;
     }
     QStringList folders;

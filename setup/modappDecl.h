@@ -66,13 +66,14 @@ struct Plan {
 };
 
 // Copies the archive and the list into the work folder (made, private,
-// when missing), checks both and every target, and extracts the archive
-// there. Throws QrtError before anything outside the work folder changes.
+// when missing), checks both and every target, and extracts the listed
+// files there. Throws QrtError before anything outside the work folder
+// changes, and then takes its copies out of the work folder again.
 Plan prepare(const QString &root, const QString &sourceFolder);
 
 // Installs every file of the plan, or none: on a failure the files already
-// replaced are put back, and a QrtError is thrown. Then removes the work
-// copies and the installed files' extracted copies.
+// replaced are put back, and a QrtError is thrown. Either way the work
+// copies are removed.
 void install(const Plan &plan);
 
 // Removes the work files of a plan that is not installed.

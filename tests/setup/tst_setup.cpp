@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -119,7 +120,8 @@ private slots:
 
     // A correction made by jlha replaces the three listed files, keeps
     // their modes (a read-only one becomes writable), and leaves in the
-    // work folder, made private, only what the list does not name.
+    // work folder, made private, nothing: what the list does not name is
+    // never extracted.
     void installsCorrectionMadeByJlha() {
         TestEnv env;
         Installed in;
@@ -137,7 +139,7 @@ private slots:
         QCOMPARE(QFileInfo(in.system() + u("/表ソ能.txt")).permissions() & 0x7777,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
         QCOMPARE(QDir(in.system()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({u("QRTYV"), u("表ソ能.txt")}));
-        QCOMPARE(workFiles(in.root.path()), QStringList({u("extra.txt")}));
+        QCOMPARE(workFiles(in.root.path()), QStringList());
         QCOMPARE(QFileInfo(in.root.path() + u("/QRT3/YV/TEMP")).permissions() & 0x0077, QFile::Permissions());
     }
 
@@ -155,7 +157,7 @@ private slots:
         QCOMPARE(readFile(in.system() + u("/QRTYV")), QByteArray("new program"));
         QCOMPARE(readFile(in.system() + u("/表ソ能.txt")), QByteArray("new text"));
         QCOMPARE(readFile(in.root.path() + u("/QRT3/YV/DATA/help.txt")), QByteArray("new help"));
-        QCOMPARE(workFiles(in.root.path()), QStringList({u("extra.txt")}));
+        QCOMPARE(workFiles(in.root.path()), QStringList());
     }
 
     // The built program needs nothing of QRTYV: no project library, no
@@ -177,6 +179,39 @@ private slots:
         QVERIFY(ldd.waitForFinished(30000));
         const QString libs = QString::fromLocal8Bit(ldd.readAllStandardOutput());
         QVERIFY2(ldd.exitCode() == 0 && !libs.contains(u("not found")), qPrintable(libs));
+    }
+
+    // A correction of more files than the process may hold open at once:
+    // each is extracted and closed before the next, and all are installed.
+    void manyFilesOneOpenAtATime() {
+        TestEnv env;
+        Installed in;
+        QTemporaryDir source;
+        constexpr int Count = 300;
+        std::vector<Lzh::Entry> entries;
+        QStringList lines;
+        for (int i = 0; i < Count; ++i) {
+            entries.push_back({u("f%1.dat").arg(i), QByteArray::number(i), {}});
+            lines << u("\\QRT3\\YV\\SYSTEM,f%1.dat").arg(i);
+        }
+        entries.push_back({u("unlisted.dat"), "x", {}});
+        writeFile(source.filePath(u("Data.001")), Lzh::build(entries));
+        writeFile(source.filePath(u("Data.lst")), list(lines));
+        rlimit was {};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &was), 0);
+        rlimit low = was;
+        low.rlim_cur = 128;
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
+        auto restore = qScopeGuard([&] { setrlimit(RLIMIT_NOFILE, &was); });
+        try {
+            Setup::install(Setup::prepare(in.root.path(), source.path()));
+        } catch (const QrtError &e) {
+            QFAIL(qPrintable(e.description()));
+        }
+        QCOMPARE(readFile(in.system() + u("/f0.dat")), QByteArray("0"));
+        QCOMPARE(readFile(in.system() + u("/f%1.dat").arg(Count - 1)), QByteArray::number(Count - 1));
+        QCOMPARE(QDir(in.system()).entryList(QDir::Files | QDir::Hidden).size(), Count + 2);
+        QCOMPARE(workFiles(in.root.path()), QStringList());
     }
 
     // A listed file that is not there yet is made; the question names it apart.
@@ -267,7 +302,7 @@ private slots:
             QVERIFY2(e.description().contains(why), qPrintable(e.description()));
         }
         QCOMPARE(tree(in.root.path()), before);
-        QCOMPARE(workFiles(in.root.path()), QStringList({u("Data.lst"), u("Data.lzh")}));
+        QCOMPARE(workFiles(in.root.path()), QStringList());
         QCOMPARE(readFile(outside.filePath(u("x"))), QByteArray("outside"));
         QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList({u("x")}));
         // no entry was held whole in memory
@@ -284,7 +319,8 @@ private slots:
 
     // The second of three files cannot be read when its turn comes: the
     // first is put back (or removed when it was new), and the tree is as
-    // it was, with no temporary or backup names left.
+    // it was, with no temporary or backup names left and the work folder
+    // empty; the cause is told in Japanese.
     void failureHalfWayRestores() {
         QFETCH(bool, firstIsNew);
         TestEnv env;
@@ -297,8 +333,14 @@ private slots:
         const Setup::Plan plan = Setup::prepare(in.root.path(), source.path());
         QCOMPARE(plan.items.size(), size_t(3));
         QVERIFY(QFile::remove(plan.items[1].source));
-        QVERIFY_THROWS_EXCEPTION(QrtError, Setup::install(plan));
+        try {
+            Setup::install(plan);
+            QFAIL("installed");
+        } catch (const QrtError &e) {
+            QCOMPARE(e.description(), u("「%1」を読めません。ファイルがありません。").arg(plan.items[1].source));
+        }
         QCOMPARE(tree(in.root.path()), before);
+        QCOMPARE(workFiles(in.root.path()), QStringList());
     }
 
     // The window as the user meets it: the root holding QRTYV preselected;
@@ -346,7 +388,7 @@ private slots:
         QVERIFY(!w.isVisible());
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(readFile(in.system() + u("/QRTYV")), QByteArray("new program"));
-        QCOMPARE(workFiles(in.root.path()), QStringList({u("extra.txt")}));
+        QCOMPARE(workFiles(in.root.path()), QStringList());
     }
 
     // Cancel at the question changes nothing; a damaged archive ends the
@@ -368,7 +410,7 @@ private slots:
         QCOMPARE(env.boxes.size(), 1);
         QVERIFY(w.isVisible() && w.isEnabled());
         QCOMPARE(tree(in.root.path()), before);
-        QCOMPARE(workFiles(in.root.path()), QStringList({u("extra.txt")}));
+        QCOMPARE(workFiles(in.root.path()), QStringList());
 
         QFile::resize(source.filePath(u("Data.001")), 40);
         QCOMPARE(QApplication::focusWidget(), w.ComOK);
@@ -378,6 +420,7 @@ private slots:
         QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Critical);
         QVERIFY(!w.isVisible());
         QCOMPARE(tree(in.root.path()), before);
+        QCOMPARE(workFiles(in.root.path()), QStringList());
     }
 };
 
