@@ -1327,7 +1327,10 @@ void walk(const Source &src, qint64 maxEntry, Begin begin, Data data) {
 }
 
 [[noreturn]] void unwritable(const QString &target, int err) {
-    throw QrtError(75, QStringLiteral("「%1」に書き込めません。%2\n%3").arg(target, ErrorText::cause(err, target), qt_error_string(err)));
+    QString why = ErrorText::cause(err, target);
+    if (why.isEmpty())
+        why = QStringLiteral("システムのエラー番号 %1 です。").arg(err);
+    throw QrtError(75, QStringLiteral("「%1」に書き込めません。%2").arg(target, why));
 }
 
 // A file being decoded into beside its target, renamed into place at the
