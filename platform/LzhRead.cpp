@@ -1,4 +1,8 @@
+// The LZH reader: headers of levels 0 to 3, lh0/lz4/lh5/lh6/lh7 decoded a
+// piece at a time, every size bounded, the whole archive checked before
+// anything is written.
 #include "platform/Lzh.h"
+#include "platform/LzhParts.h"
 
 #include "platform/ErrorText.h"
 #include "platform/QrtError.h"
@@ -6,497 +10,32 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QtEndian>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
-#include <queue>
-#include <cstdlib>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace Lzh {
 
-namespace {
+using namespace Parts;
 
-// lh5: an 8 KiB window, matches of 3 to 256 bytes, static Huffman blocks.
-constexpr int DicBit = 13;
-constexpr int DicSize = 1 << DicBit;
-constexpr int MaxMatch = 256;
-constexpr int Threshold = 3;
-constexpr int NC = 256 + MaxMatch - Threshold + 1;   // literals and lengths
-constexpr int NP = DicBit + 1;                        // position bit counts
-constexpr int NT = 19;                                // code-length codes
-constexpr int CBit = 9, PBit = 4, TBit = 5;
-constexpr int MaxBits = 16;
-constexpr int BlockTokens = 32768;
-constexpr int MaxChain = 192;
-constexpr int NiceLength = MaxMatch;
-// A length of 3 further back costs more than its three literals.
-constexpr int FarThree = 256;
-// Matches shorter than this are weighed against their literals.
-constexpr int PricedBelow = 8;
-constexpr int UnseenBits = 14;
-constexpr int MaxNameBytes = 200;
-
-class BitWriter {
-public:
-    explicit BitWriter(QByteArray &out) : m_out(out) {}
-    void put(int bits, unsigned value) {
-        if (bits == 0)
-            return;
-        m_acc = (m_acc << bits) | (value & ((1u << bits) - 1));
-        m_n += bits;
-        while (m_n >= 8) {
-            m_n -= 8;
-            m_out.append(char(m_acc >> m_n));
-        }
-        m_acc &= (1ull << m_n) - 1;
-    }
-    void flush() {
-        if (m_n > 0)
-            m_out.append(char(m_acc << (8 - m_n)));
-        m_n = 0;
-        m_acc = 0;
-    }
-
-private:
-    QByteArray &m_out;
-    std::uint64_t m_acc = 0;
-    int m_n = 0;
-};
-
-// Code lengths of at most MaxBits for the frequencies, forming a complete
-// code (every decoder checks that); all 0 when fewer than two symbols occur.
-std::vector<std::uint8_t> codeLengths(const std::vector<std::uint32_t> &freq) {
-    const int n = int(freq.size());
-    std::vector<std::uint8_t> len(size_t(n), 0);
-    std::vector<int> used;
-    for (int i = 0; i < n; ++i)
-        if (freq[size_t(i)])
-            used.push_back(i);
-    if (used.size() < 2)
-        return len;
-    // Huffman tree: leaves 0..n-1, inner nodes after them
-    std::vector<int> parent(size_t(2 * n), -1);
-    using Item = std::pair<std::uint64_t, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> q;
-    for (int s : used)
-        q.push({freq[size_t(s)], s});
-    int next = n;
-    while (q.size() > 1) {
-        const Item a = q.top();
-        q.pop();
-        const Item b = q.top();
-        q.pop();
-        parent[size_t(a.second)] = next;
-        parent[size_t(b.second)] = next;
-        q.push({a.first + b.first, next++});
-    }
-    std::array<int, 64> count{};
-    for (int s : used) {
-        int d = 0;
-        for (int p = s; parent[size_t(p)] >= 0; p = parent[size_t(p)])
-            ++d;
-        ++count[size_t(std::min(d, MaxBits))];
-    }
-    // Deeper leaves were cut to MaxBits: lengthen shorter ones until the
-    // code is complete again.
-    std::uint32_t kraft = 0;
-    for (int i = 1; i <= MaxBits; ++i)
-        kraft += std::uint32_t(count[size_t(i)]) << (MaxBits - i);
-    while (kraft > (1u << MaxBits)) {
-        --count[MaxBits];
-        for (int i = MaxBits - 1; i > 0; --i)
-            if (count[size_t(i)]) {
-                --count[size_t(i)];
-                count[size_t(i + 1)] += 2;
-                break;
-            }
-        --kraft;
-    }
-    // the most frequent symbols take the shortest codes
-    std::vector<int> order = used;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return freq[size_t(a)] > freq[size_t(b)]; });
-    size_t k = 0;
-    for (int l = 1; l <= MaxBits; ++l)
-        for (int c = 0; c < count[size_t(l)]; ++c)
-            len[size_t(order[k++])] = std::uint8_t(l);
-    return len;
-}
-
-// Canonical codes in symbol order, as the decoders rebuild them.
-std::vector<std::uint16_t> codes(const std::vector<std::uint8_t> &len) {
-    std::array<std::uint32_t, MaxBits + 2> count{}, start{};
-    for (std::uint8_t l : len)
-        ++count[l];
-    count[0] = 0;
-    for (int i = 1; i <= MaxBits; ++i)
-        start[size_t(i + 1)] = (start[size_t(i)] + count[size_t(i)]) << 1;
-    std::vector<std::uint16_t> code(len.size(), 0);
-    for (size_t i = 0; i < len.size(); ++i)
-        if (len[i])
-            code[i] = std::uint16_t(start[len[i]]++);
-    return code;
-}
-
-int onlySymbol(const std::vector<std::uint32_t> &freq) {
-    for (size_t i = 0; i < freq.size(); ++i)
-        if (freq[i])
-            return int(i);
-    return 0;
-}
-
-int trimmed(const std::vector<std::uint8_t> &len) {
-    int n = int(len.size());
-    while (n > 0 && len[size_t(n - 1)] == 0)
-        --n;
-    return n;
-}
-
-void writePtLengths(BitWriter &w, const std::vector<std::uint8_t> &len, int nbit, int special) {
-    const int n = trimmed(len);
-    w.put(nbit, unsigned(n));
-    int i = 0;
-    while (i < n) {
-        const int k = len[size_t(i++)];
-        if (k <= 6)
-            w.put(3, unsigned(k));
-        else
-            w.put(k - 3, (1u << (k - 3)) - 2);
-        if (i == special) {
-            while (i < 6 && len[size_t(i)] == 0)
-                ++i;
-            w.put(2, unsigned(i - 3));
-        }
-    }
-}
-
-// The code-length codes that describe the literal/length lengths, in
-// order: 0 one zero, 1 (+4 bits) 3..18 zeros, 2 (+9 bits) 20.. zeros,
-// k+2 a length k. `sink(symbol, extraBits, extra)`.
-template <typename Sink>
-void walkCLengths(const std::vector<std::uint8_t> &len, Sink sink) {
-    const int n = trimmed(len);
-    int i = 0;
-    while (i < n) {
-        const int k = len[size_t(i++)];
-        if (k != 0) {
-            sink(k + 2, 0, 0u);
-            continue;
-        }
-        int run = 1;
-        while (i < n && len[size_t(i)] == 0) {
-            ++i;
-            ++run;
-        }
-        if (run <= 2) {
-            for (int r = 0; r < run; ++r)
-                sink(0, 0, 0u);
-        } else if (run <= 18) {
-            sink(1, 4, unsigned(run - 3));
-        } else if (run == 19) {
-            sink(0, 0, 0u);
-            sink(1, 4, 15u);
-        } else {
-            sink(2, CBit, unsigned(run - 20));
-        }
-    }
-}
-
-struct Token {
-    std::uint16_t sym;    // literal or 256 + length - 3
-    std::uint16_t dist;   // distance - 1 for a match
-};
-
-int bitLength(unsigned v) {
-    int b = 0;
-    while (v) {
-        ++b;
-        v >>= 1;
-    }
-    return b;
-}
-
-// Bits of each symbol in the block last sent, the price of the next
-// block's choices; a first guess before any block.
-struct Prices {
-    std::array<std::uint8_t, NC> c;
-    std::array<std::uint8_t, NP> p;
-    Prices() {
-        c.fill(8);
-        p.fill(4);
-    }
-    int literals(const std::uint8_t *d, int n) const {
-        int bits = 0;
-        for (int i = 0; i < n; ++i)
-            bits += c[d[i]];
-        return bits;
-    }
-    int match(int length, int distance) const {
-        const int b = bitLength(unsigned(distance - 1));
-        return c[size_t(256 + length - Threshold)] + p[size_t(b)] + std::max(b - 1, 0);
-    }
-};
-
-// The match finder's choice between two matches: a longer one, unless it
-// is so much further back that its distance costs more than it gains.
-int score(std::pair<int, int> match) {
-    return 8 * match.first - bitLength(unsigned(match.second));
-}
-
-void sendBlock(BitWriter &w, const std::vector<Token> &tokens, Prices &prices) {
-    std::vector<std::uint32_t> cFreq(NC, 0), pFreq(NP, 0);
-    for (const Token &t : tokens) {
-        ++cFreq[t.sym];
-        if (t.sym >= 256)
-            ++pFreq[size_t(bitLength(t.dist))];
-    }
-    const std::vector<std::uint8_t> cLen = codeLengths(cFreq);
-    const std::vector<std::uint8_t> pLen = codeLengths(pFreq);
-    for (size_t i = 0; i < cLen.size(); ++i)
-        prices.c[i] = cLen[i] ? cLen[i] : UnseenBits;
-    for (size_t i = 0; i < pLen.size(); ++i)
-        prices.p[i] = pLen[i] ? pLen[i] : UnseenBits;
-    w.put(16, unsigned(tokens.size()));
-    if (trimmed(cLen) > 0) {
-        std::vector<std::uint32_t> tFreq(NT, 0);
-        walkCLengths(cLen, [&](int s, int, unsigned) { ++tFreq[size_t(s)]; });
-        const std::vector<std::uint8_t> tLen = codeLengths(tFreq);
-        if (trimmed(tLen) > 0) {
-            writePtLengths(w, tLen, TBit, 3);
-        } else {
-            w.put(TBit, 0);
-            w.put(TBit, unsigned(onlySymbol(tFreq)));
-        }
-        const std::vector<std::uint16_t> tCode = codes(tLen);
-        w.put(CBit, unsigned(trimmed(cLen)));
-        walkCLengths(cLen, [&](int s, int bits, unsigned extra) {
-            w.put(tLen[size_t(s)], tCode[size_t(s)]);
-            w.put(bits, extra);
-        });
-    } else {
-        w.put(TBit, 0);
-        w.put(TBit, 0);
-        w.put(CBit, 0);
-        w.put(CBit, unsigned(onlySymbol(cFreq)));
-    }
-    if (trimmed(pLen) > 0) {
-        writePtLengths(w, pLen, PBit, -1);
-    } else {
-        w.put(PBit, 0);
-        w.put(PBit, unsigned(onlySymbol(pFreq)));
-    }
-    const std::vector<std::uint16_t> cCode = codes(cLen), pCode = codes(pLen);
-    for (const Token &t : tokens) {
-        w.put(cLen[t.sym], cCode[t.sym]);
-        if (t.sym < 256)
-            continue;
-        const int b = bitLength(t.dist);
-        w.put(pLen[size_t(b)], pCode[size_t(b)]);
-        if (b > 1)
-            w.put(b - 1, t.dist);
-    }
-}
-
-// How many bytes, up to limit, a and b have in common; eight at a time.
-int matchLength(const std::uint8_t *a, const std::uint8_t *b, int limit) {
-    int l = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; l + 8 <= limit; l += 8) {
-            std::uint64_t x, y;
-            std::memcpy(&x, a + l, 8);
-            std::memcpy(&y, b + l, 8);
-            if (x != y)
-                return l + std::countr_zero(x ^ y) / 8;
-        }
-    }
-    while (l < limit && a[l] == b[l])
-        ++l;
-    return l;
-}
-
-// Hash chains over three-byte prefixes, with one step of lazy matching.
-class Matcher {
-public:
-    explicit Matcher(const QByteArray &data)
-        : m_d(reinterpret_cast<const std::uint8_t *>(data.constData())), m_n(int(data.size())),
-          m_head(HashSize, -1), m_prev(DicSize, -1) {}
-
-    void insert(int pos) {
-        if (pos + 2 >= m_n)
-            return;
-        const unsigned h = hash(pos);
-        m_prev[size_t(pos & (DicSize - 1))] = m_head[h];
-        m_head[h] = pos;
-    }
-    // Longest match at pos (inserted already), length and distance.
-    std::pair<int, int> longest(int pos) const {
-        int best = 0, bestDist = 0;
-        const int limit = std::min(MaxMatch, m_n - pos);
-        if (limit < Threshold)
-            return {0, 0};
-        // a slot of the ring is only read while its position is inside
-        // the window, so it still holds that position's link
-        int cand = m_prev[size_t(pos & (DicSize - 1))];
-        for (int chain = 0; cand >= 0 && pos - cand < DicSize && chain < MaxChain; ++chain) {
-            if (m_d[cand + best] == m_d[pos + best] && m_d[cand] == m_d[pos]) {
-                const int l = matchLength(m_d + cand, m_d + pos, limit);
-                if (l > best && (best == 0 || score({l, pos - cand}) > score({best, bestDist}))) {
-                    best = l;
-                    bestDist = pos - cand;
-                    if (l >= limit || l >= NiceLength)
-                        break;
-                }
-            }
-            cand = m_prev[size_t(cand & (DicSize - 1))];
-        }
-        if (best < Threshold || (best == Threshold && bestDist > FarThree))
-            return {0, 0};
-        return {best, bestDist};
-    }
-
-private:
-    static constexpr unsigned HashBits = 15;
-    static constexpr unsigned HashSize = 1u << HashBits;
-    unsigned hash(int p) const {
-        return ((unsigned(m_d[p]) << 10) ^ (unsigned(m_d[p + 1]) << 5) ^ m_d[p + 2]) & (HashSize - 1);
-    }
-    const std::uint8_t *m_d;
-    int m_n;
-    std::vector<int> m_head;
-    std::vector<int> m_prev;
-};
-
-// The byte table, and seven more that take a byte further on, so that
-// eight bytes go at once.
-using CrcTables = std::array<std::array<quint16, 256>, 8>;
-const CrcTables &crcTables() {
-    static const CrcTables tables = [] {
-        CrcTables t{};
-        for (unsigned i = 0; i < 256; ++i) {
-            unsigned c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
-            t[0][i] = quint16(c);
-        }
-        for (size_t k = 1; k < 8; ++k)
-            for (unsigned i = 0; i < 256; ++i)
-                t[k][i] = quint16((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
-        return t;
-    }();
-    return tables;
-}
-
-quint16 crcByTable(const std::uint8_t *p, qsizetype n, quint16 crc) {
-    const CrcTables &t = crcTables();
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; n >= 8; p += 8, n -= 8) {
-            std::uint64_t v;
-            std::memcpy(&v, p, 8);
-            v ^= crc;
-            crc = quint16(t[7][v & 0xFF] ^ t[6][(v >> 8) & 0xFF] ^ t[5][(v >> 16) & 0xFF] ^ t[4][(v >> 24) & 0xFF] ^
-                          t[3][(v >> 32) & 0xFF] ^ t[2][(v >> 40) & 0xFF] ^ t[1][(v >> 48) & 0xFF] ^ t[0][v >> 56]);
-        }
-    }
-    for (; n > 0; ++p, --n)
-        crc = quint16(t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8));
-    return crc;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Long runs by carry-less multiplication: 128-bit blocks are folded forward
-// into one that leaves the same remainder, whose CRC the tables then take.
-// The bytes are the coefficients lowest bit first, so bit t of a 64-bit half
-// stands for x^(63-t), and a product comes out one degree short: the fold
-// over D bits multiplies the halves by x^(D+63) and x^(D-1) mod P.
-std::uint64_t foldFactor(int power) {
-    std::uint32_t r = 1;   // x^power mod x^16 + x^15 + x^2 + 1
-    for (int i = 0; i < power; ++i) {
-        r <<= 1;
-        if (r & 0x10000)
-            r ^= 0x18005;
-    }
-    std::uint64_t k = 0;
-    for (int d = 0; d < 16; ++d)
-        if ((r >> d) & 1)
-            k |= std::uint64_t(1) << (63 - d);
-    return k;
-}
-
-__attribute__((target("pclmul,sse4.1"))) __m128i fold(__m128i x, __m128i factors) {
-    return _mm_xor_si128(_mm_clmulepi64_si128(x, factors, 0x00), _mm_clmulepi64_si128(x, factors, 0x11));
-}
-
-__attribute__((target("pclmul,sse4.1"))) quint16 crcFolded(const std::uint8_t *p, qsizetype n, quint16 crc) {
-    static const __m128i by512 = _mm_set_epi64x(qint64(foldFactor(511)), qint64(foldFactor(575)));
-    static const __m128i by128 = _mm_set_epi64x(qint64(foldFactor(127)), qint64(foldFactor(191)));
-    auto load = [](const std::uint8_t *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
-    // the CRC so far enters as the first two bytes' change
-    __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(crc)), x1 = load(p + 16), x2 = load(p + 32), x3 = load(p + 48);
-    p += 64;
-    n -= 64;
-    for (; n >= 64; p += 64, n -= 64) {
-        x0 = _mm_xor_si128(fold(x0, by512), load(p));
-        x1 = _mm_xor_si128(fold(x1, by512), load(p + 16));
-        x2 = _mm_xor_si128(fold(x2, by512), load(p + 32));
-        x3 = _mm_xor_si128(fold(x3, by512), load(p + 48));
-    }
-    x1 = _mm_xor_si128(fold(x0, by128), x1);
-    x2 = _mm_xor_si128(fold(x1, by128), x2);
-    x3 = _mm_xor_si128(fold(x2, by128), x3);
-    for (; n >= 16; p += 16, n -= 16)
-        x3 = _mm_xor_si128(fold(x3, by128), load(p));
-    std::uint8_t last[16];
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(last), x3);
-    return crcByTable(p, n, crcByTable(last, 16, 0));
-}
-
-quint16 crcOf(const std::uint8_t *p, qsizetype n, quint16 crc) {
-    static const bool folds = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    return n >= 256 && folds ? crcFolded(p, n, crc) : crcByTable(p, n, crc);
-}
-#else
-quint16 crcOf(const std::uint8_t *p, qsizetype n, quint16 crc) {
-    return crcByTable(p, n, crc);
-}
-#endif
-
-void le16(QByteArray &b, unsigned v) {
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
-}
-void le32(QByteArray &b, std::uint32_t v) {
-    le16(b, v & 0xFFFF);
-    le16(b, v >> 16);
-}
-
-std::uint32_t dosTime(const QDateTime &t) {
-    const QDateTime l = t.isValid() ? t.toLocalTime() : QDateTime::currentDateTime();
-    const QDate d = l.date();
-    const QTime h = l.time();
-    if (d.year() < 1980)
-        return (1u << 21) | (1u << 16);   // 1980-01-01
-    return (std::uint32_t(d.year() - 1980) << 25) | (std::uint32_t(d.month()) << 21) | (std::uint32_t(d.day()) << 16) |
-           (std::uint32_t(h.hour()) << 11) | (std::uint32_t(h.minute()) << 5) | std::uint32_t(h.second() / 2);
-}
-
+namespace Parts {
 [[noreturn]] void bad(const QString &why) {
     throw QrtError(QrtError::BadFile, why);
 }
+}  // namespace Parts
+
+namespace {
 
 // A name that would leave the folder it is extracted to.
 bool unsafeName(const QString &name) {
@@ -506,133 +45,6 @@ bool unsafeName(const QString &name) {
     const QStringList parts = QString(name).replace(u'\\', u'/').split(u'/');
     return parts.contains(QStringLiteral(".."));
 }
-
-QByteArray readAll(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw QrtError(53, ErrorText::file(path, QStringLiteral("を開けません"), f));
-    const QByteArray b = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw QrtError(57, ErrorText::file(path, QStringLiteral("を読めません"), f));
-    return b;
-}
-
-// Through a temporary file renamed over the old one. Not forced to the
-// disk: the archive is a work file, and the parts made of it are.
-void writeAll(const QString &path, const QByteArray &data) {
-    QTemporaryFile next(path + QStringLiteral(".XXXXXX"));
-    if (!next.open() || next.write(data) != data.size() || !next.flush())
-        throw QrtError(75, ErrorText::file(path, QStringLiteral("に書き込めません"), next));
-    if (std::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        const int err = errno;
-        throw QrtError(75, QStringLiteral("「%1」に書き込めません。%2\n%3").arg(path, ErrorText::cause(err, path), qt_error_string(err)));
-    }
-    next.setAutoRemove(false);
-}
-
-}  // namespace
-
-QString baseName(const QString &name) {
-    QString n = name;
-    n.replace(u'\\', u'/');
-    return n.section(u'/', -1);
-}
-
-quint16 crc16(const QByteArray &data, quint16 crc) {
-    return crcOf(reinterpret_cast<const std::uint8_t *>(data.constData()), data.size(), crc);
-}
-
-QByteArray compress(const QByteArray &data) {
-    QByteArray out;
-    BitWriter w(out);
-    Matcher m(data);
-    std::vector<Token> block;
-    block.reserve(BlockTokens);
-    Prices prices;
-    const int n = int(data.size());
-    const auto *d = reinterpret_cast<const std::uint8_t *>(data.constData());
-    int last = -1;   // every position enters the chains once, in order
-    auto insertUpTo = [&](int p) {
-        while (last < p && last + 1 < n)
-            m.insert(++last);
-    };
-    auto sink = [&](Token t) {
-        block.push_back(t);
-        if (int(block.size()) >= BlockTokens) {
-            sendBlock(w, block, prices);
-            block.clear();
-        }
-    };
-    std::pair<int, int> ahead{0, 0};
-    int aheadPos = -1;
-    for (int pos = 0; pos < n;) {
-        insertUpTo(pos);
-        const std::pair<int, int> cur = aheadPos == pos ? ahead : m.longest(pos);
-        if (cur.first >= Threshold && cur.first < NiceLength && pos + 1 < n) {
-            // a longer match one byte on: this byte goes as a literal
-            insertUpTo(pos + 1);
-            ahead = m.longest(pos + 1);
-            aheadPos = pos + 1;
-            if (ahead.first > 0 && score(ahead) > score(cur)) {
-                sink({d[pos], 0});
-                ++pos;
-                continue;
-            }
-        }
-        // a short match is only taken where it costs less than its literals
-        if (cur.first >= Threshold && (cur.first >= PricedBelow || prices.match(cur.first, cur.second) < prices.literals(d + pos, cur.first))) {
-            sink({std::uint16_t(256 + cur.first - Threshold), std::uint16_t(cur.second - 1)});
-            pos += cur.first;
-        } else {
-            sink({d[pos], 0});
-            ++pos;
-        }
-    }
-    if (!block.empty())
-        sendBlock(w, block, prices);
-    w.flush();
-    return out;
-}
-
-QByteArray build(const std::vector<Entry> &entries) {
-    QByteArray out;
-    for (const Entry &e : entries) {
-        const QByteArray name = Sjis::encode(e.name);
-        // the name's length is one byte of a header that is at most 255 long
-        if (e.name.isEmpty() || !Sjis::encodable(e.name) || name.size() > MaxNameBytes)
-            bad(QStringLiteral("%1: この名前は書庫に格納できません。").arg(e.name));
-        QByteArray body = compress(e.data);
-        const char *method = "-lh5-";
-        if (body.size() >= e.data.size()) {
-            body = e.data;
-            method = "-lh0-";
-        }
-        // level-1 header: no extended headers, MS-DOS attributes
-        QByteArray h;
-        h.append(method, 5);
-        le32(h, std::uint32_t(body.size()) + 0);   // compressed size (extended headers: none)
-        le32(h, std::uint32_t(e.data.size()));
-        le32(h, dosTime(e.modified));
-        h.append(char(0x20));                      // archive attribute
-        h.append(char(1));                         // header level
-        h.append(char(name.size()));
-        h.append(name);
-        le16(h, crc16(e.data));
-        h.append('M');                             // MS-DOS
-        le16(h, 0);                                // next extended header size
-        unsigned sum = 0;
-        for (char c : h)
-            sum += quint8(c);
-        out.append(char(h.size()));
-        out.append(char(sum & 0xFF));
-        out.append(h);
-        out.append(body);
-    }
-    out.append(char(0));
-    return out;
-}
-
-namespace {
 
 // Where an archive is read from: its bytes, or a file streamed in pieces.
 struct Source {
@@ -801,12 +213,15 @@ void extended(Header &h, const std::uint8_t *x, qsizetype n) {
 }
 
 
-// Reads the header at the cursor into h; false at the end mark.
-bool readHeader(Input &in, bool first, Header &h) {
+const QString NotArchive = QStringLiteral("LZH 形式の書庫ではありません。");
+const QString SumWrong = QStringLiteral("見出しの検査値が一致しません。");
+
+// Whether a header begins at the cursor; false, past it, at the end mark.
+bool headerBegins(Input &in, bool first) {
     const qsizetype n = in.fill(MinHeader);
     if (n == 0 || in.at()[0] == 0) {
         if (first)
-            bad(QStringLiteral("LZH 形式の書庫ではありません。"));
+            bad(NotArchive);
         // an archive cut after a whole entry lacks its end mark
         if (n == 0)
             bad(QStringLiteral("書庫が途中で切れています。"));
@@ -815,65 +230,79 @@ bool readHeader(Input &in, bool first, Header &h) {
     }
     if (n < MinHeader || !headerLooksRight(in.at())) {
         if (first)
-            bad(QStringLiteral("LZH 形式の書庫ではありません。"));
+            bad(NotArchive);
         broken(n < MinHeader ? HeaderCut : HeaderWrong);
     }
-    const std::uint8_t *p = in.at();
-    h = Header{};
-    h.method = QByteArray(reinterpret_cast<const char *>(p + 2), 5);
-    h.level = p[20];
-    h.packed = rd32(p + 7);
-    h.size = rd32(p + 11);
-    if (h.level <= 1) {
-        const qsizetype size = qsizetype(p[0]) + 2;
-        if (in.fill(size) < size)
-            broken(HeaderCut);
-        p = in.at();
-        unsigned sum = 0;
-        for (qsizetype i = 2; i < size; ++i)
-            sum += p[i];
-        if ((sum & 0xFF) != p[1])
-            broken(QStringLiteral("見出しの検査値が一致しません。"));
-        const int nameSize = p[21];
-        const qsizetype fixed = h.level == 0 ? 24 : 27;
-        if (fixed + nameSize > size)
+    return true;
+}
+
+// Level 1's extended headers after its header, `next` bytes the first;
+// they count in the packed size, which is left for the text alone.
+void chainedHeaders(Input &in, Header &h, unsigned next) {
+    qint64 total = 0;
+    while (next != 0) {
+        total += next;
+        if (next < 3 || total > h.packed)
             broken(HeaderWrong);
-        h.name = nameBytes(p + 22, nameSize);
-        h.crc = quint16(rd16(p + 22 + nameSize));
-        h.modified = fromDosTime(rd32(p + 15));
-        // LHa for UNIX: its time and mode after the CRC
-        const std::uint8_t *unixPart = p + 24 + nameSize;
-        if (h.level == 0 && size - 24 - nameSize == 12 && unixPart[0] == 'U') {
-            h.modified = QDateTime::fromSecsSinceEpoch(qint64(rd32(unixPart + 2)));
-            h.mode = int(rd16(unixPart + 6));
-        }
-        unsigned next = h.level == 1 ? rd16(p + size - 2) : 0;
-        in.skip(size);
-        // level 1: the extended headers count in the packed size
-        qint64 total = 0;
-        while (next != 0) {
-            total += next;
-            if (next < 3 || total > h.packed)
-                broken(HeaderWrong);
-            if (in.fill(next) < qsizetype(next))
-                broken(HeaderCut);
-            extended(h, in.at(), qsizetype(next) - 3);
-            const unsigned following = rd16(in.at() + next - 2);
-            in.skip(next);
-            next = following;
-        }
-        h.packed -= total;
-        return true;
+        if (in.fill(next) < qsizetype(next))
+            broken(HeaderCut);
+        extended(h, in.at(), qsizetype(next) - 3);
+        const unsigned following = rd16(in.at() + next - 2);
+        in.skip(next);
+        next = following;
     }
-    // levels 2 and 3: the whole header, extended headers in it, in one size
+    h.packed -= total;
+}
+
+// Levels 0 and 1: a header of at most 257 bytes under a byte sum, the name
+// in it; level 1 chains extended headers after it.
+void readShortHeader(Input &in, Header &h) {
+    const qsizetype size = qsizetype(in.at()[0]) + 2;
+    if (in.fill(size) < size)
+        broken(HeaderCut);
+    const std::uint8_t *p = in.at();
+    unsigned sum = 0;
+    for (qsizetype i = 2; i < size; ++i)
+        sum += p[i];
+    if ((sum & 0xFF) != p[1])
+        broken(SumWrong);
+    const int nameSize = p[21];
+    const qsizetype fixed = h.level == 0 ? 24 : 27;
+    if (fixed + nameSize > size)
+        broken(HeaderWrong);
+    h.name = nameBytes(p + 22, nameSize);
+    h.crc = quint16(rd16(p + 22 + nameSize));
+    h.modified = fromDosTime(rd32(p + 15));
+    // LHa for UNIX: its time and mode after the CRC
+    const std::uint8_t *unixPart = p + 24 + nameSize;
+    if (h.level == 0 && size - 24 - nameSize == 12 && unixPart[0] == 'U') {
+        h.modified = QDateTime::fromSecsSinceEpoch(qint64(rd32(unixPart + 2)));
+        h.mode = int(rd16(unixPart + 6));
+    }
+    const unsigned next = h.level == 1 ? rd16(p + size - 2) : 0;
+    in.skip(size);
+    chainedHeaders(in, h, next);
+}
+
+// A long header's own CRC, taken with its place (at crcAt) as zeros.
+void checkHeaderCrc(const std::uint8_t *p, qsizetype size, qsizetype crcAt) {
+    const quint16 stored = quint16(rd16(p + crcAt));
+    quint16 crc = crcOf(p, crcAt, 0);
+    const std::uint8_t zeros[2] = {0, 0};
+    crc = crcOf(zeros, 2, crc);
+    crc = crcOf(p + crcAt + 2, size - crcAt - 2, crc);
+    if (crc != stored)
+        broken(SumWrong);
+}
+
+// Levels 2 and 3: the whole header, extended headers in it, in one size
+// (2 bytes wide at the start, or 4 after the first 22 bytes).
+void readLongHeader(Input &in, Header &h) {
     const int field = h.level == 2 ? 2 : 4;
     const qsizetype fixed = h.level == 2 ? 26 : 32;
-    // level 3 gives its header's size after the first 22 bytes
-    if (h.level == 3) {
-        if (in.fill(28) < 28)
-            broken(HeaderCut);
-        p = in.at();
-    }
+    if (in.fill(28) < (h.level == 2 ? MinHeader : 28))
+        broken(HeaderCut);
+    const std::uint8_t *p = in.at();
     const qint64 size = h.level == 2 ? qint64(rd16(p)) : qint64(rd32(p + 24));
     if (size < fixed || size > 65536)
         broken(HeaderWrong);
@@ -894,17 +323,25 @@ bool readHeader(Input &in, bool first, Header &h) {
         at += qsizetype(next);
         next = following;
     }
-    if (crcAt >= 0) {
-        // the header's CRC, taken with its own place as zeros
-        const quint16 stored = quint16(rd16(p + crcAt));
-        quint16 crc = crcOf(p, crcAt, 0);
-        const std::uint8_t zeros[2] = {0, 0};
-        crc = crcOf(zeros, 2, crc);
-        crc = crcOf(p + crcAt + 2, qsizetype(size) - crcAt - 2, crc);
-        if (crc != stored)
-            broken(QStringLiteral("見出しの検査値が一致しません。"));
-    }
+    if (crcAt >= 0)
+        checkHeaderCrc(p, qsizetype(size), crcAt);
     in.skip(qsizetype(size));
+}
+
+// Reads the header at the cursor into h; false at the end mark.
+bool readHeader(Input &in, bool first, Header &h) {
+    if (!headerBegins(in, first))
+        return false;
+    const std::uint8_t *p = in.at();
+    h = Header{};
+    h.method = QByteArray(reinterpret_cast<const char *>(p + 2), 5);
+    h.level = p[20];
+    h.packed = rd32(p + 7);
+    h.size = rd32(p + 11);
+    if (h.level <= 1)
+        readShortHeader(in, h);
+    else
+        readLongHeader(in, h);
     return true;
 }
 
@@ -1404,6 +841,12 @@ private:
 
 }  // namespace
 
+QString baseName(const QString &name) {
+    QString n = name;
+    n.replace(u'\\', u'/');
+    return n.section(u'/', -1);
+}
+
 QString sizeText(qint64 n) {
     QString digits = QString::number(n);
     for (qsizetype i = digits.size() - 3; i > 0 && digits[i - 1] != u'-'; i -= 3)
@@ -1445,25 +888,6 @@ std::vector<Info> list(const QString &archive, qint64 maxEntry, qint64 maxTotal)
         },
         [](const char *, size_t) {});
     return out;
-}
-
-void pack(const QString &file, const QString &archivePath, qint64 maxEntry) {
-    Entry mine;
-    mine.name = QFileInfo(file).fileName();
-    // mapped, not copied: the packer reads it once
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        throw QrtError(53, ErrorText::file(file, QStringLiteral("を開けません"), in));
-    const uchar *mapped = in.size() > 0 ? in.map(0, in.size()) : nullptr;
-    mine.data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), in.size()) : readAll(file);
-    mine.modified = QFileInfo(file).lastModified();
-    std::vector<Entry> entries;
-    if (QFileInfo::exists(archivePath))
-        for (Entry &e : read(readAll(archivePath), maxEntry))
-            if (baseName(e.name).compare(mine.name, Qt::CaseInsensitive) != 0)
-                entries.push_back(std::move(e));
-    entries.push_back(std::move(mine));
-    writeAll(archivePath, build(entries));
 }
 
 void extractOne(const QString &archivePath, const QString &name, const QString &folder, qint64 maxEntry) {
