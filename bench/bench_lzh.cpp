@@ -1,12 +1,15 @@
 // Packs and unpacks a 2 MB and a 20 MB project text (a generated project
-// written as the archive text) with our lh5 encoder, jlha (lh5) and bsdtar
-// (which only reads LZH), and prints archive sizes and times side by side.
+// written as the archive text) with our lh5 encoder, jlha (lh5), gzip -6
+// (native, the same family of coding) and bsdtar (which only reads LZH),
+// and prints archive sizes and times side by side.
 // Medians of several runs in one process. The peers run as programs, so
 // their times include their start (jlha's Java start alone is about a
 // quarter of a second): beside every run each peer also works on an empty
 // file, that start is taken off its time run by run, and the raw times, the
-// starts and the start-free times are all printed. Three BENCH lines, each the worse of the two texts, against the
-// start-free times.
+// starts and the start-free times are all printed. Three BENCH lines, each
+// the worse of the two texts, against the start-free times: the size
+// against jlha's, the packing against gzip -6 (jlha's Java warm-up stays in
+// its times whatever is taken off), the unpacking against bsdtar.
 #include "Generator.h"
 #include "Timing.h"
 #include "archive/M_FDD関係.h"
@@ -71,20 +74,21 @@ void checkUnpacked(const QString &folder, const QByteArray &text, const char *wh
 
 struct Result {
     qint64 text = 0, ourSize = 0, jlhaSize = 0;
-    double ourPack = 0, jlhaPack = 0;
+    double ourPack = 0, jlhaPack = 0, gzipPack = 0;
     double ourUnpack = 0, jlhaUnpack = 0, bsdtarUnpack = 0;   // of our archive
     double ourUnpackJ = 0, bsdtarUnpackJ = 0;                 // of jlha's archive
     // each peer's start: its run on an empty file, made beside every run
-    double jlhaPackStart = 0, jlhaUnpackStart = 0, bsdtarStart = 0;
+    double jlhaPackStart = 0, jlhaUnpackStart = 0, bsdtarStart = 0, gzipStart = 0;
     // the peers' times less the start measured beside them (medians of the
     // differences, run by run)
     double jlhaPackWork = 0, jlhaUnpackWork = 0, bsdtarUnpackWork = 0, bsdtarUnpackJWork = 0;
     // ours over the start-free peer, run by run
-    std::vector<double> packRatios, unpackRatios;
+    std::vector<double> packRatios, unpackRatios;   // packing against gzip -6
+    double gzipPackWork = 0;
 };
 
 Result measure(const QString &work, const QByteArray &text, int runs) {
-    const QString jlha = peer("jlha"), bsdtar = peer("bsdtar");
+    const QString jlha = peer("jlha"), bsdtar = peer("bsdtar"), gzip = peer("gzip");
     const QString textPath = work + QStringLiteral("/") + Fdd::ProjectText;
     const QString ours = work + QStringLiteral("/ours.lzh"), theirs = work + QStringLiteral("/jlha.lzh");
     const QString out = work + QStringLiteral("/out");
@@ -93,7 +97,15 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
     const QString empty = work + QStringLiteral("/empty.lzh");
     QFile::remove(empty);
     runPeer(jlha, {QStringLiteral("a"), QStringLiteral("empty.lzh"), QStringLiteral("empty.txt")}, work);
-    std::vector<double> op, jp, ou, ju, bu, ouj, buj, sjp, sju, sbu, djp, dju, dbu, dbuj;
+    std::vector<double> op, jp, ou, ju, bu, ouj, buj, sjp, sju, sbu, djp, dju, dbu, dbuj, gp, sgp, dgp;
+    // gzip as the save would use it: the text file in, the packed file out
+    auto runGzip = [&](const QString &file) {
+        QProcess p;
+        p.setStandardOutputFile(work + QStringLiteral("/gzip.gz"));
+        p.start(gzip, {QStringLiteral("-6"), QStringLiteral("-c"), file});
+        if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            qFatal("gzip failed");
+    };
     for (int i = 0; i < runs; ++i) {
         const QString e = emptyFolder(out);
         sjp.push_back(timeMs([&] { runPeer(jlha, {QStringLiteral("a"), QStringLiteral("start.lzh"), QStringLiteral("empty.txt")}, work); }));
@@ -103,6 +115,9 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
         sbu.push_back(timeMs([&] { runPeer(bsdtar, {QStringLiteral("-xf"), empty}, e); }));
         QFile::remove(ours);
         op.push_back(timeMs([&] { Lzh::pack(textPath, ours, Fdd::MaxTextBytes); }));
+        sgp.push_back(timeMs([&] { runGzip(work + QStringLiteral("/empty.txt")); }));
+        gp.push_back(timeMs([&] { runGzip(textPath); }));
+        dgp.push_back(gp.back() - sgp.back());
         QFile::remove(theirs);
         jp.push_back(timeMs([&] { runPeer(jlha, {QStringLiteral("a"), QStringLiteral("jlha.lzh"), Fdd::ProjectText}, work); }));
 
@@ -132,6 +147,9 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
     r.jlhaSize = QFileInfo(theirs).size();
     r.ourPack = median(op);
     r.jlhaPack = median(jp);
+    r.gzipPack = median(gp);
+    r.gzipStart = median(sgp);
+    r.gzipPackWork = median(dgp);
     r.ourUnpack = median(ou);
     r.jlhaUnpack = median(ju);
     r.bsdtarUnpack = median(bu);
@@ -144,7 +162,7 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
     r.jlhaUnpackWork = median(dju);
     r.bsdtarUnpackWork = median(dbu);
     r.bsdtarUnpackJWork = median(dbuj);
-    r.packRatios = runRatios(op, djp);
+    r.packRatios = runRatios(op, dgp);
     r.unpackRatios = runRatios(ou, dbu);
     return r;
 }
@@ -201,13 +219,15 @@ int main(int argc, char **argv) {
             pack = r.packRatios;
         if (unpack.empty() || median(r.unpackRatios) > median(unpack))
             unpack = r.unpackRatios;
-        rawPack = std::max(rawPack, r.ourPack / r.jlhaPack);
+        std::printf("%-6s gzip -6: %.1f ms, %.1f ms with its start (%.1f ms on an empty file)\n", sizes[i].label,
+                    r.gzipPackWork, r.gzipPack, r.gzipStart);
+        rawPack = std::max(rawPack, r.ourPack / r.gzipPack);
         rawUnpack = std::max(rawUnpack, r.ourUnpack / r.bsdtarUnpack);
     }
     std::printf("medians of %d and %d runs; unpack columns: our archive, then jlha's\n", sizes[0].runs, sizes[1].runs);
     std::printf("with the peers' start left in: pack ratio %.2f, unpack ratio %.2f\n", rawPack, rawUnpack);
     benchLine("lzh_size", {size}, 1);
-    benchLine("lzh_pack", pack, 0.5);
+    benchLine("lzh_pack", pack, 1);
     benchLine("lzh_unpack", unpack, 1);
     return benchExit();
 }

@@ -6,6 +6,7 @@
 // end in "_pg" on a PostgreSQL server.
 //   bench_rc_entry            the embedded default, in a temporary folder
 //   bench_rc_entry <server>   a PostgreSQL server (password in QRTYV_TEST_PG_PASSWORD)
+#include "Bare.h"
 #include "Timing.h"
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
@@ -74,46 +75,12 @@ void generate(Db &data, Db &master) {
     tx.commit();
 }
 
-// Every value of the project's rows, read to the end.
-std::vector<QVariantList> bareSelect(Db &data) {
-    const Schema::Condition same = Schema::sameKojiNo(Rc, No);
-    std::vector<QVariantList> out;
-    Db::Rows r = data.query(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(Db::quoted(Rc), same.sql), {same.value});
-    const int n = r.fieldCount();
-    while (r.next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << r.value(i);
-        out.push_back(std::move(row));
-    }
-    return out;
-}
-
 // The rows replaced: one delete, then the inserts in the fastest form the
-// engine takes, in one transaction: on a server one array a column for
-// many rows a statement, on SQLite one prepared row at a time.
+// engine takes, in one transaction.
 void bareReplace(Db &data, const std::vector<QVariantList> &rows) {
-    const Schema::Condition same = Schema::sameKojiNo(Rc, No);
-    const Schema::Table &t = Schema::table(Rc);
-    const Dialect &dialect = data.dialect();
     Transaction tx(data);
-    data.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(Rc), same.sql), {same.value});
-    const size_t per = size_t(dialect.columnArrayRows());
-    if (per > 0) {
-        const std::unique_ptr<Db::Prepared> st = data.prepare(dialect.columnArraysInsertSql(Rc, t.columns));
-        for (size_t from = 0; from < rows.size(); from += per)
-            st->exec(dialect.columnArrays(t.columns, rows, from, std::min(rows.size(), from + per)));
-    } else {
-        QStringList names;
-        for (const Schema::Column &c : t.columns)
-            names << Db::quoted(c.name);
-        const QString marks = QStringLiteral("?,").repeated(int(t.columns.size()) - 1) + QLatin1Char('?');
-        const std::unique_ptr<Db::Prepared> st = data.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Db::quoted(Rc), names.join(QLatin1Char(',')), marks));
-        for (const QVariantList &row : rows)
-            st->exec(row);
-    }
+    Bare::deleteRows(data, Rc, No);
+    Bare::insertRows(data, Rc, rows);
     tx.commit();
 }
 
@@ -145,7 +112,7 @@ int main(int argc, char **argv) {
     std::vector<double> open, save, bopen, bsave;
     for (int i = 0; i < runs; ++i) {
         std::vector<QVariantList> rows;
-        bopen.push_back(timeMs([&] { rows = bareSelect(data); }));
+        bopen.push_back(timeMs([&] { rows = Bare::projectRows(data, Rc, No); }));
         bsave.push_back(timeMs([&] { bareReplace(data, rows); }));
         std::unique_ptr<F_RC部位階別データ> w;
         open.push_back(timeMs([&] {
