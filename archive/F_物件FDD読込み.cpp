@@ -5,6 +5,7 @@
 #include "core/Commands.h"
 #include "core/M_DB_Open.h"
 #include "core/MainList.h"
+#include "core/ProgressWindow.h"
 #include "core/SheetKeys.h"
 #include "platform/Lzh.h"
 #include "platform/Modal.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <memory>
 
 namespace {
 const bool registered = [] {
@@ -195,7 +197,8 @@ void F_物件FDD読込み::load(const QString &name, bool project) {
             if (extracted) {
                 if (project) {
                     m_projectLoaded = true;
-                    Fdd::CSV_IN(dbData(), text);
+                    // the write's steps shown, the program answering meanwhile
+                    Fdd::CSV_IN(dbData(), text, [this] { return std::make_shared<ProgressWindow>(this, u("読込中")); });
                 } else {
                     Fdd::CSV_MST_IN(dbMaster(), text);
                 }

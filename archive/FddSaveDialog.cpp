@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -75,7 +76,7 @@ void FddSaveDialog::runSave(const Save &s) {
             DlgMsg progress(this);
             Repaint::shown(&progress);
             const QString design = progress.Label1->text();
-            int shown = 0;
+            QElapsedTimer shown;
             QByteArray bytes;
             try {
                 bytes = s.dump([&](int step, int done, int rows) {
@@ -86,14 +87,14 @@ void FddSaveDialog::runSave(const Save &s) {
                         progress.PrBar1->setValue(0);
                         progress.PrBar1->setVisible(true);
                         QApplication::processEvents();
-                        shown = 0;
+                        shown.start();
                         return;
                     }
-                    progress.PrBar1->setValue(done);
-                    // a repaint every row would cost more than the dump
-                    if (done - shown >= 50 || done == rows) {
-                        shown = done;
+                    // a bar moved and drawn every row would cost more than the dump
+                    if (shown.elapsed() >= 50 || done == rows) {
+                        progress.PrBar1->setValue(done);
                         QApplication::processEvents();
+                        shown.start();
                     }
                 });
             } catch (const QrtError &e) {

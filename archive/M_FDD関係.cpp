@@ -2,6 +2,7 @@
 #include "archive/M_FDD分割結合.h"
 
 #include "core/M_物件管理.h"
+#include "platform/BlockWork.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
 #include "platform/Lzh.h"
@@ -22,9 +23,9 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QSaveFile>
-#include <QRegularExpression>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -152,37 +153,24 @@ std::vector<Layout> buildMasters() {
 
 // The plain decimal form of a number: no exponent, no grouping, the
 // fraction only where there is one.
-QString numberText(const Schema::Column &c, const QVariant &v) {
+QByteArray numberText(const Schema::Column &c, const QVariant &v) {
     switch (c.type) {
     case Schema::Type::Integer: {
         bool ok = false;
         const qlonglong n = v.toLongLong(&ok);
-        return QString::number(ok ? n : qlonglong(std::llround(v.toDouble())));
+        return QByteArray::number(ok ? n : qlonglong(std::llround(v.toDouble())));
     }
     case Schema::Type::Money:
         if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
-            return Currency::fromString(v.toString().trimmed()).toString();
-        return Currency::fromDouble(v.toDouble()).toString();
+            return Currency::fromString(v.toString().trimmed()).toString().toLatin1();
+        return Currency::fromDouble(v.toDouble()).toString().toLatin1();
     default: {
         const double d = v.toDouble();
         char buf[512];
         const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-        return QString::fromLatin1(buf, r.ptr - buf);
+        return QByteArray(buf, r.ptr - buf);
     }
     }
-}
-
-const Schema::Column &columnOf(const Layout &l, const QString &name) { return Schema::column(l.table, name); }
-
-// Why a text cannot be written, or empty.
-QString unwritable(const QString &s) {
-    if (s.contains(u'"'))
-        return u("「\"」を含んでいます");
-    if (s.contains(u'\r') || s.contains(u'\n'))
-        return u("改行を含んでいます");
-    if (!Sjis::encodable(s))
-        return u("Shift-JIS で表せない文字を含んでいます");
-    return {};
 }
 
 struct BadValue {
@@ -190,41 +178,102 @@ struct BadValue {
     QString reason;
 };
 
-QString line(const Layout &l, const QVariantMap &row, bool quoteAll) {
-    QString out = QLatin1Char('"') + l.tag + QLatin1Char('"');
-    for (const Field &f : l.fields) {
-        const QVariant v = row.value(f.column);
-        const Schema::Column &c = columnOf(l, f.column);
-        QString text;
-        if (v.isValid() && !v.isNull())
-            text = c.type == Schema::Type::Text ? v.toString() : numberText(c, v);
-        const QString why = unwritable(text);
-        if (!why.isEmpty())
-            throw BadValue{f.column, why};
-        out += QLatin1Char(',');
-        if (quoteAll || f.form == Form::Quoted)
-            out += QLatin1Char('"') + text + QLatin1Char('"');
-        else
-            out += text;
+// A text in CP932, or BadValue when the format cannot carry it.
+QByteArray textBytes(const QString &column, const QString &s) {
+    bool ascii = true;
+    for (const QChar ch : s) {
+        if (ch == u'"')
+            throw BadValue{column, u("「\"」を含んでいます")};
+        if (ch == u'\r' || ch == u'\n')
+            throw BadValue{column, u("改行を含んでいます")};
+        ascii = ascii && ch.unicode() < 0x80;
     }
-    for (int n = 1 + int(l.fields.size()); n < l.width; ++n)
-        out += QStringLiteral(",\"\"");
+    if (ascii)
+        return s.toLatin1();
+    QByteArray out;
+    if (!Sjis::encodeStrict(s, &out))
+        throw BadValue{column, u("Shift-JIS で表せない文字を含んでいます")};
     return out;
 }
 
-QString lineOrThrow(const Layout &l, const QVariantMap &row, bool quoteAll, int rowNo) {
-    try {
-        return line(l, row, quoteAll);
-    } catch (const BadValue &b) {
-        throw QrtError(QrtError::TypeMismatch,
-                       QStringLiteral("%1 の %2 行目の %3 は保存できません (%4)。")
-                           .arg(l.table).arg(rowNo).arg(b.column, b.reason));
+// Writes the lines of one layout: its columns looked up once, each row's
+// values given one a field, in the layout's order.
+class LineWriter {
+public:
+    LineWriter(const Layout &l, bool quoteAll) : m_l(l), m_quoteAll(quoteAll) {
+        for (const Field &f : l.fields)
+            m_columns.push_back(&Schema::column(l.table, f.column));
+        m_head = '"' + Sjis::encode(l.tag) + '"';
+        m_padding = QByteArray(",\"\"").repeated(std::max(0, l.width - 1 - int(l.fields.size())));
     }
+
+    // The line without its end appended to `out`; throws QrtError naming
+    // the table, the row and the column for a text that cannot be written.
+    void append(QByteArray &out, const QVariantList &values, int rowNo) const {
+        const qsizetype start = out.size();
+        try {
+            out += m_head;
+            for (size_t i = 0; i < m_columns.size(); ++i) {
+                const Schema::Column &c = *m_columns[i];
+                const QVariant &v = values.at(qsizetype(i));
+                QByteArray text;
+                if (v.isValid() && !v.isNull())
+                    text = c.type == Schema::Type::Text ? textBytes(m_l.fields[i].column, v.toString()) : numberText(c, v);
+                out += ',';
+                if (m_quoteAll || m_l.fields[i].form == Form::Quoted) {
+                    out += '"';
+                    out += text;
+                    out += '"';
+                } else {
+                    out += text;
+                }
+            }
+            out += m_padding;
+        } catch (const BadValue &b) {
+            out.truncate(start);
+            throw QrtError(QrtError::TypeMismatch, QStringLiteral("%1 の %2 行目の %3 は保存できません (%4)。")
+                                                       .arg(m_l.table).arg(rowNo).arg(b.column, b.reason));
+        }
+    }
+
+    // A row given by column name, one value a field.
+    QVariantList values(const QVariantMap &row) const {
+        QVariantList v;
+        for (const Field &f : m_l.fields)
+            v << row.value(f.column);
+        return v;
+    }
+
+    // Where each field's column stands in a read's rows (-1: not there).
+    std::vector<int> positions(const Db::Rows &r) const {
+        QHash<QString, int> at;
+        const int n = r.fieldCount();
+        for (int i = 0; i < n; ++i)
+            at.insert(r.fieldName(i), i);
+        std::vector<int> out;
+        for (const Field &f : m_l.fields)
+            out.push_back(at.value(f.column, -1));
+        return out;
+    }
+
+private:
+    const Layout &m_l;
+    const bool m_quoteAll;
+    std::vector<const Schema::Column *> m_columns;
+    QByteArray m_head, m_padding;
+};
+
+QString oneLine(const Layout &l, const QVariantMap &row, bool quoteAll) {
+    const LineWriter w(l, quoteAll);
+    QByteArray out;
+    w.append(out, w.values(row), 1);
+    return Sjis::decode(out);
 }
 
 QVariantMap rowMap(const Db::Rows &r) {
     QVariantMap m;
-    for (int i = 0; i < r.fieldCount(); ++i)
+    const int n = r.fieldCount();
+    for (int i = 0; i < n; ++i)
         m.insert(r.fieldName(i), r.value(i));
     return m;
 }
@@ -236,11 +285,18 @@ QByteArray dump(Db &db, const std::vector<std::pair<int, const Layout *>> &kinds
     int step = 0;
     for (const auto &[kind, l] : kinds) {
         ++step;
-        std::vector<QVariantMap> rows;
+        const LineWriter writer(*l, quoteAll);
+        std::vector<QVariantList> rows;
         try {
             Db::Rows r = select(db, kind, *l);
-            while (r.next())
-                rows.push_back(rowMap(r));
+            const std::vector<int> at = writer.positions(r);
+            while (r.next()) {
+                QVariantList values;
+                values.reserve(qsizetype(at.size()));
+                for (const int i : at)
+                    values << (i < 0 ? QVariant() : r.value(i));
+                rows.push_back(std::move(values));
+            }
         } catch (const QrtError &e) {
             // the table's message, and what failed under it
             throw QrtError(QrtError::NoTable, TableOpenFailed + u'\n' + e.description(), l->table);
@@ -248,8 +304,8 @@ QByteArray dump(Db &db, const std::vector<std::pair<int, const Layout *>> &kinds
         if (progress)
             progress(step, 0, int(rows.size()));
         int n = 0;
-        for (const QVariantMap &row : rows) {
-            out += Sjis::encode(lineOrThrow(*l, row, quoteAll, ++n));
+        for (const QVariantList &values : rows) {
+            writer.append(out, values, ++n);
             out += "\r\n";
             if (progress)
                 progress(step, n, int(rows.size()));
@@ -279,89 +335,126 @@ QString masterOrder(const Layout &l) {
 }
 
 struct RawField {
-    QString text;
+    QStringView text;   // within its line
     bool quoted = false;
 };
 
-// Splits the text into lines ended by CR LF, each valid CP932.
-std::vector<QString> textLines(const QByteArray &bytes, const QString &file) {
-    std::vector<QString> lines;
+// The text's lines, each ended by CR LF and valid CP932, as views into
+// the decoded text.
+struct TextLines {
+    QString text;
+    std::vector<QStringView> lines;
+};
+
+TextLines textLines(const QByteArray &bytes, const QString &file) {
+    TextLines out;
+    // CR and LF are never part of a double-byte character: a text that is
+    // valid CP932 as a whole is cut into its lines after one decoding; else
+    // each line is decoded to find the first that is not
+    if (Sjis::decodeStrict(bytes, &out.text)) {
+        const QStringView all(out.text);
+        qsizetype pos = 0;
+        for (int no = 1; pos < all.size(); ++no) {
+            const qsizetype end = all.indexOf(QLatin1String("\r\n"), pos);
+            if (end < 0)
+                badLine(file, no, u("行が CR LF で終わっていません (ファイルが途中で切れています)。"));
+            const QStringView line = all.sliced(pos, end - pos);
+            if (line.contains(u'\r') || line.contains(u'\n'))
+                badLine(file, no, u("行の途中に改行文字があります。"));
+            out.lines.push_back(line);
+            pos = end + 2;
+        }
+        return out;
+    }
     qsizetype pos = 0;
-    int no = 0;
-    while (pos < bytes.size()) {
-        ++no;
+    for (int no = 1; pos < bytes.size(); ++no) {
         const qsizetype end = bytes.indexOf("\r\n", pos);
-        const QByteArray raw = bytes.mid(pos, end < 0 ? -1 : end - pos);
         if (end < 0)
             badLine(file, no, u("行が CR LF で終わっていません (ファイルが途中で切れています)。"));
+        const QByteArray raw = bytes.mid(pos, end - pos);
         if (raw.contains('\r') || raw.contains('\n'))
             badLine(file, no, u("行の途中に改行文字があります。"));
-        QString text;
-        if (!Sjis::decodeStrict(raw, &text))
+        QString unused;
+        if (!Sjis::decodeStrict(raw, &unused))
             badLine(file, no, u("Shift-JIS として読めないバイトがあります。"));
-        lines.push_back(text);
         pos = end + 2;
     }
-    return lines;
+    throw QrtError(QrtError::TypeMismatch, file + u(" は Shift-JIS として読めません。"));   // not reached
 }
 
-std::vector<RawField> splitFields(const QString &s, const QString &file, int no) {
+std::vector<RawField> splitFields(QStringView line, const QString &file, int no) {
     std::vector<RawField> out;
     qsizetype i = 0;
     for (;;) {
         RawField f;
-        if (i < s.size() && s[i] == u'"') {
-            const qsizetype close = s.indexOf(u'"', i + 1);
+        if (i < line.size() && line[i] == u'"') {
+            const qsizetype close = line.indexOf(u'"', i + 1);
             if (close < 0)
                 badLine(file, no, u("引用符が閉じていません。"));
-            f.text = s.mid(i + 1, close - i - 1);
+            f.text = line.sliced(i + 1, close - i - 1);
             f.quoted = true;
             i = close + 1;
-            if (i < s.size() && s[i] != u',')
+            if (i < line.size() && line[i] != u',')
                 badLine(file, no, QStringLiteral("%1 番目の項目の引用符の後にカンマがありません。").arg(out.size() + 1));
         } else {
-            const qsizetype comma = s.indexOf(u',', i);
-            f.text = s.mid(i, comma < 0 ? -1 : comma - i);
+            const qsizetype comma = line.indexOf(u',', i);
+            f.text = line.sliced(i, (comma < 0 ? line.size() : comma) - i);
             if (f.text.contains(u'"'))
                 badLine(file, no, QStringLiteral("%1 番目の項目に引用符があります。").arg(out.size() + 1));
-            i = comma < 0 ? s.size() : comma;
+            i = comma < 0 ? line.size() : comma;
         }
         out.push_back(f);
-        if (i >= s.size())
+        if (i >= line.size())
             break;
         ++i;   // the comma
     }
     return out;
 }
 
+// "-" then digits, and for a decimal a "." with digits after.
+bool isNumber(QStringView t, bool decimal) {
+    qsizetype i = t.startsWith(u'-') ? 1 : 0;
+    const qsizetype first = i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+        ++i;
+    if (i == first)
+        return false;
+    if (i == t.size())
+        return true;
+    if (!decimal || t[i] != u'.' || i + 1 == t.size())
+        return false;
+    for (++i; i < t.size(); ++i)
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+    return true;
+}
+
 // The value to bind for a field, or a reason in `why`.
-QVariant fieldValue(const Schema::Column &c, const QString &text, Form form, QString &why) {
-    static const QRegularExpression integer(QStringLiteral("^-?[0-9]+$"));
-    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+QVariant fieldValue(const Schema::Column &c, QStringView text, Form form, QString &why) {
     if (c.type == Schema::Type::Text) {
         if (c.width > 0 && text.size() > c.width)
             why = QStringLiteral("%1 が %2 文字を超えています。").arg(c.name).arg(c.width);
-        return text;
+        return text.toString();
     }
     if (text.isEmpty())
         return form == Form::BareZero ? QVariant(0) : vNull();
     if (c.type == Schema::Type::Integer) {
         bool ok = false;
         const qlonglong n = text.toLongLong(&ok);
-        if (!integer.match(text).hasMatch() || !ok || n < std::numeric_limits<qint32>::min() ||
+        if (!isNumber(text, false) || !ok || n < std::numeric_limits<qint32>::min() ||
             n > std::numeric_limits<qint32>::max()) {
             why = QStringLiteral("%1 が整数ではありません (%2)。").arg(c.name, text);
             return {};
         }
         return n;
     }
-    if (!decimal.match(text).hasMatch()) {
+    if (!isNumber(text, true)) {
         why = QStringLiteral("%1 が数値ではありません (%2)。").arg(c.name, text);
         return {};
     }
     if (c.type == Schema::Type::Money) {
         try {
-            return Currency::fromString(text).toDouble();
+            return Currency::fromString(text.toString()).toDouble();
         } catch (const QrtError &) {
             why = QStringLiteral("%1 が範囲を超えています (%2)。").arg(c.name, text);
             return {};
@@ -370,16 +463,37 @@ QVariant fieldValue(const Schema::Column &c, const QString &text, Form form, QSt
     return text.toDouble();
 }
 
-int kindOfTag(const std::vector<Layout> &layouts, const QString &tag) {
+int kindOfTag(const std::vector<Layout> &layouts, QStringView tag) {
     for (size_t k = 0; k < layouts.size(); ++k)
         if (layouts[k].tag == tag)
             return int(k);
     return -1;
 }
 
-// Checks one record's fields against its layout into rec.values.
-void fillRecord(Record &rec, const Layout &l, const std::vector<RawField> &fields, bool quoteAll,
-                const QString &file) {
+// Where each field of a layout goes: its column and that column's place
+// in the table's rows; looked up once a layout.
+struct Place {
+    const Schema::Column *column;
+    qsizetype at;
+};
+std::vector<std::vector<Place>> placesOf(const std::vector<Layout> &layouts) {
+    std::vector<std::vector<Place>> out;
+    for (const Layout &l : layouts) {
+        const Schema::Table &t = Schema::table(l.table);
+        std::vector<Place> places;
+        for (const Field &f : l.fields) {
+            const Schema::Column &c = Schema::column(l.table, f.column);
+            places.push_back({&c, qsizetype(&c - t.columns.data())});
+        }
+        out.push_back(std::move(places));
+    }
+    return out;
+}
+
+// Checks one record's fields against its layout into rec.row.
+void fillRecord(Record &rec, const Layout &l, const std::vector<Place> &places, const std::vector<RawField> &fields,
+                bool quoteAll, const QString &file) {
+    rec.row = QVariantList(qsizetype(Schema::table(l.table).columns.size()), vNull());
     for (size_t i = 0; i < l.fields.size(); ++i) {
         const Field &f = l.fields[i];
         const RawField &raw = fields[i + 1];
@@ -388,10 +502,10 @@ void fillRecord(Record &rec, const Layout &l, const std::vector<RawField> &field
             badLine(file, rec.line, QStringLiteral("%1 番目の項目 (%2) は%3です。")
                                         .arg(i + 2).arg(f.column, wantQuoted ? u("引用符付き") : u("引用符なし")));
         QString why;
-        const QVariant v = fieldValue(Schema::column(l.table, f.column), raw.text, f.form, why);
+        QVariant v = fieldValue(*places[i].column, raw.text, f.form, why);
         if (!why.isEmpty())
             badLine(file, rec.line, why);
-        rec.values.insert(f.column, v);
+        rec.row[places[i].at] = std::move(v);
     }
 }
 
@@ -417,13 +531,13 @@ const std::vector<Layout> &masterLayouts() {
 QString CSV_Line(int tableNo, const QVariantMap &row) {
     if (tableNo < 1 || tableNo > int(projectLayouts().size()))
         return {};
-    return lineOrThrow(projectLayouts()[tableNo - 1], row, false, 1);
+    return oneLine(projectLayouts()[tableNo - 1], row, false);
 }
 
 QString CSV_MST_Line(int kind, const QVariantMap &row) {
     if (kind < 0 || kind >= int(masterLayouts().size()))
         return {};
-    return lineOrThrow(masterLayouts()[kind], row, true, 1);
+    return oneLine(masterLayouts()[kind], row, true);
 }
 
 QByteArray Koji_Dump(Db &db, const QString &kojiNo, const Progress &progress) {
@@ -452,38 +566,65 @@ QByteArray Mst_Dump(Db &db, const std::vector<int> &kinds, const Progress &progr
                 progress);
 }
 
+namespace {
+
+// One line of the project text as a record. `kojiNo` is the first line's
+// number, or empty while the first line is read: then `number` takes it.
+Record projectRecord(QStringView text, int line, const QString &kojiNo, QString *number = nullptr) {
+    const std::vector<Layout> &layouts = projectLayouts();
+    static const std::vector<std::vector<Place>> places = placesOf(layouts);
+    Record rec;
+    rec.line = line;
+    const std::vector<RawField> fields = splitFields(text, ProjectText, line);
+    if (int(fields.size()) != ProjectFields)
+        badLine(ProjectText, line,
+                QStringLiteral("項目の数が %1 ではありません (%2 項目)。").arg(ProjectFields).arg(fields.size()));
+    rec.kind = fields[0].quoted ? kindOfTag(layouts, fields[0].text) : -1;
+    if (rec.kind < 0)
+        badLine(ProjectText, line, QStringLiteral("未知のデータ種別です (%1)。").arg(fields[0].text));
+    const QStringView no = fields[1].text.trimmed();
+    if (no.isEmpty())
+        badLine(ProjectText, line, u("工事NOが空です。"));
+    if (kojiNo.isEmpty())
+        *number = no.toString();
+    else if (no != kojiNo)
+        badLine(ProjectText, line, QStringLiteral("工事NO %1 は最初の行の工事NO %2 と異なります。").arg(no, kojiNo));
+    fillRecord(rec, layouts[size_t(rec.kind)], places[size_t(rec.kind)], fields, false, ProjectText);
+    return rec;
+}
+
+}  // namespace
+
 ProjectFile readProject(const QByteArray &bytes) {
     ProjectFile out;
-    const std::vector<QString> lines = textLines(bytes, ProjectText);
-    const std::vector<Layout> &layouts = projectLayouts();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        Record rec;
-        rec.line = int(i) + 1;
-        const std::vector<RawField> fields = splitFields(lines[i], ProjectText, rec.line);
-        if (int(fields.size()) != ProjectFields)
-            badLine(ProjectText, rec.line,
-                    QStringLiteral("項目の数が %1 ではありません (%2 項目)。").arg(ProjectFields).arg(fields.size()));
-        rec.kind = fields[0].quoted ? kindOfTag(layouts, fields[0].text) : -1;
-        if (rec.kind < 0)
-            badLine(ProjectText, rec.line, QStringLiteral("未知のデータ種別です (%1)。").arg(fields[0].text));
-        const QString no = fields[1].text;
-        if (no.trimmed().isEmpty())
-            badLine(ProjectText, rec.line, u("工事NOが空です。"));
-        if (out.records.empty())
-            out.kojiNo = no.trimmed();
-        else if (no.trimmed() != out.kojiNo)
-            badLine(ProjectText, rec.line,
-                    QStringLiteral("工事NO %1 は最初の行の工事NO %2 と異なります。").arg(no.trimmed(), out.kojiNo));
-        fillRecord(rec, layouts[size_t(rec.kind)], fields, false, ProjectText);
-        out.records.push_back(std::move(rec));
-    }
+    const TextLines text = textLines(bytes, ProjectText);
+    const std::vector<QStringView> &lines = text.lines;
+    if (lines.empty())
+        return out;
+    out.records.push_back(projectRecord(lines[0], 1, {}, &out.kojiNo));
+    // the other lines on the pool's threads, a block at a time; the first
+    // fault of the first block that has one is the file's first
+    const QString kojiNo = out.kojiNo;
+    BlockWork<int, Record> work(2000, [&lines, kojiNo](std::vector<int> block) {
+        std::vector<Record> records;
+        records.reserve(block.size());
+        for (const int i : block)
+            records.push_back(projectRecord(lines[size_t(i)], i + 1, kojiNo));
+        return records;
+    });
+    for (int i = 1; i < int(lines.size()); ++i)
+        work.push(i);
+    std::vector<Record> rest = work.take(lines.size() - 1);
+    std::move(rest.begin(), rest.end(), std::back_inserter(out.records));
     return out;
 }
 
 std::vector<Record> readMasters(const QByteArray &bytes) {
     std::vector<Record> out;
-    const std::vector<QString> lines = textLines(bytes, MasterText);
+    const TextLines text = textLines(bytes, MasterText);
+    const std::vector<QStringView> &lines = text.lines;
     const std::vector<Layout> &layouts = masterLayouts();
+    static const std::vector<std::vector<Place>> places = placesOf(layouts);
     for (size_t i = 0; i < lines.size(); ++i) {
         Record rec;
         rec.line = int(i) + 1;
@@ -494,16 +635,72 @@ std::vector<Record> readMasters(const QByteArray &bytes) {
         rec.kind = kindOfTag(layouts, fields[0].text);
         if (rec.kind < 0)
             continue;   // a record of another kind is passed over
-        fillRecord(rec, layouts[size_t(rec.kind)], fields, true, MasterText);
-        if (rec.kind == 14)
-            for (const char *h : {"地業工事", "外部仕上", "内部仕上", "設備", "その他"})
-                rec.values[u(h)] = rec.values.value(u(h)).toString().trimmed();
+        fillRecord(rec, layouts[size_t(rec.kind)], places[size_t(rec.kind)], fields, true, MasterText);
+        if (rec.kind == 14) {
+            const std::vector<Schema::Column> &columns = Schema::table(layouts[14].table).columns;
+            for (const char *h : {"地業工事", "外部仕上", "内部仕上", "設備", "その他"}) {
+                const qsizetype at = &Schema::column(layouts[14].table, u(h)) - columns.data();
+                rec.row[at] = rec.row[at].toString().trimmed();
+            }
+        }
         out.push_back(std::move(rec));
     }
     return out;
 }
 
-bool CSV_IN(Db &db, const QString &path) {
+namespace {
+
+// One record's row, each column named.
+void insertOne(Db &db, const QString &table, const QVariantList &row) {
+    QVariantMap values;
+    const std::vector<Schema::Column> &columns = Schema::table(table).columns;
+    for (size_t i = 0; i < columns.size(); ++i)
+        values.insert(columns[i].name, row.at(qsizetype(i)));
+    Schema::insert(db, table, values);
+}
+
+// The records written table by table, many rows a statement, each table's
+// rows in the order of the file.
+void insertRecords(Db &db, const std::vector<Record> &records) {
+    const std::vector<Layout> &layouts = projectLayouts();
+    std::vector<std::vector<QVariantList>> rows(layouts.size());
+    for (const Record &r : records)
+        rows[size_t(r.kind)].push_back(r.row);
+    for (size_t k = 0; k < layouts.size(); ++k)
+        if (!rows[k].empty())
+            Schema::insertRows(db, layouts[k].table, rows[k]);
+}
+
+// The project replaced by the records in one transaction.
+void replaceProject(Db &db, const ProjectFile &f, bool exists) {
+    try {
+        Transaction tx(db);
+        if (exists)
+            deleteProjectRows(db, f.kojiNo);
+        insertRecords(db, f.records);
+        tx.commit();
+    } catch (const QrtError &e) {
+        if (!e.valueRefused())
+            throw;
+        // a statement of many rows names no line: the same write a row at
+        // a time finds the one refused, and is undone as well
+        Transaction tx(db);
+        if (exists)
+            deleteProjectRows(db, f.kojiNo);
+        for (const Record &r : f.records) {
+            try {
+                insertOne(db, projectLayouts()[size_t(r.kind)].table, r.row);
+            } catch (const QrtError &row) {
+                lineRefused(row, ProjectText, r.line);
+            }
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+bool CSV_IN(Db &db, const QString &path, const WriteWatch &whileWriting) {
     const ProjectFile f = readProject(readFile(path));
     if (!f.records.empty()) {
         const QString reserved = Chk_ReservedKojiNo(f.kojiNo);
@@ -515,17 +712,8 @@ bool CSV_IN(Db &db, const QString &path) {
                                    MsgBox::Buttons::OkCancel, QString(), MsgBox::Ok) != MsgBox::Ok)
             return false;
         Repaint::settle();
-        Transaction tx(db);
-        if (exists)
-            deleteProjectRows(db, f.kojiNo);
-        for (const Record &r : f.records) {
-            try {
-                Schema::insert(db, projectLayouts()[size_t(r.kind)].table, r.values);
-            } catch (const QrtError &e) {
-                lineRefused(e, ProjectText, r.line);
-            }
-        }
-        tx.commit();
+        const std::shared_ptr<void> watch = whileWriting ? whileWriting() : nullptr;
+        replaceProject(db, f, exists);
     }
     MsgBox::show(EndMessage);
     return true;
@@ -557,7 +745,7 @@ bool CSV_MST_IN(Db &db, const QString &path) {
         db.exec(QStringLiteral("DELETE FROM %1").arg(Db::quoted(l.table)));
         for (const Record *r : mine) {
             try {
-                Schema::insert(db, l.table, r->values);
+                insertOne(db, l.table, r->row);
             } catch (const QrtError &e) {
                 lineRefused(e, MasterText, r->line);
             }

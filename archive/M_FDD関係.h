@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Db;
@@ -70,9 +71,10 @@ QByteArray Koji_Dump(Db &db, const QString &kojiNo, const Progress &progress = {
 QByteArray Mst_Dump(Db &db, const std::vector<int> &kinds, const Progress &progress = {});
 
 struct Record {
-    int kind = 0;        // index into the layouts
-    int line = 0;        // 1-based
-    QVariantMap values;  // column → value ready to bind
+    int kind = 0;      // index into the layouts
+    int line = 0;      // 1-based
+    QVariantList row;  // one value a column of the kind's table, in its order, ready to bind
+                       // (Null for a column the format does not carry)
 };
 
 // Checks the whole text (line ends, CP932, field counts, tags, numbers,
@@ -85,11 +87,15 @@ struct ProjectFile {
 ProjectFile readProject(const QByteArray &bytes);
 std::vector<Record> readMasters(const QByteArray &bytes);
 
+// Made when a load starts writing and kept until the write ends: the
+// caller's progress display, which the write's steps (Busy) reach.
+using WriteWatch = std::function<std::shared_ptr<void>()>;
+
 // Loads a checked text: asks the overwrite question, then replaces the
 // project (or writes the masters) in one transaction and shows the end
 // message. Returns false when the user cancelled. Throws QrtError for a
 // faulty file or a refused write; the database is then unchanged.
-bool CSV_IN(Db &db, const QString &path);
+bool CSV_IN(Db &db, const QString &path, const WriteWatch &whileWriting = {});
 bool CSV_MST_IN(Db &db, const QString &path);
 
 // Moving the take-off program's RC master databases between installations

@@ -99,6 +99,58 @@ qsizetype characterStart(const QByteArray &b, qsizetype pos) {
     return i;
 }
 
+// CP932 decoding as a table, read once from iconv, so that a long text
+// is decoded without a call a character. One entry a single byte and one
+// a lead byte's pair; an entry below 0x10000 is the character.
+class DecodeTable {
+public:
+    static constexpr char32_t Invalid = 0x10000, Lead = 0x10001, Elsewhere = 0x10002;   // Elsewhere: iconv decides
+
+    static const DecodeTable &get() {
+        static const DecodeTable t;
+        return t;
+    }
+    char32_t single(uchar b) const { return m_single[b]; }
+    char32_t pair(uchar lead, uchar trail) const { return m_pair[lead - 0x80][trail]; }
+
+private:
+    DecodeTable() {
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray one(1, char(b));
+            const Result r = decodeOne(one);
+            m_single[b] = r.incomplete && b >= 0x80 ? Lead : r.value;
+            if (m_single[b] != Lead)
+                continue;
+            for (int t = 0; t < 256; ++t)
+                m_pair[b - 0x80][t] = decodeOne(one + char(t)).value;
+        }
+    }
+    struct Result {
+        char32_t value = Invalid;
+        bool incomplete = false;
+    };
+    // What iconv makes of one code: a character of one UTF-16 unit, or not.
+    static Result decodeOne(const QByteArray &code) {
+        iconv_t cd = fromSjis();
+        char *in = const_cast<char *>(code.constData());
+        size_t inLeft = size_t(code.size());
+        char buffer[16];
+        char *dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        Result r;
+        if (iconv(cd, &in, &inLeft, &dst, &dstLeft) == size_t(-1)) {
+            r.incomplete = errno == EINVAL;
+            return r;
+        }
+        const QString s = QString::fromUtf8(buffer, qsizetype(dst - buffer));
+        r.value = s.size() == 1 ? char32_t(s[0].unicode()) : Elsewhere;
+        return r;
+    }
+
+    char32_t m_single[256];
+    char32_t m_pair[128][256] = {};
+};
+
 } // namespace
 
 namespace Sjis {
@@ -125,14 +177,43 @@ QString decode(const QByteArray &bytes) {
     return QString::fromUtf8(utf8);
 }
 
-bool encodable(const QString &text) {
+bool encodeStrict(const QString &text, QByteArray *out) {
     bool ok = true;
-    if (!text.isEmpty())
-        convert(toSjis(), text.toUtf8(), [&ok](char *&, size_t &left, QByteArray &) { ok = false; left = 0; });
+    const QByteArray sjis = text.isEmpty() ? QByteArray()
+        : convert(toSjis(), text.toUtf8(), [&ok](char *&, size_t &left, QByteArray &) { ok = false; left = 0; });
+    if (ok)
+        *out = sjis;
     return ok;
 }
 
+bool encodable(const QString &text) {
+    QByteArray unused;
+    return encodeStrict(text, &unused);
+}
+
 bool decodeStrict(const QByteArray &bytes, QString *out) {
+    const DecodeTable &t = DecodeTable::get();
+    QString text(bytes.size(), Qt::Uninitialized);   // never more characters than bytes
+    QChar *to = text.data();
+    qsizetype n = 0;
+    bool elsewhere = false;
+    for (qsizetype i = 0; i < bytes.size() && !elsewhere; ++i) {
+        char32_t c = t.single(uchar(bytes[i]));
+        if (c == DecodeTable::Lead) {
+            if (++i == bytes.size())
+                return false;
+            c = t.pair(uchar(bytes[i - 1]), uchar(bytes[i]));
+        }
+        if (c == DecodeTable::Invalid || c == DecodeTable::Lead)
+            return false;
+        elsewhere = c == DecodeTable::Elsewhere;
+        to[n++] = QChar(char16_t(c));
+    }
+    if (!elsewhere) {
+        text.truncate(n);
+        *out = text;
+        return true;
+    }
     bool ok = true;
     const QByteArray utf8 = bytes.isEmpty() ? QByteArray()
         : convert(fromSjis(), bytes, [&ok](char *&, size_t &left, QByteArray &) { ok = false; left = 0; });

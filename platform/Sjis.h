@@ -10,6 +10,9 @@ QByteArray encode(const QString &text);          // unmappable characters become
 QString decode(const QByteArray &bytes);         // an invalid byte becomes one replacement character
 // Whether every character of the text has a CP932 code of its own (no '?').
 bool encodable(const QString &text);
+// Encodes only text that CP932 holds whole: false (out untouched) at the
+// first character it does not.
+bool encodeStrict(const QString &text, QByteArray *out);
 // Decodes only valid CP932: false (out untouched) at the first byte that is not.
 bool decodeStrict(const QByteArray &bytes, QString *out);
 int lenB(const QString &text);

@@ -9,6 +9,7 @@
 #include "archive/M_FDD分割結合.h"
 #include "archive/M_FDD関係.h"
 #include "core/AppState.h"
+#include "core/DlgMsg.h"
 #include "core/F_物件一覧.h"
 #include "core/M_DB_Open.h"
 #include "core/M_物件管理.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -600,6 +602,39 @@ private slots:
         rusage use {};
         QCOMPARE(getrusage(RUSAGE_SELF, &use), 0);
         QVERIFY2(use.ru_maxrss < 250 * 1024, qPrintable(QString::number(use.ru_maxrss)));
+        QCOMPARE(locks(), 0);
+    }
+
+    // The load writes under the 処理中 window: its bar follows the rows
+    // written, and the program answers (its events run) while the write's
+    // transaction is open.
+    void projectLoadShowsProgress() {
+        QTemporaryDir exchange;
+        TestEnv env;
+        start(env, exchange.path());
+        richProject(u("R-1"));
+        QFile text(env.folder() + u("/") + Fdd::ProjectText);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(Fdd::Koji_Dump(*G().DbData, u("R-1")));
+        text.close();
+        Lzh::pack(text.fileName(), exchange.path() + u("/R1.001"), Fdd::MaxTextBytes);
+        QStringList seen;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (!G().DbData->inTransaction())
+                return;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = dynamic_cast<DlgMsg *>(w); d && d->isVisible())
+                    seen << d->windowTitle() + u("|") + d->Label1->text() + u("|") + d->Label2->text();
+        });
+        watch.start();
+        loadFirstPart(env, exchange.path());
+        watch.stop();
+        QVERIFY2(env.texts().contains(Fdd::EndMessage), qPrintable(env.texts().join(u(" / "))));
+        QVERIFY(!seen.isEmpty());
+        QVERIFY2(QRegularExpression(u("^処理中\\|読込中\\|書込  [0-9,]+ / [0-9,]+ 行$")).match(seen.first()).hasMatch(),
+                 qPrintable(seen.first()));
         QCOMPARE(locks(), 0);
     }
 

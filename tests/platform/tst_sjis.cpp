@@ -13,6 +13,7 @@ private slots:
     void encode();
     void decode_data();
     void decode();
+    void strictDecodeAsIconv();
     void lenB_data();
     void lenB();
     void midB_data();
@@ -65,6 +66,31 @@ void TestSjis::decode() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(Sjis::decode(bytes), text);
+}
+
+// Every code of one and two bytes, between other text: the strict decoder
+// takes exactly what the lenient one (iconv) decodes without a
+// replacement, and gives the same text.
+void TestSjis::strictDecodeAsIconv() {
+    int valid = 0;
+    for (int lead = 0; lead < 256; ++lead) {
+        for (int trail = -1; trail < 256; ++trail) {
+            QByteArray bytes = "a" + QByteArray(1, char(lead));
+            if (trail >= 0)
+                bytes += char(trail);
+            bytes += "z";
+            const QString lenient = Sjis::decode(bytes);
+            QString strict = QStringLiteral("unchanged");
+            const bool ok = Sjis::decodeStrict(bytes, &strict);
+            QVERIFY2(ok == !lenient.contains(QChar(0xFFFD)), bytes.toHex().constData());
+            QCOMPARE(strict, ok ? lenient : QStringLiteral("unchanged"));
+            valid += ok;
+        }
+    }
+    QVERIFY(valid > 7000);
+    QString s;
+    QVERIFY(!Sjis::decodeStrict("abc\x82", &s));   // cut after a lead byte
+    QVERIFY(Sjis::decodeStrict(QByteArray(), &s) && s.isEmpty());
 }
 
 void TestSjis::lenB_data() {
