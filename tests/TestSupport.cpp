@@ -43,6 +43,22 @@ TestEnv::~TestEnv() {
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
 }
 
+Db &data() { return *G().DbData; }
+
+int lockCount(const QString &where, const QVariantList &values) {
+    const QString sql = QStringLiteral(R"(SELECT count(*) FROM "排他")");
+    return data().scalar(where.isEmpty() ? sql : sql + QStringLiteral(" WHERE ") + where, values).toInt();
+}
+
+QVariantMap overviewRow(const QString &no) {
+    QVariantMap m;
+    Db::Rows r = data().query(QStringLiteral(R"(SELECT * FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {no});
+    if (r.next())
+        for (int i = 0; i < r.fieldCount(); ++i)
+            m.insert(r.fieldName(i), r.value(i));
+    return m;
+}
+
 bool Today::is(const QString &text, const QString &format) const {
     return text == m_began.toString(format) || text == QDate::currentDate().toString(format);
 }

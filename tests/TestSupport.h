@@ -1,11 +1,14 @@
 #pragma once
 #include "platform/MsgBox.h"
+#include "platform/QrtError.h"
 
 #include <QDate>
 #include <QList>
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QTemporaryDir>
 #include <deque>
 #include <memory>
@@ -50,6 +53,26 @@ public:
 private:
     QDate m_began = QDate::currentDate();
 };
+
+class Db;
+// The data database the test connected to.
+Db &data();
+// The rows of the lock table 排他: all of them, or those the condition
+// (bound values for its "?") picks.
+int lockCount(const QString &where = QString(), const QVariantList &values = {});
+// The overview row (工事概要) of a construction number, by column name.
+QVariantMap overviewRow(const QString &no);
+
+// The QrtError number the call throws, or -1 when it throws none.
+template <typename F>
+long errorOf(F f) {
+    try {
+        f();
+    } catch (const QrtError &e) {
+        return e.number();
+    }
+    return -1;
+}
 
 class F_物件一覧;
 // Opens 外部入力 with Alt+G and picks the entry `trigger` of its submenu

@@ -98,7 +98,7 @@ class TstArchiveWindows : public QObject {
         });
         w.action(u("mnu_br"))->trigger();
     }
-    static int locks() { return G().DbData->scalar(u("SELECT count(*) FROM \"排他\"")).toInt(); }
+    static int locks() { return lockCount(); }
 
     // The project saved through the save window onto the exchange folder.
     static void saveThroughWindow(const QString &no, const QString &exchange) {

@@ -20,7 +20,6 @@
 #include <memory>
 
 namespace {
-Db &data() { return *G().DbData; }
 
 std::unique_ptr<F_物件一覧> mainWindow(TestEnv &env) {
     env.connect();

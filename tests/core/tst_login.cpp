@@ -29,7 +29,7 @@
 class TstLogin : public QObject {
     Q_OBJECT
     static int lockRows(const QString &user) {
-        return G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "ユーザー名" = ?)", {user}).toInt();
+        return lockCount(QStringLiteral(R"("ユーザー名" = ?)"), {user});
     }
     static QString dbFile(const char *database) {
         return Db::localFolder() + QLatin1Char('/') + QString::fromUtf8(database) + QStringLiteral(".db");

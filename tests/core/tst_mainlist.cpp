@@ -447,7 +447,7 @@ private slots:
             QCOMPARE(env.texts(), QStringList{});
         else
             QCOMPARE(env.texts(), QStringList{"物件管理の権限がありません"});
-        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
+        QCOMPARE(lockCount(), 0);
         w.close();
     }
 
@@ -461,7 +461,7 @@ private slots:
         w->show();
         w->action(QStringLiteral("menuEnd"))->trigger();
         QVERIFY(!w->isVisible());
-        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "参照ファイル名" = 'ﾛｸﾞｲﾝ')").toInt(), 0);
+        QCOMPARE(lockCount(QStringLiteral(R"("参照ファイル名" = 'ﾛｸﾞｲﾝ')")), 0);
         delete w;
     }
 
@@ -491,7 +491,7 @@ private slots:
         w->show();
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        auto locks = [] { return G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(); };
+        auto locks = [] { return lockCount(); };
         if (!buttons.isEmpty()) {
             // each window runs modally until the signal ends them all
             QStringList opened;
@@ -541,7 +541,7 @@ private slots:
         fixture();
         F_物件一覧 w(QStringLiteral("A"));
         QVERIFY(activate(w));
-        auto locks = [] { return G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(); };
+        auto locks = [] { return lockCount(); };
         int heldWhileShown = 0;
         bool unloaded = false;
         Modal::setHandler([&](QDialog &d) {
@@ -595,7 +595,7 @@ private slots:
         QVERIFY(checkPassword(QStringLiteral("U"), QStringLiteral("new")));
         QVERIFY(!holdsRight(QStringLiteral("U"), 1));
         // lock 12 was released when the window closed
-        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "参照ファイル名" = '外部入出力')").toInt(), 0);
+        QCOMPARE(lockCount(QStringLiteral(R"("参照ファイル名" = '外部入出力')")), 0);
     }
 
     // A new name that equals a user's once trimmed is refused as a duplicate,

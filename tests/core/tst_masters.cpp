@@ -80,7 +80,7 @@ class TstMasters : public QObject {
         env.connect();
         env.addUser(QStringLiteral("A"), QStringLiteral("p"), true, master);
     }
-    static int locks() { return G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(); }
+    static int locks() { return lockCount(); }
 
 private slots:
     void levelCheck_data() {
@@ -313,7 +313,7 @@ private slots:
         w.action(item)->trigger();
         QVERIFY(!opened);
         QCOMPARE(env.texts(), QStringList{message});
-        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "ユーザー名" = 'A')").toInt(), 0);
+        QCOMPARE(lockCount(QStringLiteral(R"("ユーザー名" = 'A')")), 0);
     }
 
     // The tree window: level checks as cells are left, deletion, saving on close.

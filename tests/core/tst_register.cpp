@@ -291,7 +291,7 @@ private slots:
             QCOMPARE(dlg.imText2->text(), QStringLiteral("P1"));
             QVERIFY(dlg.imText1->text().isEmpty());
             // lock 10 is held while the dialog is up
-            QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "参照ファイル名" = '物件管理')").toInt(), 1);
+            QCOMPARE(lockCount(QStringLiteral(R"("参照ファイル名" = '物件管理')")), 1);
             dlg.Close->click();
             dlg.imText1->setText(QStringLiteral("Q9"));
             dlg.Close->click();
@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(counts(QStringLiteral("N1")), expected(2, 1, 3));
         QCOMPARE(w.Spread_A->text(2, 1), QStringLiteral("N1"));   // the list refreshed
         QCOMPARE(w.Spread_A->text(3, 1), QStringLiteral("名称P1"));
-        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
+        QCOMPARE(lockCount(), 0);
     }
 
     // "0" marks the exclusive locks: no project is copied or renumbered to it.
@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(env.texts(), QStringList{"工事NO 0 は使用できません。別の工事NOを入力して下さい"});
         QCOMPARE(counts(QStringLiteral("0")), expected(0, 0, 0));
         QCOMPARE(counts(QStringLiteral("P1")), expected(2, 2, 3));
-        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
+        QCOMPARE(lockCount(), 0);
     }
 
     void renumberDialogShowsFailures() {
@@ -364,7 +364,7 @@ private slots:
         QCOMPARE(env.boxes[1].title, QStringLiteral("エラーメッセージ"));
         QCOMPARE(env.boxes[1].icon, MsgBox::Icon::Critical);
         QCOMPARE(counts(QStringLiteral("P1")), expected(2, 2, 3));
-        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
+        QCOMPARE(lockCount(), 0);
     }
 
     void deleteCommand_data() {
@@ -401,7 +401,7 @@ private slots:
             QCOMPARE(s->text(2, 1), QStringLiteral("P1"));
         }
         QCOMPARE(s->maxRows(), rows);
-        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
+        QCOMPARE(lockCount(), 0);
     }
 
     // Copy, renumber and delete change only the rows they touch: the list is
@@ -511,7 +511,7 @@ private slots:
         QCOMPARE(env.texts(), QStringList{message});
         QCOMPARE(env.boxes[0].title, QStringLiteral("QRTYV"));
         QCOMPARE(counts(QStringLiteral("P1")), expected(2, 2, 3));
-        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他" WHERE "ユーザー名" = 'A')").toInt(), 0);
+        QCOMPARE(lockCount(QStringLiteral(R"("ユーザー名" = 'A')")), 0);
     }
 };
 

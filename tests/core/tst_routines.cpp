@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/M_A001.h"
 #include "core/M_A002.h"
@@ -42,16 +43,6 @@ QString mismatch(const QVariant &actual, const QVariant &expected) {
         const QString m_ = mismatch((actual), (expected));                           \
         QVERIFY2(m_.isEmpty(), qPrintable(m_));                                      \
     } while (false)
-
-template <typename F>
-long errorOf(F f) {
-    try {
-        f();
-    } catch (const QrtError &e) {
-        return e.number();
-    }
-    return -1;
-}
 
 void loadFloors(const QList<QPair<QVariant, QVariant>> &rows) {
     G().KaiKouseiTable.clear();

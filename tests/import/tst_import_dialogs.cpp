@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(env->texts(), (QStringList{u("選択されたファイルは存在しません。フォルダを確認して下さい。"),
                                             u("拡張子が<%1>のファイルを選択してください。").arg(ext)}));
         // cancelled: the lock of the import is released, nothing more shown
-        QTRY_COMPARE(G().DbData->scalar(u(R"(SELECT count(*) FROM "排他" WHERE "処理番号" = 0 AND "工事NO" = '0')")).toInt(), 0);
+        QTRY_COMPARE(lockCount(QStringLiteral(R"("処理番号" = 0 AND "工事NO" = '0')")), 0);
         w.close();
     }
 

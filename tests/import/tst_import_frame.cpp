@@ -14,7 +14,6 @@
 #include <QtTest>
 
 namespace {
-Db &data() { return *G().DbData; }
 
 int count(const QString &table, const QString &no) {
     const Schema::Condition same = Schema::sameKojiNo(table, no);

@@ -25,7 +25,6 @@
 #include <QtTest>
 
 namespace {
-Db &data() { return *G().DbData; }
 
 QString fixture(const char *name) { return fixturePath(u("jet/") + u(name)); }
 QString fixture(const QString &name) { return fixturePath(u("jet/") + name); }
@@ -506,7 +505,7 @@ private slots:
         for (int r = 1; r <= w.Spread_A->maxRows(); ++r)
             listed = listed || w.Spread_A->text(2, r) == u("M1");
         QVERIFY(listed);
-        QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "処理番号" = 0 AND "工事NO" = '0')")).toInt(), 0);
+        QCOMPARE(lockCount(QStringLiteral(R"("処理番号" = 0 AND "工事NO" = '0')")), 0);
         w.close();
     }
 

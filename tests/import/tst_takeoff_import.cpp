@@ -462,7 +462,7 @@ void TstTakeoffImport::menu() {
     for (int r = 1; r <= w.Spread_A->maxRows(); ++r)
         listed = listed || w.Spread_A->text(2, r) == u("M1");
     QVERIFY(listed);
-    QCOMPARE(dbData().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "処理番号" = 0 AND "工事NO" = '0')")).toInt(), 0);
+    QCOMPARE(lockCount(QStringLiteral(R"("処理番号" = 0 AND "工事NO" = '0')")), 0);
     w.close();
 }
 

@@ -28,16 +28,6 @@
 using namespace TakeoffFixtures;
 
 namespace {
-template <typename F>
-long errorOf(F f) {
-    try {
-        f();
-    } catch (const QrtError &e) {
-        return e.number();
-    }
-    return -1;
-}
-
 QSet<QString> names(const QList<TakeoffServer::Project> &projects) {
     QSet<QString> out;
     for (const auto &p : projects)
@@ -338,7 +328,7 @@ void TstTakeoffServer::chooserListsSortsAndHandsOverTheListedProject() {
     QCOMPARE(handed[1].database, u("R30_西棟"));
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), int(QDialog::Accepted));
-    QCOMPARE(G().DbData->scalar(u("SELECT count(*) FROM \"排他\" WHERE \"処理番号\" = 0 AND \"工事NO\" = '0'")).toInt(), 0);
+    QCOMPARE(lockCount(QStringLiteral(R"("処理番号" = 0 AND "工事NO" = '0')")), 0);
     // nothing of it was ever shown
     for (const QString &t : env.texts())
         QVERIFY(!t.contains(u("秘")));

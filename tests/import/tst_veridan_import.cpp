@@ -28,7 +28,6 @@
 using namespace TakeoffFixtures;
 
 namespace {
-Db &data() { return dbData(); }
 QString fixture(const char *name) { return fixturePath(u("jet/") + u(name)); }
 const QString Local = QStringLiteral("(local)");
 
@@ -299,7 +298,7 @@ private slots:
         QTRY_COMPARE(env->lastText(), u("終了しました。"));
         QCOMPARE(breakdown(u("E1")), (QStringList{u("1|1|M|建築|1000|900|0"), u("2|2|S|杭工事|400|NULL|NULL"),
                                                  u("3|1|M|設備|300|200|0")}));
-        QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "処理番号" = 0 AND "工事NO" = '0')")).toInt(), 0);
+        QCOMPARE(lockCount(QStringLiteral(R"("処理番号" = 0 AND "工事NO" = '0')")), 0);
 
         // an amount too large for the target, in the last row: nothing changes
         seen.clear();

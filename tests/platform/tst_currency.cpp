@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "platform/Currency.h"
 #include "platform/QrtError.h"
 
@@ -8,17 +9,6 @@
 
 namespace {
 Currency cur(const char *text) { return Currency::fromString(QString::fromLatin1(text)); }
-
-// Runs f and returns the QrtError number it threw, or -1.
-template <typename F>
-long errorOf(F f) {
-    try {
-        f();
-    } catch (const QrtError &e) {
-        return e.number();
-    }
-    return -1;
-}
 }
 
 class TestCurrency : public QObject {

@@ -505,7 +505,7 @@ private slots:
         // a write on the other connection finds it reopened already
         G().DbData->exec(R"(INSERT INTO "排他" ("ユーザー名", "工事NO", "参照ファイル名", "処理番号") VALUES (?, ?, ?, ?))",
                          {QStringLiteral("山田"), QStringLiteral("A1"), QStringLiteral("F_工事概要"), 1});
-        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 1);
+        QCOMPARE(lockCount(), 1);
         QVERIFY(env.boxes.isEmpty());
     }
 
@@ -525,7 +525,7 @@ private slots:
             QCOMPARE(e.number(), long(QrtError::General));
         }
         G().DbData->exec(ins, {QStringLiteral("u"), QStringLiteral("A2"), QStringLiteral("F_工事概要"), 1});
-        QCOMPARE(G().DbData->scalar(R"(SELECT count(*) FROM "排他")").toInt(), 1);
+        QCOMPARE(lockCount(), 1);
 
         // a transaction that lost its connection is gone; the next one runs
         try {

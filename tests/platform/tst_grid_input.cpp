@@ -33,7 +33,6 @@
 class TstGridInput : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
     static QString u(const char *s) { return QString::fromUtf8(s); }
     static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { pressKey(k, m); }
     static void type(const QString &text) { typeKeys(text); }   // the first key opens the cell's editor
@@ -294,7 +293,7 @@ private slots:
         QCOMPARE(env.boxes.size(), 4);
         QVERIFY(!RecordSheets::loaded(name));
         QCOMPARE(o.stored(), before);
-        QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他")")).toInt(), 0);
+        QCOMPARE(lockCount(), 0);
     }
 
     // A word composed with the input method and committed with Enter is the

@@ -11,16 +11,6 @@ namespace {
 QString fixture(const QString &name) {
     return fixturePath(QStringLiteral("jet/") + name);
 }
-
-template <typename F>
-long errorOf(F f) {
-    try {
-        f();
-    } catch (const QrtError &e) {
-        return e.number();
-    }
-    return -1;
-}
 }
 
 class TestJet : public QObject {

@@ -81,7 +81,6 @@ void workedExample(Db &d) {
 class TstAggregation : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
     static Db &master() { return *G().DbMaster; }
 
 private slots:

@@ -38,7 +38,6 @@
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
-Db &data() { return *G().DbData; }
 
 void insert(const char *table, const QVariantMap &v) { Schema::insert(data(), u(table), v); }
 
@@ -743,7 +742,7 @@ private slots:
         bool locked = false;
         Modal::setHandler([&](QDialog &d) {
             QCOMPARE(d.objectName(), u("F_躯体数量"));
-            locked = data().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "工事NO" = 'P1' AND "参照ファイル名" = '躯体数量')")).toInt() == 1;
+            locked = lockCount(QStringLiteral(R"("工事NO" = 'P1' AND "参照ファイル名" = '躯体数量')")) == 1;
             action(&d, "menu_back")->trigger();
         });
         w.Spread_A->setActiveCell(2, 1);
@@ -751,7 +750,7 @@ private slots:
         Modal::setHandler({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(locked);
-        QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "工事NO" = 'P1')")).toInt(), 0);
+        QCOMPARE(lockCount(QStringLiteral(R"("工事NO" = 'P1')")), 0);
         // 300.25 / 100 as its cell shows it (the binary 3.0025 lies below the half)
         QCOMPARE(data().scalar(u(R"(SELECT "地下コン床" FROM "工事概要" WHERE "工事ＮＯ" = 'P1')")).toDouble(), 3.002);
     }

@@ -32,7 +32,6 @@
 class TstSiage : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
     static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     static QString shown(Spread *s, int col, int row) { return s->model()->index(row - 1, col - 1).data().toString(); }
 

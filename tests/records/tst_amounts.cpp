@@ -24,7 +24,6 @@
 class TstAmounts : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
     static Db &master() { return *G().DbMaster; }
 
     static void project(const QString &no, const QVariant &area) {

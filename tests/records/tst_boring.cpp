@@ -23,7 +23,6 @@
 class TstBoring : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
     static QStringList storedNos(const QString &no) {
         QStringList out;
         Db::Rows r = data().query(QStringLiteral(R"(SELECT "ＮＯ", "場所", "N値深度", "深度１", "地質１", "地質２０" )"

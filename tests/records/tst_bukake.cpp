@@ -20,7 +20,6 @@
 class TstBukake : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
     static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); }
     static void type(const QString &text) {
         for (const QChar c : text)
@@ -42,16 +41,8 @@ class TstBukake : public QObject {
             l << f.quantities[size_t(k)];
         return l;
     }
-    static QVariantMap row(const QString &no) {
-        QVariantMap m;
-        Db::Rows r = data().query(u(R"(SELECT * FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {no});
-        if (r.next())
-            for (int i = 0; i < r.fieldCount(); ++i)
-                m.insert(r.fieldName(i), r.value(i));
-        return m;
-    }
     static int locks(const QString &kind) {
-        return data().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "参照ファイル名" = ?)"), {kind}).toInt();
+        return lockCount(QStringLiteral(R"("参照ファイル名" = ?)"), {kind});
     }
     static void project(const QString &no) {
         Schema::insert(data(), u("工事概要"), {{u("工事ＮＯ"), no}, {u("データ区分"), u("0")}, {u("工事名称"), u("本社ビル")}});
@@ -176,7 +167,7 @@ private slots:
         t.kaisuU = u("2");
         t.kaisuO = u("10");
         Bukake_Save(data(), t, u("20260101"));
-        QVariantMap r = row(u("T1"));
+        QVariantMap r = overviewRow(u("T1"));
         QCOMPARE(r.value(u("データ区分")).toString(), u("1"));
         QCOMPARE(r.value(u("建設地")).toString(), u("東京都千代田区丸の内"));
         QCOMPARE(r.value(u("構造")).toString(), QString());
@@ -194,7 +185,7 @@ private slots:
         t.name = u("改訂");
         t.kaisuU = QVariant();
         Bukake_Save(data(), t, u("20260202"));
-        r = row(u("T1"));
+        r = overviewRow(u("T1"));
         QCOMPARE(r.value(u("工事名称")).toString(), u("改訂"));
         QCOMPARE(r.value(u("工事場所")).toString(), u("現地"));
         QCOMPARE(r.value(u("階数Ｕ")).toInt(), 0);
@@ -213,8 +204,8 @@ private slots:
         project(u("P1"));
         t.no = u("P1");
         QVERIFY_THROWS_EXCEPTION(QrtError, Bukake_Save(data(), t, u("20260303")));
-        QCOMPARE(row(u("P1")).value(u("データ区分")).toString(), u("0"));
-        QCOMPARE(row(u("P1")).value(u("工事名称")).toString(), u("本社ビル"));
+        QCOMPARE(overviewRow(u("P1")).value(u("データ区分")).toString(), u("0"));
+        QCOMPARE(overviewRow(u("P1")).value(u("工事名称")).toString(), u("本社ビル"));
         QVERIFY(!Bukake_Exists(data(), u("P1")));
         QCOMPARE(Bukake_CheckNo(data(), u("P1")), u("P1は既に存在します。工事NOを変更して下さい"));
         QVERIFY(!Bukake_CheckNo(data(), u("A-1")).isEmpty());
@@ -328,7 +319,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!F_躯体歩掛::current());
         QVERIFY(env.boxes.isEmpty());
-        const QVariantMap saved = row(u("T7"));
+        const QVariantMap saved = overviewRow(u("T7"));
         QCOMPARE(saved.value(u("データ区分")).toString(), u("1"));
         QCOMPARE(saved.value(u("法廷延床面積")).toDouble(), 2000.0);
         QCOMPARE(saved.value(u("全型枠コン")).toDouble(), 0.0);
@@ -399,7 +390,7 @@ private slots:
         QApplication::setActiveWindow(w);
         w->Command2->click();
         QCOMPARE(env.texts(), QStringList{u("T3を上書きしますか？")});
-        const QVariantMap saved = row(u("T3"));
+        const QVariantMap saved = overviewRow(u("T3"));
         QCOMPARE(saved.value(u("階数Ｏ")).toInt(), 5);
         QVERIFY(today.is(saved.value(u("見積日付")).toString(), u("yyyyMMdd")));
         QCOMPARE(saved.value(u("見積日付")).toString(), QDate::currentDate().toString(u("yyyyMMdd")));

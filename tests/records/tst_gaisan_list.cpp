@@ -24,7 +24,6 @@
 class TstGaisanList : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
     static QString no(int i) { return QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')); }
 
     // A template row as either template window writes it.

@@ -17,7 +17,6 @@
 class TstGaiyo : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
     static int count(const QString &table, const QString &noColumn, const QString &no) {
         return data().scalar(QStringLiteral(R"(SELECT count(*) FROM "%1" WHERE "%2" = ?)").arg(table, noColumn), {no}).toInt();
     }

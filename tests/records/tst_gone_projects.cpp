@@ -26,7 +26,6 @@
 class TstGoneProjects : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
 
     // Rows of `no` in every table of the project set.
     static int rowsOf(const QString &no) {
@@ -44,7 +43,7 @@ class TstGoneProjects : public QObject {
             out << s->text(2, r);
         return out;
     }
-    static int locks() { return data().scalar(QStringLiteral(R"(SELECT count(*) FROM "排他")")).toInt(); }
+    static int locks() { return lockCount(); }
 
     // Both users, projects 1001 and 1002, jiro logged in at the main window.
     static F_物件一覧 *jirosList(TestEnv &env, bool postgres) {

@@ -19,7 +19,6 @@
 class TstInputMethod : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
     static void project() {
         RecordFixtures::registerProject(QStringLiteral("P1"));
         Gaiyo_Save(data(), QStringLiteral("P1"),

@@ -30,7 +30,6 @@
 class TstRecordReports : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
 
     static void project(double area) {
         RecordFixtures::registerProject(QStringLiteral("P1"));
@@ -100,7 +99,7 @@ private slots:
         QCOMPARE(seen, (QStringList{"F_Gaiyo_Bowling", "F_見積金額"}));
         QCOMPARE(locks.first(), QStringLiteral("ﾎﾞｰﾘﾝｸﾞ"));
         QVERIFY(!RecordSheets::visitInProgress());
-        QCOMPARE(data().scalar(QStringLiteral(R"(SELECT count(*) FROM "排他" WHERE "工事NO" = ?)"), {QStringLiteral("P1")}).toInt(), 0);
+        QCOMPARE(lockCount(QStringLiteral(R"("工事NO" = ?)"), {QStringLiteral("P1")}), 0);
         QCOMPARE(data().scalar(QStringLiteral(R"(SELECT "場所" FROM "ﾎﾞｰﾘﾝｸﾞ柱状図" WHERE "工事ＮＯ" = ?)"), {QStringLiteral("P1")}).toString(),
                  QStringLiteral("北"));
         QCOMPARE(data().scalar(QStringLiteral(R"(SELECT "見積金額" FROM "見積金額" WHERE "ID" = ?)"), {30}).toDouble(), 700.0);

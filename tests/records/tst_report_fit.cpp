@@ -56,7 +56,6 @@ QString pdfOf(const Report &r, const QTemporaryDir &dir) {
 class TstReportFit : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
 
 private slots:
     void cleanup() { RecordFixtures::unloadSheets(); }

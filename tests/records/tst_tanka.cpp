@@ -25,7 +25,6 @@
 class TstTanka : public QObject {
     Q_OBJECT
 
-    static Db &data() { return *G().DbData; }
     static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); }
     static void type(const QString &text) {
         for (const QChar c : text)
@@ -69,16 +68,8 @@ class TstTanka : public QObject {
                        .join(QLatin1Char('|'));
         return out;
     }
-    static QVariantMap overview(const QString &no) {
-        QVariantMap m;
-        Db::Rows r = data().query(u(R"(SELECT * FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {no});
-        if (r.next())
-            for (int i = 0; i < r.fieldCount(); ++i)
-                m.insert(r.fieldName(i), r.value(i));
-        return m;
-    }
     static int locks(const QString &kind) {
-        return data().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "参照ファイル名" = ?)"), {kind}).toInt();
+        return lockCount(QStringLiteral(R"("参照ファイル名" = ?)"), {kind});
     }
     static void project(const QString &no) {
         Schema::insert(data(), u("工事概要"), {{u("工事ＮＯ"), no}, {u("データ区分"), u("0")}, {u("工事名称"), u("本社ビル")}});
@@ -256,7 +247,7 @@ private slots:
         QVERIFY(Tanka_Exists(data(), u("U1 ")));
         QCOMPARE(storedLines(u("U1")), (QStringList{"1|1|1|0|4000|400000|1", "2|2|2|1|1000|100000|1", "3|3|3|2|1000|100000|1",
                                                     "4|4|2|1|3000|300000|1", "5|5|1|0|0|0|1"}));
-        QVariantMap o = overview(u("U1"));
+        QVariantMap o = overviewRow(u("U1"));
         QCOMPARE(o.value(u("データ区分")).toString(), u("1"));
         QCOMPARE(o.value(u("工事名称")).toString(), u("概算ビル"));
         QCOMPARE(o.value(u("建設地")).toString(), u("東京都千代田区丸の内"));
@@ -280,7 +271,7 @@ private slots:
         t.lines.resize(2);
         Tanka_Save(data(), t, u("20260202"));
         QCOMPARE(storedLines(u("U1")), (QStringList{"1|1|1|0|4000|400000|1", "2|2|2|1|1000|100000|1"}));
-        o = overview(u("U1"));
+        o = overviewRow(u("U1"));
         QCOMPARE(o.value(u("工事名称")).toString(), u("改訂"));
         QVERIFY(o.value(u("工事場所")).toString().isEmpty());
         QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "工事概要")")).toInt(), 1);
@@ -289,7 +280,7 @@ private slots:
         project(u("P1"));
         t.header.no = u("P1");
         QVERIFY_THROWS_EXCEPTION(QrtError, Tanka_Save(data(), t, u("20260303")));
-        QCOMPARE(overview(u("P1")).value(u("工事名称")).toString(), u("本社ビル"));
+        QCOMPARE(overviewRow(u("P1")).value(u("工事名称")).toString(), u("本社ビル"));
         QCOMPARE(storedLines(u("P1")), QStringList{u("10|1|||0|123|0")});
         QVERIFY(!Tanka_Exists(data(), u("P1")));
     }
@@ -394,7 +385,7 @@ private slots:
         QVERIFY(env.boxes.isEmpty());
         QCOMPARE(storedLines(u("U7")), (QStringList{"1|1|1|0|4000|400000|1", "2|2|2|1|1000|100000|1", "3|3|3|2|1000|100000|1",
                                                     "4|4|2|1|3000|300000|1", "5|5|1|0|500|50000|1"}));
-        const QVariantMap o = overview(u("U7"));
+        const QVariantMap o = overviewRow(u("U7"));
         QCOMPARE(o.value(u("データ区分")).toString(), u("1"));
         QCOMPARE(o.value(u("工事名称")).toString(), u("Estimate"));
         QCOMPARE(o.value(u("法廷延床面積")).toDouble(), 100.0);
@@ -419,7 +410,7 @@ private slots:
         typeAt(w->Spread_C1, 2, 8, u("0"));
         w->Command2->click();
         QCOMPARE(storedLines(u("U8")).at(2), u("3|3|3|2|1000|0|1"));
-        QCOMPARE(overview(u("U8")).value(u("法廷延床面積")).toDouble(), 0.0);
+        QCOMPARE(overviewRow(u("U8")).value(u("法廷延床面積")).toDouble(), 0.0);
     }
 
     // 全件表示 saves first (asking for an existing number), clears the window

@@ -21,7 +21,6 @@
 #include <QtTest>
 
 namespace {
-Db &data() { return *G().DbData; }
 
 // What tells the two template windows apart in these tests.
 struct Kind {
@@ -74,7 +73,7 @@ Kind kind(const QString &window) {
 }
 
 int locks(const QString &kind) {
-    return data().scalar(u(R"(SELECT count(*) FROM "排他" WHERE "参照ファイル名" = ?)"), {kind}).toInt();
+    return lockCount(QStringLiteral(R"("参照ファイル名" = ?)"), {kind});
 }
 
 // Every stored row of the number, both tables, as text.
@@ -364,7 +363,7 @@ private slots:
         main->close();
         RecordFixtures::flushDeletes();
         QVERIFY(!k.current());
-        QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "排他")")).toInt(), 0);
+        QCOMPARE(lockCount(), 0);
     }
 };
 
