@@ -296,181 +296,229 @@ Import::Counts RC2_Import(Db &db, SourceDb &src, const Import::Target &t) {
 
 QString ST2_DefaultName(SourceDb &src) { return firstName(src, u("物件概要１")); }
 
+namespace {
+using NameMap = std::map<QString, QVariant>;
+
+// The materials by code, and the standard steel and bolt materials' names.
+struct SteelMaterials {
+    NameMap zaisitu;
+    QString steelName, boltName;
+};
+
+SteelMaterials readSteelMaterials(SourceDb &src) {
+    QString steelCode = u("B"), boltCode = u("I");
+    const QList<SourceRow> info = Import::rowsOf(src, u("計算情報"), {u("材質基準値鋼材"), u("材質基準値ボルト")});
+    if (!info.isEmpty()) {
+        steelCode = text(info.first().value(u("材質基準値鋼材")));
+        boltCode = text(info.first().value(u("材質基準値ボルト")));
+    }
+    SteelMaterials m;
+    m.zaisitu = nameMap(src, u("物件概要２材質"), u("材質コード"), u("材質名称"));
+    auto standard = [&](const QString &code) {
+        const auto it = m.zaisitu.find(code);
+        return it == m.zaisitu.end() ? u(" ") : text(it->second);
+    };
+    m.steelName = standard(steelCode);
+    m.boltName = standard(boltCode);
+    return m;
+}
+
+void writeSteelOverview(Writer &w, SourceDb &src) {
+    const QString source = u("物件概要１");
+    const QList<SourceRow> rows = Import::rowsOf(src, source, GaiyoColumns);
+    for (int i = 0; i < rows.size(); ++i)
+        w.writeGaiyo(gaiyoBase(w, rows[i]), Writer::Rewrite, {source, i + 1});
+}
+
+void writeSteelParts(Writer &w, SourceDb &src) {
+    const QString source = u("物件概要２部位");
+    const QList<SourceRow> rows = Import::rowsOf(src, source, {u("部位コード"), u("部位名称"), u("使用区分")});
+    w.replace(u("物件用鉄骨部位"));
+    for (int i = 0; i < rows.size(); ++i)
+        if (toLong(rows[i].value(u("使用区分"))) == 1 && !Import::isNull(rows[i].value(u("使用区分"))))
+            w.insert(u("物件用鉄骨部位"),
+                     {{u("コード"), rows[i].value(u("部位コード"))}, {u("名称"), trimmed(rows[i].value(u("部位名称")))}},
+                     {source, i + 1});
+}
+
+const QString CalcTable = u("計算"), SteelTarget = u("鉄骨階別部位別");
+
+// The rows of 計算, its columns found once by position, and the names its
+// codes are looked up in.
+struct SteelCalc {
+    QList<SourceRow> rows;
+    int kind, bui, order, joint, zaisyuCode, kai, setuCode, qty, weight, paint, paintArea, fire, fireArea;
+    int sizes[4];
+    NameMap zaisyu, setu, tosou, taika;
+};
+
+SteelCalc readSteelCalc(SourceDb &src) {
+    SteelCalc c;
+    c.rows = Import::rowsOf(src, CalcTable,
+                            {u("大分類コード"), u("部位コード"), u("材種出力順ＮＯ"), u("材質継手コード"), u("材種コード"),
+                             u("ＳＲＣ階コード"), u("節コード"), u("サイズＡ"), u("サイズＢ"), u("サイズＣ"), u("サイズＤ"), u("数量"),
+                             u("重量溶接長"), u("塗装コード"), u("塗装面積"), u("耐火コード"), u("耐火面積")});
+    c.zaisyu = nameMap(src, u("物件材種マスター"), u("材種コード"), u("材種名称"));
+    c.setu = nameMap(src, u("節階基準"), u("キー"), u("階"));
+    c.tosou = nameMap(src, u("物件概要３塗装"), u("塗装コード"), u("塗装名称"));
+    c.taika = nameMap(src, u("物件概要３耐火"), u("耐火コード"), u("耐火名称"));
+    auto column = [&](const char *name) { return c.rows.isEmpty() ? -1 : c.rows.first().indexOf(u(name)); };
+    c.kind = column("大分類コード");
+    c.bui = column("部位コード");
+    c.order = column("材種出力順ＮＯ");
+    c.joint = column("材質継手コード");
+    c.zaisyuCode = column("材種コード");
+    c.kai = column("ＳＲＣ階コード");
+    c.setuCode = column("節コード");
+    c.qty = column("数量");
+    c.weight = column("重量溶接長");
+    c.paint = column("塗装コード");
+    c.paintArea = column("塗装面積");
+    c.fire = column("耐火コード");
+    c.fireArea = column("耐火面積");
+    const char *sizeNames[4] = {"サイズＡ", "サイズＢ", "サイズＣ", "サイズＤ"};
+    for (int i = 0; i < 4; ++i)
+        c.sizes[i] = column(sizeNames[i]);
+    return c;
+}
+
+// One grouped read of 計算: the rows that share the read's key, summed, in
+// the order of their kind, part, smallest output order, floor and section.
+std::vector<Group> steelGroups(const SteelCalc &c, const NameMap &zaisitu, Read read) {
+    std::vector<int> by;
+    if (read == Read::Fire)
+        by = {c.kind, c.bui, c.joint, c.fire, c.setuCode, c.sizes[0], c.sizes[1], c.sizes[2], c.sizes[3], c.kai};
+    else
+        by = {c.kind, c.bui, c.joint, c.zaisyuCode, c.kai, c.setuCode, c.sizes[0], c.sizes[1], c.sizes[2], c.sizes[3]};
+    if (read == Read::Painting)
+        by.push_back(c.paint);
+    const int area = read == Read::Painting ? c.paintArea : c.fireArea;
+    std::vector<Group> groups;
+    QHash<QString, int> at;
+    at.reserve(c.rows.size());
+    QString key;
+    for (int i = 0; i < c.rows.size(); ++i) {
+        const SourceRow &r = c.rows[i];
+        if (read == Read::Painting && (Import::isNull(r.value(c.paint)) || isZero(r.value(c.paint))))
+            continue;
+        if (read == Read::Fire && (Import::isNull(r.value(c.fire)) || isZero(r.value(c.fire))))
+            continue;
+        key.clear();
+        for (int col : by)
+            addKey(key, r.value(col));
+        if (read != Read::Fire)
+            addKey(key, joined(zaisitu, r.value(c.joint)));
+        auto found = at.constFind(key);
+        if (found == at.cend()) {
+            found = at.insert(key, int(groups.size()));
+            Group g;
+            g.firstRow = i;
+            groups.push_back(g);
+        }
+        Group &g = groups[size_t(*found)];
+        double d = 0;
+        auto add = [&](int col, double &sum) {
+            if (!Import::isNull(r.value(col)) && isVNumeric(r.value(col), &d))
+                sum += d;
+        };
+        if (read == Read::Members) {
+            add(c.qty, g.sum1);
+            add(c.weight, g.sum2);
+        } else {
+            add(area, g.sum2);
+        }
+        const QVariant order = r.value(c.order);
+        if (!Import::isNull(order) && (Import::isNull(g.minOrder) || orderKey(order) < orderKey(g.minOrder)))
+            g.minOrder = order;
+    }
+    for (Group &g : groups) {
+        const SourceRow &r = c.rows[g.firstRow];
+        const double k[5] = {orderKey(r.value(c.kind)), orderKey(r.value(c.bui)), orderKey(g.minOrder),
+                             orderKey(r.value(c.kai)), orderKey(r.value(c.setuCode))};
+        std::copy(k, k + 5, g.order);
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
+        return std::lexicographical_compare(a.order, a.order + 5, b.order, b.order + 5);
+    });
+    return groups;
+}
+
+void writeSteelRows(Writer &w, const SteelCalc &c, const SteelMaterials &m) {
+    const QStringList columns{u("部材コード"), u("NO"), u("階コード"), u("節"), u("部位コード"), u("名称"),
+                              u("規格１"), u("規格２"), u("数量"), u("重量")};
+    KaiCodes kaiCodes;
+    w.replace(SteelTarget);
+    for (const Read read : {Read::Members, Read::Painting, Read::Fire}) {
+        // members and bolts are numbered from 1 again whenever 大分類コード
+        // changes; painting and fire protection each in one run
+        long no = 0;
+        QVariant lastKind;
+        for (const Group &g : steelGroups(c, m.zaisitu, read)) {
+            const SourceRow &r = c.rows[g.firstRow];
+            const QVariant kind = r.value(c.kind);
+            QVariant buzai, name, kikaku1, kikaku2 = sizeText(r, c.sizes), suryo = 0;
+            switch (read) {
+            case Read::Members: {
+                no = (no > 0 && kind == lastKind) ? no + 1 : 1;
+                lastKind = kind;
+                const QVariant joint = r.value(c.joint);
+                buzai = number(kind);
+                name = text(joined(c.zaisyu, r.value(c.zaisyuCode)));
+                if (trimmed(joint) == u("0") || isZero(joint))
+                    kikaku1 = toLong(kind) == 1 ? m.steelName : m.boltName;
+                else
+                    kikaku1 = text(joined(m.zaisitu, joint));
+                suryo = g.sum1;
+                break;
+            }
+            case Read::Painting:
+                ++no;
+                buzai = 4;
+                name = text(joined(c.tosou, r.value(c.paint)));
+                kikaku1 = text(joined(c.zaisyu, r.value(c.zaisyuCode)));
+                break;
+            case Read::Fire:
+                ++no;
+                buzai = 5;
+                name = text(joined(c.taika, r.value(c.fire)));
+                kikaku1 = QString();
+                kikaku2 = QString();
+                break;
+            }
+            w.insert(SteelTarget, columns,
+                     {buzai, qlonglong(no), qlonglong(kaiCodes(joined(c.setu, r.value(c.kai)))), r.value(c.setuCode),
+                      r.value(c.bui), name, kikaku1, kikaku2, suryo, g.sum2},
+                     {CalcTable, g.firstRow + 1});
+        }
+    }
+}
+
+// The floors the written rows stand on, named from the floor master.
+void writeSteelFloors(Writer &w, const Import::Target &t) {
+    w.replace(u("物件用階"));
+    const Schema::Condition same = Schema::sameKojiNo(SteelTarget, t.kojiNo);
+    Db::Rows floors = w.db().query(
+        QStringLiteral(R"(SELECT DISTINCT "階コード" FROM "鉄骨階別部位別" WHERE %1 AND "階コード" <> 0 ORDER BY "階コード")")
+            .arg(same.sql),
+        {same.value});
+    QList<QVariant> codes;
+    while (floors.next())
+        codes << floors.value(0);
+    for (const QVariant &code : codes)
+        w.insert(u("物件用階"), {{u("階コード"), code}, {u("階名称"), Get_KaiMaster(code, true)}});
+}
+}  // namespace
+
 Import::Counts ST2_Import(Db &db, SourceDb &src, const Import::Target &t) {
     return Import::run(db, t, [&](Writer &w) {
-        // the standard steel and bolt materials
-        QString steelCode = u("B"), boltCode = u("I");
-        const QList<SourceRow> info = Import::rowsOf(src, u("計算情報"), {u("材質基準値鋼材"), u("材質基準値ボルト")});
-        if (!info.isEmpty()) {
-            steelCode = text(info.first().value(u("材質基準値鋼材")));
-            boltCode = text(info.first().value(u("材質基準値ボルト")));
-        }
-        const auto zaisitu = nameMap(src, u("物件概要２材質"), u("材質コード"), u("材質名称"));
-        auto standard = [&](const QString &code) {
-            const auto it = zaisitu.find(code);
-            return it == zaisitu.end() ? u(" ") : text(it->second);
-        };
-        const QString steelName = standard(steelCode), boltName = standard(boltCode);
-
-        if (t.gaiyoUwagaki) {
-            const QString source = u("物件概要１");
-            const QList<SourceRow> rows = Import::rowsOf(src, source, GaiyoColumns);
-            for (int i = 0; i < rows.size(); ++i)
-                w.writeGaiyo(gaiyoBase(w, rows[i]), Writer::Rewrite, {source, i + 1});
-        }
-
-        {
-            const QString source = u("物件概要２部位");
-            const QList<SourceRow> rows = Import::rowsOf(src, source, {u("部位コード"), u("部位名称"), u("使用区分")});
-            w.replace(u("物件用鉄骨部位"));
-            for (int i = 0; i < rows.size(); ++i)
-                if (toLong(rows[i].value(u("使用区分"))) == 1 && !Import::isNull(rows[i].value(u("使用区分"))))
-                    w.insert(u("物件用鉄骨部位"),
-                             {{u("コード"), rows[i].value(u("部位コード"))}, {u("名称"), trimmed(rows[i].value(u("部位名称")))}},
-                             {source, i + 1});
-        }
-
-        const QString source = u("計算");
-        const QList<SourceRow> calc = Import::rowsOf(
-            src, source,
-            {u("大分類コード"), u("部位コード"), u("材種出力順ＮＯ"), u("材質継手コード"), u("材種コード"), u("ＳＲＣ階コード"),
-             u("節コード"), u("サイズＡ"), u("サイズＢ"), u("サイズＣ"), u("サイズＤ"), u("数量"), u("重量溶接長"), u("塗装コード"),
-             u("塗装面積"), u("耐火コード"), u("耐火面積")});
-        const auto zaisyu = nameMap(src, u("物件材種マスター"), u("材種コード"), u("材種名称"));
-        const auto setu = nameMap(src, u("節階基準"), u("キー"), u("階"));
-        const auto tosou = nameMap(src, u("物件概要３塗装"), u("塗装コード"), u("塗装名称"));
-        const auto taika = nameMap(src, u("物件概要３耐火"), u("耐火コード"), u("耐火名称"));
-
-        // the columns of 計算 by position, found once
-        auto column = [&](const char *name) { return calc.isEmpty() ? -1 : calc.first().indexOf(u(name)); };
-        const int cKind = column("大分類コード"), cBui = column("部位コード"), cOrder = column("材種出力順ＮＯ"),
-                  cJoint = column("材質継手コード"), cZaisyu = column("材種コード"), cKai = column("ＳＲＣ階コード"),
-                  cSetu = column("節コード"), cSizeA = column("サイズＡ"), cSizeB = column("サイズＢ"),
-                  cSizeC = column("サイズＣ"), cSizeD = column("サイズＤ"), cQty = column("数量"),
-                  cWeight = column("重量溶接長"), cPaint = column("塗装コード"), cPaintArea = column("塗装面積"),
-                  cFire = column("耐火コード"), cFireArea = column("耐火面積");
-        const int sizes[4] = {cSizeA, cSizeB, cSizeC, cSizeD};
-        KaiCodes kaiCodes;
-        auto grouped = [&](Read read) {
-            std::vector<int> by;
-            if (read == Read::Fire)
-                by = {cKind, cBui, cJoint, cFire, cSetu, cSizeA, cSizeB, cSizeC, cSizeD, cKai};
-            else
-                by = {cKind, cBui, cJoint, cZaisyu, cKai, cSetu, cSizeA, cSizeB, cSizeC, cSizeD};
-            if (read == Read::Painting)
-                by.push_back(cPaint);
-            const int area = read == Read::Painting ? cPaintArea : cFireArea;
-            std::vector<Group> groups;
-            QHash<QString, int> at;
-            at.reserve(calc.size());
-            QString key;
-            for (int i = 0; i < calc.size(); ++i) {
-                const SourceRow &r = calc[i];
-                if (read == Read::Painting && (Import::isNull(r.value(cPaint)) || isZero(r.value(cPaint))))
-                    continue;
-                if (read == Read::Fire && (Import::isNull(r.value(cFire)) || isZero(r.value(cFire))))
-                    continue;
-                key.clear();
-                for (int c : by)
-                    addKey(key, r.value(c));
-                if (read != Read::Fire)
-                    addKey(key, joined(zaisitu, r.value(cJoint)));
-                auto found = at.constFind(key);
-                if (found == at.cend()) {
-                    found = at.insert(key, int(groups.size()));
-                    Group g;
-                    g.firstRow = i;
-                    groups.push_back(g);
-                }
-                Group &g = groups[size_t(*found)];
-                double d = 0;
-                auto add = [&](int c, double &sum) {
-                    if (!Import::isNull(r.value(c)) && isVNumeric(r.value(c), &d))
-                        sum += d;
-                };
-                if (read == Read::Members) {
-                    add(cQty, g.sum1);
-                    add(cWeight, g.sum2);
-                } else {
-                    add(area, g.sum2);
-                }
-                const QVariant order = r.value(cOrder);
-                if (!Import::isNull(order) && (Import::isNull(g.minOrder) || orderKey(order) < orderKey(g.minOrder)))
-                    g.minOrder = order;
-            }
-            for (Group &g : groups) {
-                const SourceRow &r = calc[g.firstRow];
-                const double k[5] = {orderKey(r.value(cKind)), orderKey(r.value(cBui)), orderKey(g.minOrder),
-                                     orderKey(r.value(cKai)), orderKey(r.value(cSetu))};
-                std::copy(k, k + 5, g.order);
-            }
-            std::stable_sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
-                return std::lexicographical_compare(a.order, a.order + 5, b.order, b.order + 5);
-            });
-            return groups;
-        };
-
-        const QString target = u("鉄骨階別部位別");
-        const QStringList columns{u("部材コード"), u("NO"), u("階コード"), u("節"), u("部位コード"), u("名称"),
-                                  u("規格１"), u("規格２"), u("数量"), u("重量")};
-        w.replace(target);
-        for (const Read read : {Read::Members, Read::Painting, Read::Fire}) {
-            // members and bolts are numbered from 1 again whenever 大分類コード
-            // changes; painting and fire protection each in one run
-            long no = 0;
-            QVariant lastKind;
-            for (const Group &g : grouped(read)) {
-                const SourceRow &r = calc[g.firstRow];
-                const QVariant kind = r.value(cKind);
-                QVariant buzai, name, kikaku1, kikaku2 = sizeText(r, sizes), suryo = 0;
-                switch (read) {
-                case Read::Members: {
-                    no = (no > 0 && kind == lastKind) ? no + 1 : 1;
-                    lastKind = kind;
-                    const QVariant joint = r.value(cJoint);
-                    buzai = number(kind);
-                    name = text(joined(zaisyu, r.value(cZaisyu)));
-                    if (trimmed(joint) == u("0") || isZero(joint))
-                        kikaku1 = toLong(kind) == 1 ? steelName : boltName;
-                    else
-                        kikaku1 = text(joined(zaisitu, joint));
-                    suryo = g.sum1;
-                    break;
-                }
-                case Read::Painting:
-                    ++no;
-                    buzai = 4;
-                    name = text(joined(tosou, r.value(cPaint)));
-                    kikaku1 = text(joined(zaisyu, r.value(cZaisyu)));
-                    break;
-                case Read::Fire:
-                    ++no;
-                    buzai = 5;
-                    name = text(joined(taika, r.value(cFire)));
-                    kikaku1 = QString();
-                    kikaku2 = QString();
-                    break;
-                }
-                w.insert(target, columns,
-                         {buzai, qlonglong(no), qlonglong(kaiCodes(joined(setu, r.value(cKai)))), r.value(cSetu),
-                          r.value(cBui), name, kikaku1, kikaku2, suryo, g.sum2},
-                         {source, g.firstRow + 1});
-            }
-        }
-
-        if (t.kaiUwagaki) {
-            w.replace(u("物件用階"));
-            const Schema::Condition same = Schema::sameKojiNo(target, t.kojiNo);
-            Db::Rows floors = w.db().query(
-                QStringLiteral(R"(SELECT DISTINCT "階コード" FROM "鉄骨階別部位別" WHERE %1 AND "階コード" <> 0 ORDER BY "階コード")")
-                    .arg(same.sql),
-                {same.value});
-            QList<QVariant> codes;
-            while (floors.next())
-                codes << floors.value(0);
-            for (const QVariant &code : codes)
-                w.insert(u("物件用階"), {{u("階コード"), code}, {u("階名称"), Get_KaiMaster(code, true)}});
-        }
+        const SteelMaterials materials = readSteelMaterials(src);
+        if (t.gaiyoUwagaki)
+            writeSteelOverview(w, src);
+        writeSteelParts(w, src);
+        const SteelCalc calc = readSteelCalc(src);
+        writeSteelRows(w, calc, materials);
+        if (t.kaiUwagaki)
+            writeSteelFloors(w, t);
     });
 }
 
