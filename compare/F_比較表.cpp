@@ -123,13 +123,31 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     setWindowTitle(u(d.caption));
     auto *central = new QWidget(this);
     auto *v = new QVBoxLayout(central);
+    buildTitle(central, v);
+    QWidget *structureFrame = buildSheets(central, v);
+    const Buttons made = buildButtons(central, v);
+    setCentralWidget(central);
+    buildMenus(made);
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar"));
+    setStatusBar(status);
+
+    G().Open_State = OpenState::Existing;
+    fitHeight(structureFrame);
+    const CmpSheet &m = m_c.a;
+    m_a->setActiveCell(m.activeCol, m.activeRow);
+    m_a->setFocus();
+}
+
+void F_比較表::buildTitle(QWidget *central, QBoxLayout *v) {
+    const KindDef &d = Kinds[m_kind - 1];
     auto *top = new QHBoxLayout;
     auto *title = new QLineEdit(u(d.title), central);
     title->setObjectName(QStringLiteral("Text1"));
     title->setReadOnly(true);
     title->setMaximumWidth(260);
     top->addWidget(title);
-    if (kind == 1) {
+    if (m_kind == 1) {
         const AppState &g = G();
         const std::pair<const char *, QString> labels[] = {
             {"Label3", u("用途 ：")}, {"Label1", g.Search_Youto}, {"Label4", u("構造 ：")}, {"Label2", g.Search_Kozo}};
@@ -141,7 +159,10 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     }
     top->addStretch();
     v->addLayout(top);
+}
 
+QWidget *F_比較表::buildSheets(QWidget *central, QBoxLayout *v) {
+    const int kind = m_kind;
     m_a = new Spread(central);
     m_a->setObjectName(QStringLiteral("Spread_A"));
     v->addWidget(m_a, kind == 3 ? 0 : 1);
@@ -158,52 +179,59 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     if (kind == 1)
         freezePanes(m_a, 4, 0);
     QWidget *structureFrame = kind == 2 ? freezePanes(m_a, 0, 1) : nullptr;
-    if (kind == 3) {
-        int height = 0;
-        for (int r = 0; r < m_a->model()->rowCount(); ++r)
-            height += m_a->rowHeight(r);
-        // scrolled by the amount sheet only
-        m_a->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        QWidget *frame = freezePanes(m_a, 0, 1);
-        frame->setFixedHeight(height + 2 * static_cast<QFrame *>(frame)->frameWidth());
-        freezePanes(m_b, 2, 1);
-        // a project's header column and its amount pair scroll together: a
-        // pair starts at the left edge, an odd start moves on the way the
-        // sheet was scrolled (the captions' column is not counted)
-        connect(m_b->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-            QScrollBar *bar = m_b->horizontalScrollBar();
-            if (value % 2 == 1) {
-                const int to = value > m_bLeft ? value + 1 : value - 1;
-                if (to >= bar->minimum() && to <= bar->maximum()) {
-                    bar->setValue(to);
-                    return;
-                }
-            }
-            m_bLeft = value;
-            // at the right end both sheets end flush with their edge
-            QScrollBar *a = m_a->horizontalScrollBar();
-            a->setValue(value == bar->maximum() ? a->maximum() : value / 2);
-        });
-        // The header sheet keeps room for a scroll bar as the amount sheet
-        // (with its frozen rows) always does: with views of one width, at the
-        // right end too each header stands over its own pair.
-        m_a->setVerticalScrollBarPolicy(m_b->verticalScrollBarPolicy());
-        // moving along the header sheet takes the amount pairs with it
-        connect(m_a->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-            QScrollBar *b = m_b->horizontalScrollBar();
-            if (value == m_a->horizontalScrollBar()->maximum())
-                b->setValue(b->maximum());
-            else if (b->value() / 2 != value)
-                b->setValue(2 * value);
-        });
-    }
+    if (kind == 3)
+        linkAmountSheets();
     // Enter walks down the projects, Shift+Enter up to the first one
     if (kind == 1)
         installEnterWalk(m_a, EnterWalk::Rows, 5);
+    return structureFrame;
+}
 
+void F_比較表::linkAmountSheets() {
+    int height = 0;
+    for (int r = 0; r < m_a->model()->rowCount(); ++r)
+        height += m_a->rowHeight(r);
+    // scrolled by the amount sheet only
+    m_a->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QWidget *frame = freezePanes(m_a, 0, 1);
+    frame->setFixedHeight(height + 2 * static_cast<QFrame *>(frame)->frameWidth());
+    freezePanes(m_b, 2, 1);
+    // a project's header column and its amount pair scroll together: a
+    // pair starts at the left edge, an odd start moves on the way the
+    // sheet was scrolled (the captions' column is not counted)
+    connect(m_b->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        QScrollBar *bar = m_b->horizontalScrollBar();
+        if (value % 2 == 1) {
+            const int to = value > m_bLeft ? value + 1 : value - 1;
+            if (to >= bar->minimum() && to <= bar->maximum()) {
+                bar->setValue(to);
+                return;
+            }
+        }
+        m_bLeft = value;
+        // at the right end both sheets end flush with their edge
+        QScrollBar *a = m_a->horizontalScrollBar();
+        a->setValue(value == bar->maximum() ? a->maximum() : value / 2);
+    });
+    // The header sheet keeps room for a scroll bar as the amount sheet
+    // (with its frozen rows) always does: with views of one width, at the
+    // right end too each header stands over its own pair.
+    m_a->setVerticalScrollBarPolicy(m_b->verticalScrollBarPolicy());
+    // moving along the header sheet takes the amount pairs with it
+    connect(m_a->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        QScrollBar *b = m_b->horizontalScrollBar();
+        if (value == m_a->horizontalScrollBar()->maximum())
+            b->setValue(b->maximum());
+        else if (b->value() / 2 != value)
+            b->setValue(2 * value);
+    });
+}
+
+F_比較表::Buttons F_比較表::buildButtons(QWidget *central, QBoxLayout *v) {
+    const KindDef &d = Kinds[m_kind - 1];
     auto *buttons = new QHBoxLayout;
     static const char *const captions[9] = {"戻　る", "ﾎﾞｰﾘﾝｸﾞ", "工事金額", "躯体数量", "概要", "印刷", "仕上数量", "CSV出力", ""};
-    QPushButton *made[9] = {};
+    Buttons made = {};
     for (int i = 0; i < 9; ++i) {
         if (!d.buttons[i])
             continue;
@@ -213,7 +241,6 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     }
     buttons->addStretch();
     v->addLayout(buttons);
-    setCentralWidget(central);
 
     connect(made[0], &QPushButton::clicked, this, &F_比較表::back);
     connect(made[1], &QPushButton::clicked, this, [this] { openRecord(QStringLiteral("F_Gaiyo_Bowling")); });
@@ -222,11 +249,16 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     connect(made[6], &QPushButton::clicked, this, [this] { openRecord(u("F_仕上数量")); });
     connect(made[5], &QPushButton::clicked, this, &F_比較表::print);
     connect(made[7], &QPushButton::clicked, this, [this] { F_CSV出力::Display(m_c, this); });
-    if (kind == 2)
+    if (m_kind == 2)
         connect(made[8], &QPushButton::clicked, this, [] { F_躯体歩掛::open(); });
-    else if (kind == 3)
+    else if (m_kind == 3)
         connect(made[8], &QPushButton::clicked, this, [] { F_単位単価::open(); });
+    return made;
+}
 
+void F_比較表::buildMenus(const Buttons &made) {
+    const KindDef &d = Kinds[m_kind - 1];
+    const int kind = m_kind;
     QMenuBar *bar = menuBar();
     QAction *backItem = bar->addAction(u("　戻る(&B)"));
     backItem->setObjectName(u(d.backMenu));
@@ -267,11 +299,9 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     QAction *backKey = tools->addAction(style()->standardIcon(QStyle::SP_ArrowBack), u("戻る"));
     backKey->setObjectName(QStringLiteral("Back_key"));
     connect(backKey, &QAction::triggered, this, &QWidget::close);
-    auto *status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("StatusBar"));
-    setStatusBar(status);
+}
 
-    G().Open_State = OpenState::Existing;
+void F_比較表::fitHeight(QWidget *structureFrame) {
     int height = 700;
     if (structureFrame) {
         // tall enough for the 32 rows, as far as the screen allows
@@ -290,9 +320,6 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     }
     resize(1340, std::max(height, 700));
     centerOnScreen(this);
-    const CmpSheet &m = m_c.a;
-    m_a->setActiveCell(m.activeCol, m.activeRow);
-    m_a->setFocus();
 }
 
 F_比較表::~F_比較表() {

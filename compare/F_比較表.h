@@ -2,8 +2,10 @@
 #include "compare/M_比較表表示.h"
 
 #include <QMainWindow>
+#include <array>
 
 class MainList;
+class QBoxLayout;
 class QPushButton;
 class Spread;
 
@@ -35,6 +37,17 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // The window built part by part: the title row, the sheets (returns the
+    // structure sheet's frozen frame, kind 2), the amount sheets scrolling
+    // together (kind 3), the buttons, the menus and tool bar over them, the
+    // height.
+    void buildTitle(QWidget *central, QBoxLayout *v);
+    QWidget *buildSheets(QWidget *central, QBoxLayout *v);
+    void linkAmountSheets();
+    using Buttons = std::array<QPushButton *, 9>;
+    Buttons buildButtons(QWidget *central, QBoxLayout *v);
+    void buildMenus(const Buttons &made);
+    void fitHeight(QWidget *structureFrame);
     void show(Spread *s, const CmpSheet &m);
     // Column widths: the layout's, widened so no figure is cut.
     void sizeColumns();
