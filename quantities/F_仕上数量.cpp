@@ -91,7 +91,14 @@ void F_仕上数量::build() {
     auto *bar = new QMenuBar(this);
     outer->setMenuBar(bar);
     addBackMenu(bar);
+    buildTop(bar, outer);
+    buildGrids(outer);
+    buildEditMenu(bar);
+    resize(1060, 700);
+}
 
+// The title, the other sheets' buttons and menu, the project and 仕上データ.
+void F_仕上数量::buildTop(QMenuBar *bar, QVBoxLayout *outer) {
     static const Navigation nav{"Hyouji",
                                 "　表示（&H）",
                                 {{"F_工事概要", "Hyouji_Gaiyo", "Command1", "概　要", "概要"},
@@ -129,6 +136,10 @@ void F_仕上数量::build() {
     connect(Command3, &QPushButton::clicked, this, &F_仕上数量::showSiageData);
     outer->addLayout(top);
 
+}
+
+// The part grids (inside, outside) and the fittings grids below them.
+void F_仕上数量::buildGrids(QVBoxLayout *outer) {
     auto *grids = new QGridLayout;
     Text2 = captionBox(this, "Text2", QStringLiteral("　内　部　仕　上"));
     Text3 = captionBox(this, "Text3", QStringLiteral("　外　部　仕　上"));
@@ -184,6 +195,9 @@ void F_仕上数量::build() {
     grids->setRowStretch(1, 1);
     outer->addLayout(grids, 1);
 
+}
+
+void F_仕上数量::buildEditMenu(QMenuBar *bar) {
     EditMenuDef def;
     def.menuObjectName = QStringLiteral("mnu_Edit");
     def.menuCaption = QStringLiteral("　編集（&E）");
@@ -237,7 +251,6 @@ void F_仕上数量::build() {
         editMenu->attach(s);
     m_focus = ss[0];
 
-    resize(1060, 700);
 }
 
 QString F_仕上数量::kojiNo() const { return T_001->text(); }

@@ -4,6 +4,8 @@
 #include <array>
 
 class QLineEdit;
+class QMenuBar;
+class QVBoxLayout;
 class QPushButton;
 class SheetEditMenu;
 class Spread;
@@ -45,6 +47,9 @@ protected:
 
 private:
     void build();
+    void buildTop(QMenuBar *bar, QVBoxLayout *outer);
+    void buildGrids(QVBoxLayout *outer);
+    void buildEditMenu(QMenuBar *bar);
     void load();
     // Check, then save or ask whether to go on without saving.
     // leaving: a save that fails may then be left without saving

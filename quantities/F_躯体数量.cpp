@@ -74,6 +74,39 @@ void F_躯体数量::build() {
     auto *bar = new QMenuBar(this);
     outer->setMenuBar(bar);
     addBackMenu(bar);
+    buildTop(bar, outer);
+    auto *project = new QHBoxLayout;
+    addProjectBoxes(this, project, &T_001, &T_002);
+    outer->addLayout(project);
+
+    buildRcSheets();
+    buildSteelSheets();
+    auto *rc = new QVBoxLayout;
+    rc->setSpacing(0);
+    rc->addWidget(Spread_A);
+    rc->addWidget(Spread_A2, 1);
+    auto *middle = new QHBoxLayout;
+    middle->addLayout(rc);
+    middle->addWidget(Spread_B);
+    middle->addStretch();
+    outer->addLayout(middle, 3);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Spread_C);
+    bottom->addStretch();
+    outer->addLayout(bottom, 2);
+
+    const int rowHeight = Spread_A->verticalHeader()->defaultSectionSize();
+    Spread_A2->setMinimumHeight(5 * rowHeight);
+    Spread_B->setMinimumHeight(8 * rowHeight);
+    Spread_C->setMinimumHeight(7 * rowHeight);
+    connect(Spread_A, &Spread::cellDoubleClicked, this, [this](int, int row) { breakdownOfClass(row); });
+    connect(Spread_A2, &Spread::cellDoubleClicked, this, [this](int, int row) { breakdownOfFloor(row); });
+    resize(minimumSizeHint().width(), 680);
+}
+
+// The title, the other sheets' buttons and menus, and this sheet's own
+// entry windows.
+void F_躯体数量::buildTop(QMenuBar *bar, QVBoxLayout *outer) {
     auto *top = new QHBoxLayout;
     Text1 = new QLineEdit(QStringLiteral("　躯　体　数　量"), this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -124,10 +157,10 @@ void F_躯体数量::build() {
     top->addStretch();
     outer->addLayout(top);
 
-    auto *project = new QHBoxLayout;
-    addProjectBoxes(this, project, &T_001, &T_002);
-    outer->addLayout(project);
+}
 
+// The RC sums by floor class above the RC sums by floor.
+void F_躯体数量::buildRcSheets() {
     Spread_A = new Spread(this);
     Spread_A->setObjectName(QStringLiteral("Spread_A"));
     KutaiSheets::setupRc(Spread_A, 4, true);
@@ -154,6 +187,10 @@ void F_躯体数量::build() {
     Spread_A->setFixedWidth(rcWidth + scroll);
     Spread_A2->setFixedWidth(rcWidth + scroll);
 
+}
+
+// The steel summary beside the RC sheets and the steel sums by part below.
+void F_躯体数量::buildSteelSheets() {
     Spread_B = new Spread(this);
     Spread_B->setObjectName(QStringLiteral("Spread_B"));
     {
@@ -184,27 +221,6 @@ void F_躯体数量::build() {
         Spread_C->setFixedWidth(w);
     }
 
-    auto *rc = new QVBoxLayout;
-    rc->setSpacing(0);
-    rc->addWidget(Spread_A);
-    rc->addWidget(Spread_A2, 1);
-    auto *middle = new QHBoxLayout;
-    middle->addLayout(rc);
-    middle->addWidget(Spread_B);
-    middle->addStretch();
-    outer->addLayout(middle, 3);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Spread_C);
-    bottom->addStretch();
-    outer->addLayout(bottom, 2);
-
-    const int rowHeight = Spread_A->verticalHeader()->defaultSectionSize();
-    Spread_A2->setMinimumHeight(5 * rowHeight);
-    Spread_B->setMinimumHeight(8 * rowHeight);
-    Spread_C->setMinimumHeight(7 * rowHeight);
-    connect(Spread_A, &Spread::cellDoubleClicked, this, [this](int, int row) { breakdownOfClass(row); });
-    connect(Spread_A2, &Spread::cellDoubleClicked, this, [this](int, int row) { breakdownOfFloor(row); });
-    resize(minimumSizeHint().width(), 680);
 }
 
 void F_躯体数量::Data_Display() {

@@ -3,6 +3,8 @@
 #include "core/RecordSheets.h"
 
 class QLineEdit;
+class QMenuBar;
+class QVBoxLayout;
 class QPushButton;
 class Spread;
 class TextBox;
@@ -37,6 +39,9 @@ public:
 
 private:
     void build();
+    void buildTop(QMenuBar *bar, QVBoxLayout *outer);
+    void buildRcSheets();
+    void buildSteelSheets();
     void showDesignZeros();
     void fill();
     void breakdownOfClass(int row);
