@@ -1,5 +1,6 @@
 #include "archive/F_マスタFDD保存.h"
 #include "archive/M_FDD分割結合.h"
+#include "archive/TakeoffDbFiles.h"
 #include "core/AppState.h"
 #include "core/Commands.h"
 #include "core/M_DB_Open.h"

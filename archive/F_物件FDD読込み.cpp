@@ -1,6 +1,8 @@
 #include "archive/F_物件FDD読込み.h"
 #include "archive/M_FDD分割結合.h"
 #include "archive/M_FDD関係.h"
+#include "archive/TakeoffDbFiles.h"
+#include "archive/FddTextLoad.h"
 #include "core/AppState.h"
 #include "core/Commands.h"
 #include "core/M_DB_Open.h"

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "ArchiveFixtures.h"
 #include "archive/M_FDD関係.h"
+#include "archive/FddTextLoad.h"
 #include "core/AppState.h"
 #include "platform/Db.h"
 #include "platform/QrtError.h"

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "archive/M_FDD分割結合.h"
 #include "archive/M_FDD関係.h"
+#include "archive/TakeoffDbFiles.h"
 #include "platform/Lzh.h"
 #include "platform/Placement.h"
 #include "platform/SqliteFile.h"

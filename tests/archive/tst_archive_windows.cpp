@@ -8,6 +8,7 @@
 #include "archive/F_物件FDD読込み.h"
 #include "archive/M_FDD分割結合.h"
 #include "archive/M_FDD関係.h"
+#include "archive/FddTextLoad.h"
 #include "core/AppState.h"
 #include "core/DlgMsg.h"
 #include "core/F_物件一覧.h"

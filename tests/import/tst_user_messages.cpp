@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "UserWords.h"
 #include "archive/M_FDD関係.h"
+#include "archive/TakeoffDbFiles.h"
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
 #include "core/M_取込共通.h"
