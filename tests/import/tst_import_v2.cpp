@@ -511,27 +511,39 @@ private slots:
 
     // A file cut short at a page near its end, chosen over an existing
     // project: refused as damaged before any question, the project as it was.
-    void cutFileMenu_data() {
+    // A file cut short, or with one byte changed where libmdb would crash,
+    // chosen through the menu: refused by name, the program going on.
+    void damagedFileMenu_data() {
         QTest::addColumn<QString>("submenu");
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("pages");
-        QTest::newRow("RC") << u("OutIn_R") << u("OutIn_R_2") << u("rc_sample.R22") << 51;
-        QTest::newRow("steel") << u("OutIn_u") << u("OutIn_u_2") << u("steel_sample.SD2") << 57;
-        QTest::newRow("finishing") << u("OutIn_f") << u("OutIn_f_2") << u("fin_sample.FD2") << 36;
+        QTest::addColumn<int>("pages");      // kept; 0 for the whole file
+        QTest::addColumn<qint64>("changed");  // the byte turned over, or -1
+        const qint64 usageMap = 24 * 4096 + 55;
+        QTest::newRow("RC cut") << u("OutIn_R") << u("OutIn_R_2") << u("rc_sample.R22") << 51 << qint64(-1);
+        QTest::newRow("steel cut") << u("OutIn_u") << u("OutIn_u_2") << u("steel_sample.SD2") << 57 << qint64(-1);
+        QTest::newRow("finishing cut") << u("OutIn_f") << u("OutIn_f_2") << u("fin_sample.FD2") << 36 << qint64(-1);
+        QTest::newRow("RC usage map") << u("OutIn_R") << u("OutIn_R_2") << u("rc_sample.R22") << 0 << usageMap;
+        QTest::newRow("steel usage map") << u("OutIn_u") << u("OutIn_u_2") << u("steel_sample.SD2") << 0 << usageMap;
     }
-    void cutFileMenu() {
+    void damagedFileMenu() {
         QFETCH(QString, submenu);
         QFETCH(QString, trigger);
         QFETCH(QString, file);
         QFETCH(int, pages);
+        QFETCH(qint64, changed);
         QFile whole(fixture(file));
         QVERIFY(whole.open(QIODevice::ReadOnly));
+        QByteArray bytes = whole.readAll();
+        if (pages > 0)
+            bytes.truncate(pages * 4096);
+        if (changed >= 0)
+            bytes[changed] = char(bytes[changed] ^ 0xFF);
         const QString cut = env->folder() + u("/") + file;
         {
             QFile f(cut);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(whole.readAll().left(pages * 4096));
+            f.write(bytes);
         }
         project(u("X1"));
         const QStringList before = snapshot(u("X1"));
