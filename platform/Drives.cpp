@@ -20,11 +20,11 @@ namespace Drives {
 namespace {
 
 [[noreturn]] void fail(int err, const QString &path) {
-    const QString why = ErrorText::cause(err, path);
-    const QString os = QString::fromLocal8Bit(std::strerror(err));
-    throw QrtError(errorNumber(err),
-                   why.isEmpty() ? QStringLiteral("「%1」を使えません。\n%2").arg(QDir::toNativeSeparators(path), os)
-                                 : QStringLiteral("「%1」を使えません。%2\n%3").arg(QDir::toNativeSeparators(path), why, os),
+    // a cause without words of ours gives the system's number, never its English text
+    QString why = ErrorText::cause(err, path);
+    if (why.isEmpty())
+        why = QStringLiteral("（システムのエラー番号 %1）").arg(err);
+    throw QrtError(errorNumber(err), QStringLiteral("「%1」を使えません。%2").arg(QDir::toNativeSeparators(path), why),
                    QStringLiteral("ドライブ"));
 }
 

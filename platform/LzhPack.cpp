@@ -406,7 +406,7 @@ void writeAll(const QString &path, const QByteArray &data) {
         throw QrtError(75, ErrorText::file(path, QStringLiteral("に書き込めません"), next));
     if (std::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
         const int err = errno;
-        throw QrtError(75, QStringLiteral("「%1」に書き込めません。%2\n%3").arg(path, ErrorText::cause(err, path), qt_error_string(err)));
+        throw QrtError(75, QStringLiteral("「%1」に書き込めません。%2").arg(path, ErrorText::cause(err, path)));
     }
     next.setAutoRemove(false);
 }

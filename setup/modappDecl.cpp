@@ -27,7 +27,7 @@ namespace {
 
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
-[[noreturn]] void refuse(const QString &why) { throw QrtError(QrtError::BadFile, why, QStringLiteral("Setup")); }
+[[noreturn]] void refuse(const QString &why) { throw QrtError(QrtError::BadFile, why, QStringLiteral("セットアップ")); }
 
 // What could not be done to which file, and why, in the user's words.
 [[noreturn]] void failed(int err, const QString &path, const QString &doing) {
@@ -35,7 +35,7 @@ QByteArray native(const QString &path) { return QFile::encodeName(path); }
     if (why.isEmpty())
         why = u("システムのエラー番号 %1 です。").arg(err);
     throw QrtError(Drives::errorNumber(err), u("「%1」%2。%3").arg(QDir::toNativeSeparators(path), doing, why),
-                   QStringLiteral("Setup"));
+                   QStringLiteral("セットアップ"));
 }
 const QString CannotRead = QStringLiteral("を読めません");
 const QString CannotWrite = QStringLiteral("に書き込めません");

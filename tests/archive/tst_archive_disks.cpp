@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "UserWords.h"
 #include "archive/M_FDD分割結合.h"
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
@@ -151,6 +152,22 @@ private slots:
         QFETCH(long, number);
         QCOMPARE(Drives::errorNumber(err), number);
         QCOMPARE(Drives::retryable(number), number != Drives::DiskFull && number != Drives::Other);
+    }
+
+    // A disk failure the program has no words of its own for (a loop of
+    // links) is told in Japanese with the system's number, not its English.
+    void unknownCauseInJapanese() {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
+        QVERIFY(QFile::link(b, a) && QFile::link(a, b));
+        QString text;
+        try {
+            Drives::fileSize(a + QStringLiteral("/x.001"));
+        } catch (const QrtError &e) {
+            text = e.description();
+        }
+        QVERIFY2(text.contains(QStringLiteral("システムのエラー番号")), qPrintable(text));
+        QVERIFY2(!UserWords::english(text), qPrintable(text));
     }
 
     // Removable volumes from the mount table and /sys, then the exchange
