@@ -217,6 +217,57 @@ bool RC_MstDB_Save(const QStringList &databases, QString &name, const QString &s
     }
 }
 
+namespace {
+// One master file of the archive put in place of the server's own: asked
+// before an older one is replaced, never when the file is damaged.
+void placeMasterFile(const QString &name, const QString &base, const QString &unpacked, const QString &serverFolder,
+                     const QMap<QString, QDateTime> &made) {
+    if (!rcMasterDatabases().contains(base)) {
+        MsgBox::show(u("｢") + base + u("」は、ＱＲＴ/ＲＣ のマスタデータではありません．"),
+                     MsgBox::Icon::Exclamation);
+    } else {
+        bool place = true;
+        const QString found = Find_MstMDF(serverFolder, name);
+        const QString target = inFolder(serverFolder, name);
+        if (!found.isEmpty()) {
+            const QString onServer = inFolder(serverFolder, found + DbFileExt);
+            const QString format = QStringLiteral("yyyy/MM/dd  H:mm:ss");
+            const QDateTime source = made.value(name, QFileInfo(unpacked).lastModified());
+            place = MsgBox::show(target + u("が既に存在しています。\n      コピー先ファイル  作成日時  ") +
+                                     Drives::created(onServer).toString(format) +
+                                     u("\n      コピー元ファイル  作成日時  ") + source.toString(format) +
+                                     u("\n 上書きしてもよろしいですか？"),
+                                 MsgBox::Icon::Question, MsgBox::Buttons::YesNo, MsgBox::AppTitle,
+                                 MsgBox::No) == MsgBox::Yes;
+            if (place)
+                DB_Detach(base);
+        }
+        if (place) {
+            // a damaged file never takes the place of the server's own
+            if (!SqliteFile::sound(unpacked)) {
+                MsgBox::show(BadDatabase, MsgBox::Icon::Exclamation, MsgBox::Buttons::Ok, Confirm);
+            } else {
+                QFile in(unpacked);
+                if (!in.open(QIODevice::ReadOnly))
+                    throw QrtError(Drives::NotFound, ErrorText::file(unpacked, QStringLiteral("を開けません"), in));
+                const QByteArray bytes = in.readAll();
+                in.close();
+                // the old log belongs to the old file
+                SqliteFile::removeSideFiles(target);
+                writeWhole(target, bytes);
+                if (!found.isEmpty() && found + DbFileExt != name) {
+                    const QString old = inFolder(serverFolder, found + DbFileExt);
+                    SqliteFile::removeSideFiles(old);
+                    removeFile(old);
+                }
+                if (DB_Attach(base, u("1"), serverFolder) != 0)
+                    MsgBox::show(BadDatabase, MsgBox::Icon::Exclamation, MsgBox::Buttons::Ok, Confirm);
+            }
+        }
+    }
+}
+}  // namespace
+
 bool RC_MstDB_Load(const QString &firstPart, const QString &serverFolder) {
     QString base;
     try {
@@ -260,49 +311,7 @@ bool RC_MstDB_Load(const QString &firstPart, const QString &serverFolder) {
         while (!name.isEmpty()) {
             base = name.chopped(DbFileExt.size());
             const QString unpacked = inFolder(lzh, name);
-            if (!rcMasterDatabases().contains(base)) {
-                MsgBox::show(u("｢") + base + u("」は、ＱＲＴ/ＲＣ のマスタデータではありません．"),
-                             MsgBox::Icon::Exclamation);
-            } else {
-                bool place = true;
-                const QString found = Find_MstMDF(serverFolder, name);
-                const QString target = inFolder(serverFolder, name);
-                if (!found.isEmpty()) {
-                    const QString onServer = inFolder(serverFolder, found + DbFileExt);
-                    const QString format = QStringLiteral("yyyy/MM/dd  H:mm:ss");
-                    const QDateTime source = made.value(name, QFileInfo(unpacked).lastModified());
-                    place = MsgBox::show(target + u("が既に存在しています。\n      コピー先ファイル  作成日時  ") +
-                                             Drives::created(onServer).toString(format) +
-                                             u("\n      コピー元ファイル  作成日時  ") + source.toString(format) +
-                                             u("\n 上書きしてもよろしいですか？"),
-                                         MsgBox::Icon::Question, MsgBox::Buttons::YesNo, MsgBox::AppTitle,
-                                         MsgBox::No) == MsgBox::Yes;
-                    if (place)
-                        DB_Detach(base);
-                }
-                if (place) {
-                    // a damaged file never takes the place of the server's own
-                    if (!SqliteFile::sound(unpacked)) {
-                        MsgBox::show(BadDatabase, MsgBox::Icon::Exclamation, MsgBox::Buttons::Ok, Confirm);
-                    } else {
-                        QFile in(unpacked);
-                        if (!in.open(QIODevice::ReadOnly))
-                            throw QrtError(Drives::NotFound, ErrorText::file(unpacked, QStringLiteral("を開けません"), in));
-                        const QByteArray bytes = in.readAll();
-                        in.close();
-                        // the old log belongs to the old file
-                        SqliteFile::removeSideFiles(target);
-                        writeWhole(target, bytes);
-                        if (!found.isEmpty() && found + DbFileExt != name) {
-                            const QString old = inFolder(serverFolder, found + DbFileExt);
-                            SqliteFile::removeSideFiles(old);
-                            removeFile(old);
-                        }
-                        if (DB_Attach(base, u("1"), serverFolder) != 0)
-                            MsgBox::show(BadDatabase, MsgBox::Icon::Exclamation, MsgBox::Buttons::Ok, Confirm);
-                    }
-                }
-            }
+            placeMasterFile(name, base, unpacked, serverFolder, made);
             removeFile(unpacked);
             SqliteFile::removeSideFiles(unpacked);
             name.clear();
