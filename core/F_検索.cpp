@@ -28,14 +28,6 @@
 namespace {
 QPointer<F_検索> g_loaded;
 
-QComboBox *combo(QWidget *parent, const char *name) {
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QString::fromUtf8(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
 NumberBox *numberBox(QWidget *parent, const QString &name, double min, double max) {
     auto *b = new NumberBox(parent, QStringLiteral("#####0"));
     b->setObjectName(name);
@@ -50,6 +42,20 @@ QString numberText(const NumberBox *b) {
 }
 }  // namespace
 
+// The condition rows: a caption in column 0, then one box or a from ～ to pair.
+struct F_検索::Grid {
+    QWidget *owner;
+    QGridLayout *grid;
+    int row = 0;
+    void caption(const QString &text) { grid->addWidget(new QLabel(text, owner), row, 0); }
+    void range(QWidget *from, QWidget *to, int col = 1) {
+        grid->addWidget(from, row, col);
+        grid->addWidget(new QLabel(QStringLiteral("～"), owner), row, col + 1);
+        grid->addWidget(to, row, col + 2);
+    }
+    void one(QWidget *w) { grid->addWidget(w, row, 1, 1, 3); }
+};
+
 F_検索::F_検索(MainList &main) : QDialog(main.window()), m_main(main) {
     setObjectName(QStringLiteral("F_検索"));
     setWindowTitle(QStringLiteral("工事検索"));
@@ -60,55 +66,58 @@ F_検索::F_検索(MainList &main) : QDialog(main.window()), m_main(main) {
 
     auto *grid = new QGridLayout;
     v->addLayout(grid);
-    int row = 0;
-    auto caption = [this, grid, &row](const QString &text) {
-        grid->addWidget(new QLabel(text, this), row, 0);
-    };
-    auto range = [this, grid, &row](QWidget *from, QWidget *to, int col = 1) {
-        grid->addWidget(from, row, col);
-        grid->addWidget(new QLabel(QStringLiteral("～"), this), row, col + 1);
-        grid->addWidget(to, row, col + 2);
-    };
-    auto one = [grid, &row](QWidget *w) { grid->addWidget(w, row, 1, 1, 3); };
+    Grid g{this, grid};
+    buildTextConditions(g);
+    buildFigureConditions(g);
+    buildButtons(v, back);
+    buildEnterWalk();
 
-    caption(QStringLiteral("　１．工事NO"));
+    centerOnScreen(this, main.window());
+    fillCombos();
+}
+
+void F_検索::buildTextConditions(Grid &g) {
+    g.caption(QStringLiteral("　１．工事NO"));
     for (int i = 0; i < 2; ++i) {
         T_001[i] = new CodeBox(this, 12, QStringLiteral("[ -~]"));
         T_001[i]->setObjectName(QStringLiteral("T_001(%1)").arg(i));
     }
-    range(T_001[0], T_001[1]);
-    grid->addWidget(new QLabel(QStringLiteral("(8桁入力)"), this), row++, 4);
-    caption(QStringLiteral("　２．工事名称"));
+    g.range(T_001[0], T_001[1]);
+    g.grid->addWidget(new QLabel(QStringLiteral("(8桁入力)"), this), g.row++, 4);
+    g.caption(QStringLiteral("　２．工事名称"));
     T_002 = new TextBox(this);
     T_002->setObjectName(QStringLiteral("T_002"));
-    one(T_002);
-    ++row;
-    caption(QStringLiteral("　３．建設地"));
-    one(T_003 = combo(this, "T_003"));
-    ++row;
-    caption(QStringLiteral("　４．工事場所"));
+    g.one(T_002);
+    ++g.row;
+    g.caption(QStringLiteral("　３．建設地"));
+    g.one(T_003 = typedCombo(this, "T_003"));
+    ++g.row;
+    g.caption(QStringLiteral("　４．工事場所"));
     T_017 = new TextBox(this);
     T_017->setObjectName(QStringLiteral("T_017"));
-    one(T_017);
-    ++row;
-    struct C {
-        QComboBox **box;
-        const char *name, *caption;
-    };
-    for (const C &c : {C{&T_004, "T_004", "　５．区　分　"}, C{&T_005, "T_005", "　６．発　注　"},
-                       C{&T_006, "T_006", "　７．設　計　"}, C{&T_018, "T_018", "　８．施　工　"},
-                       C{&T_007, "T_007", "　９．用途名称"}, C{&T_008, "T_008", "１０．構造名称"}}) {
-        caption(QString::fromUtf8(c.caption));
-        one(*c.box = combo(this, c.name));
-        ++row;
+    g.one(T_017);
+    ++g.row;
+    addCombos(g, {{&T_004, "T_004", "　５．区　分　"}, {&T_005, "T_005", "　６．発　注　"},
+                  {&T_006, "T_006", "　７．設　計　"}, {&T_018, "T_018", "　８．施　工　"},
+                  {&T_007, "T_007", "　９．用途名称"}, {&T_008, "T_008", "１０．構造名称"}});
+}
+
+void F_検索::addCombos(Grid &g, std::initializer_list<ComboRow> rows) {
+    for (const ComboRow &c : rows) {
+        g.caption(QString::fromUtf8(c.caption));
+        g.one(*c.box = typedCombo(this, c.name));
+        ++g.row;
     }
+}
+
+void F_検索::buildFigureConditions(Grid &g) {
     for (int i = 0; i < 4; ++i)
         T_009[i] = numberBox(this, QStringLiteral("T_009(%1)").arg(i), 0, 99);
-    caption(QStringLiteral("１１．地　　下"));
-    range(T_009[0], T_009[1]);
-    grid->addWidget(new QLabel(QStringLiteral("　地　　上"), this), row, 4);
-    range(T_009[2], T_009[3], 5);
-    ++row;
+    g.caption(QStringLiteral("１１．地　　下"));
+    g.range(T_009[0], T_009[1]);
+    g.grid->addWidget(new QLabel(QStringLiteral("　地　　上"), this), g.row, 4);
+    g.range(T_009[2], T_009[3], 5);
+    ++g.row;
     struct R {
         NumberBox **boxes;
         const char *name, *caption;
@@ -116,25 +125,23 @@ F_検索::F_検索(MainList &main) : QDialog(main.window()), m_main(main) {
     };
     for (const R &r : {R{T_010, "T_010", "１２．建築面積", 0, 999999}, R{T_011, "T_011", "１３．延床面積", 0, 999999},
                        R{T_012, "T_012", "１４．戸　　数", -99999, 99999}}) {
-        caption(QString::fromUtf8(r.caption));
+        g.caption(QString::fromUtf8(r.caption));
         for (int i = 0; i < 2; ++i)
             r.boxes[i] = numberBox(this, QString::fromUtf8(r.name) + QStringLiteral("(%1)").arg(i), r.min, r.max);
-        range(r.boxes[0], r.boxes[1]);
-        ++row;
+        g.range(r.boxes[0], r.boxes[1]);
+        ++g.row;
     }
-    for (const C &c : {C{&T_013, "T_013", "１５．基礎種別"}, C{&T_014, "T_014", "１６．杭工法種別"},
-                       C{&T_015, "T_015", "１７．山留種別"}}) {
-        caption(QString::fromUtf8(c.caption));
-        one(*c.box = combo(this, c.name));
-        ++row;
-    }
-    caption(QStringLiteral("１８．見積日付"));
+    addCombos(g, {{&T_013, "T_013", "１５．基礎種別"}, {&T_014, "T_014", "１６．杭工法種別"},
+                  {&T_015, "T_015", "１７．山留種別"}});
+    g.caption(QStringLiteral("１８．見積日付"));
     for (int i = 0; i < 2; ++i) {
         T_016[i] = new DateBox(this);
         T_016[i]->setObjectName(QStringLiteral("T_016(%1)").arg(i));
     }
-    range(T_016[0], T_016[1]);
+    g.range(T_016[0], T_016[1]);
+}
 
+void F_検索::buildButtons(QVBoxLayout *v, QAction *back) {
     auto *buttons = new QHBoxLayout;
     auto button = [this, buttons](const char *name, const QString &text, const QString &tip) {
         auto *b = new QPushButton(text, this);
@@ -152,7 +159,9 @@ F_検索::F_検索(MainList &main) : QDialog(main.window()), m_main(main) {
     connect(Command3, &QPushButton::clicked, this, &F_検索::clear);
     connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
     connect(back, &QAction::triggered, this, &QDialog::reject);
+}
 
+void F_検索::buildEnterWalk() {
     m_chain = {T_003, T_004, T_005, T_006, T_018, T_007, T_008, T_009[0], T_009[1], T_009[2], T_009[3],
                T_010[0], T_010[1], T_011[0], T_011[1], T_012[0], T_012[1], T_013, T_014, T_015,
                T_016[0], T_016[1], T_001[0]};
@@ -160,9 +169,6 @@ F_検索::F_検索(MainList &main) : QDialog(main.window()), m_main(main) {
         w->installEventFilter(this);
     for (QWidget *w : {static_cast<QWidget *>(T_001[1]), static_cast<QWidget *>(T_002), static_cast<QWidget *>(T_017)})
         w->installEventFilter(this);
-
-    centerOnScreen(this, main.window());
-    fillCombos();
 }
 
 void F_検索::fillCombos() {

@@ -1,13 +1,16 @@
 #pragma once
 #include <QDialog>
 #include <QStringList>
+#include <initializer_list>
 #include <vector>
 
 class MainList;
 class NumberBox;
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class TextBox;
 class DateBox;
 
@@ -39,6 +42,16 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    struct Grid;
+    struct ComboRow {
+        QComboBox **box;
+        const char *name, *caption;
+    };
+    void buildTextConditions(Grid &g);     // 1 to 10
+    void buildFigureConditions(Grid &g);   // 11 to 18
+    void addCombos(Grid &g, std::initializer_list<ComboRow> rows);
+    void buildButtons(QVBoxLayout *v, QAction *back);
+    void buildEnterWalk();
     void fillCombos();
     MainList &m_main;
     bool m_unload = false;

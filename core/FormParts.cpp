@@ -134,6 +134,14 @@ void Sort_Sheet(Spread *sheet, long col, bool flag) {
     sheet->setRedraw(true);
 }
 
+QComboBox *typedCombo(QWidget *parent, const char *name) {
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromUtf8(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
 void fillServerBox(QComboBox *box) {
     if (Get_ServerName().isEmpty())
         Settings::set(AppKey, Keys::ServerSection, Keys::FirstServer, Keys::LocalServer);

@@ -40,6 +40,9 @@ void addProjectBoxes(QWidget *window, QBoxLayout *row, TextBox **no, TextBox **n
 // into 1. Returns whether the project is new.
 bool showProjectOfState(TextBox *no, TextBox *name);
 
+// A list box the user may also type into; typing adds nothing to the list.
+QComboBox *typedCombo(QWidget *parent, const char *name);
+
 // A server box filled from the server list: at an empty first start the
 // list offers "(local)"; the box shows "Select Server" (nothing when that
 // is blank), which also goes into ServerNameV.
