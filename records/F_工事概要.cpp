@@ -67,6 +67,30 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, c
         b->setStyleSheet(QStringLiteral("background-color: %1").arg(QString::fromUtf8(color)));
     return b;
 }
+TextBox *textBox(QWidget *parent, const char *name, int limit) {
+    auto *t = new TextBox(parent, limit);
+    t->setObjectName(QString::fromUtf8(name));
+    return t;
+}
+
+NumberBox *numberBox(QWidget *parent, const QString &name, const QString &format) {
+    auto *n = new NumberBox(parent, format);
+    n->setObjectName(name);
+    return n;
+}
+
+DateBox *dateBox(QWidget *parent, const char *name) {
+    auto *d = new DateBox(parent);
+    d->setObjectName(QString::fromUtf8(name));
+    return d;
+}
+
+QLabel *label(QWidget *parent, const QString &caption, const char *name = nullptr) {
+    auto *l = new QLabel(caption, parent);
+    if (name)
+        l->setObjectName(QString::fromUtf8(name));
+    return l;
+}
 }  // namespace
 
 F_工事概要::F_工事概要(QWidget *parent) : RecordSheet(QStringLiteral("F_工事概要"), parent) {
@@ -76,11 +100,8 @@ F_工事概要::F_工事概要(QWidget *parent) : RecordSheet(QStringLiteral("F_
     loadShowingError([this] { load(); });
 }
 
-void F_工事概要::build() {
-    auto *outer = new QVBoxLayout(this);
-    auto *bar = new QMenuBar(this);
-    outer->setMenuBar(bar);
-    addBackMenu(bar);
+// top strip: title, the moves to the sibling sheets, print
+void F_工事概要::buildHeader(QMenuBar *bar, QVBoxLayout *outer) {
     static const Navigation nav{"Hyoji",
                                 "　表示(&H)",
                                 {{"F_工事概要", "Hyoji_gaiyo", nullptr},
@@ -89,7 +110,6 @@ void F_工事概要::build() {
                                  {"F_仕上数量", "Hyouji_Siage", "Command6"},
                                  {"F_見積金額", "Hyoji_mitumori", "Command5"}}};
 
-    // top strip: title, the moves to the sibling sheets, print
     auto *top = new QHBoxLayout;
     Text1 = new QLineEdit(QStringLiteral("　工　事　概　要"), this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -110,6 +130,14 @@ void F_工事概要::build() {
     top->addWidget(Command3);
     top->addStretch();
     outer->addLayout(top);
+}
+
+void F_工事概要::build() {
+    auto *outer = new QVBoxLayout(this);
+    auto *bar = new QMenuBar(this);
+    outer->setMenuBar(bar);
+    addBackMenu(bar);
+    buildHeader(bar, outer);
 
     auto *halves = new QHBoxLayout;
     auto *left = new QGridLayout;
@@ -117,82 +145,72 @@ void F_工事概要::build() {
     halves->addLayout(left, 1);
     halves->addLayout(right, 1);
     outer->addLayout(halves, 1);
+    buildInputs();
+    buildFreeItems();
+    layoutLeft(left);
+    fitInputWidths(left);
+    layoutRight(right);
+    // thirty rows on the right: packed so the sheet fits a 768-pixel screen
+    packRows(this, 1);
+    outer->setContentsMargins(6, 2, 6, 4);
+    outer->setSpacing(4);
+    halves->setSpacing(12);
+    bindColumns();
+    buildEnterOrder();
+}
 
-    auto text = [this](const char *name, int limit) {
-        auto *t = new TextBox(this, limit);
-        t->setObjectName(QString::fromUtf8(name));
-        return t;
-    };
-    auto combo = [this](const char *name) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(QString::fromUtf8(name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        return c;
-    };
-    auto number = [this](const QString &name, const QString &format) {
-        auto *n = new NumberBox(this, format);
-        n->setObjectName(name);
-        return n;
-    };
-    auto date = [this](const char *name) {
-        auto *d = new DateBox(this);
-        d->setObjectName(QString::fromUtf8(name));
-        return d;
-    };
-    auto label = [this](const QString &caption, const char *name = nullptr) {
-        auto *l = new QLabel(caption, this);
-        if (name)
-            l->setObjectName(QString::fromUtf8(name));
-        return l;
-    };
+void F_工事概要::buildInputs() {
     const QString area = QStringLiteral("###,##0.00"), span = QStringLiteral("##,##0.000");
 
-    T_001 = text("T_001", 12);
+    T_001 = textBox(this, "T_001", 12);
     T_001->setReadOnly(true);
     T_001->setStyleSheet(QStringLiteral("background-color: #FFFFC0"));
-    T_002 = text("T_002", 35);
-    T_003 = combo("T_003");
-    T_004 = text("T_004", 35);
-    T_005 = combo("T_005");
-    T_111 = combo("T_111");
-    T_006 = combo("T_006");
-    T_007 = combo("T_007");
-    T_008_0 = date("T_008_0");
-    T_008_2 = date("T_008_2");
-    T_009_0 = date("T_009_0");
-    Label52 = label(QString(), "Label52");
-    Label53 = label(QString(), "Label53");
-    Label54 = label(QString(), "Label54");
-    T_000 = combo("T_000");
-    T_022 = combo("T_022");
-    T_222 = text("T_222", 20);
-    T_023 = combo("T_023");
-    T_333 = text("T_333", 20);
+    T_002 = textBox(this, "T_002", 35);
+    T_003 = typedCombo(this, "T_003");
+    T_004 = textBox(this, "T_004", 35);
+    T_005 = typedCombo(this, "T_005");
+    T_111 = typedCombo(this, "T_111");
+    T_006 = typedCombo(this, "T_006");
+    T_007 = typedCombo(this, "T_007");
+    T_008_0 = dateBox(this, "T_008_0");
+    T_008_2 = dateBox(this, "T_008_2");
+    T_009_0 = dateBox(this, "T_009_0");
+    Label52 = label(this, QString(), "Label52");
+    Label53 = label(this, QString(), "Label53");
+    Label54 = label(this, QString(), "Label54");
+    T_000 = typedCombo(this, "T_000");
+    T_022 = typedCombo(this, "T_022");
+    T_222 = textBox(this, "T_222", 20);
+    T_023 = typedCombo(this, "T_023");
+    T_333 = textBox(this, "T_333", 20);
     static const char *const countFormats[] = {"", "##", "", "####", "###"};
     for (int i = 0; i < 5; ++i)
-        T_010[size_t(i)] = number(QStringLiteral("T_010_%1").arg(i), QString::fromUtf8(countFormats[i]));
-    T_027 = number(QStringLiteral("T_027"), area);
-    T_028 = combo("T_028");
-    T_011 = number(QStringLiteral("T_011"), area);
-    T_012 = number(QStringLiteral("T_012"), area);
-    T_029 = number(QStringLiteral("T_029"), area);
-    T_013 = number(QStringLiteral("T_013"), area);
-    T_015 = number(QStringLiteral("T_015"), area);
-    T_017 = number(QStringLiteral("T_017"), area);
-    T_014 = number(QStringLiteral("T_014"), area);
-    T_016 = number(QStringLiteral("T_016"), area);
-    T_021 = number(QStringLiteral("T_021"), area);
-    T_018 = number(QStringLiteral("T_018"), span);
-    T_019 = number(QStringLiteral("T_019"), span);
-    T_020 = number(QStringLiteral("T_020"), span);
-    T_024 = combo("T_024");
-    T_025 = combo("T_025");
-    T_026 = combo("T_026");
+        T_010[size_t(i)] = numberBox(this, QStringLiteral("T_010_%1").arg(i), QString::fromUtf8(countFormats[i]));
+    T_027 = numberBox(this, QStringLiteral("T_027"), area);
+    T_028 = typedCombo(this, "T_028");
+    T_011 = numberBox(this, QStringLiteral("T_011"), area);
+    T_012 = numberBox(this, QStringLiteral("T_012"), area);
+    T_029 = numberBox(this, QStringLiteral("T_029"), area);
+    T_013 = numberBox(this, QStringLiteral("T_013"), area);
+    T_015 = numberBox(this, QStringLiteral("T_015"), area);
+    T_017 = numberBox(this, QStringLiteral("T_017"), area);
+    T_014 = numberBox(this, QStringLiteral("T_014"), area);
+    T_016 = numberBox(this, QStringLiteral("T_016"), area);
+    T_021 = numberBox(this, QStringLiteral("T_021"), area);
+    T_018 = numberBox(this, QStringLiteral("T_018"), span);
+    T_019 = numberBox(this, QStringLiteral("T_019"), span);
+    T_020 = numberBox(this, QStringLiteral("T_020"), span);
+    T_024 = typedCombo(this, "T_024");
+    T_025 = typedCombo(this, "T_025");
+    T_026 = typedCombo(this, "T_026");
     for (int i = 0; i < 3; ++i) {
         T_030[size_t(i)] = new TextBox(this, 35);
         T_030[size_t(i)]->setObjectName(QStringLiteral("T_030_%1").arg(i));
     }
+}
+
+// the right half's headings and items, and the floor button that ends the inputs
+void F_工事概要::buildFreeItems() {
     for (int g = 0; g < 5; ++g) {
         L_20[size_t(g)] = new TextBox(this);
         L_20[size_t(g)]->setObjectName(QStringLiteral("L_20_%1").arg((g + 1) * 100));
@@ -205,14 +223,16 @@ void F_工事概要::build() {
     }
     Command2 = button(this, "Command2", QStringLiteral("階構成"), "#80FF80");
     connect(Command2, &QPushButton::clicked, this, &F_工事概要::floorTable);
+}
 
-    // left half: one line per row, captions then inputs
+// left half: one line per row, captions then inputs
+void F_工事概要::layoutLeft(QGridLayout *left) {
     int row = 0;
     auto line = [&](std::initializer_list<std::pair<QString, QWidget *>> cells) {
         int col = 0;
         for (const auto &[caption, w] : cells) {
             if (!caption.isEmpty())
-                left->addWidget(label(caption), row, col);
+                left->addWidget(label(this, caption), row, col);
             ++col;
             if (w)   // a lone input takes the whole line
                 left->addWidget(w, row, col, 1, cells.size() == 1 ? 5 : 1);
@@ -247,8 +267,10 @@ void F_工事概要::build() {
     line({{QStringLiteral("備　　考"), T_030[0]}});
     line({{none, T_030[1]}});
     line({{none, T_030[2]}});
+}
 
-    // inputs that share a line keep a readable width
+// inputs that share a line keep a readable width
+void F_工事概要::fitInputWidths(QGridLayout *left) {
     const int ch = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     for (QWidget *w : std::initializer_list<QWidget *>{T_008_0, T_008_2, T_009_0})
         w->setMinimumWidth(10 * ch);
@@ -261,8 +283,10 @@ void F_工事概要::build() {
         w->setMinimumWidth(14 * ch);
     for (int c : {1, 3, 5})
         left->setColumnStretch(c, 1);
+}
 
-    // right half: five headings over five items each
+// right half: five headings over five items each
+void F_工事概要::layoutRight(QGridLayout *right) {
     int rrow = 0;
     for (int g = 0; g < 5; ++g) {
         right->addWidget(L_20[size_t(g)], rrow++, 0);
@@ -279,13 +303,10 @@ void F_工事概要::build() {
     for (TextBox *t : L_201)
         t->setFixedWidth(nameWidth);
     right->setColumnStretch(1, 4);
-    // thirty rows on the right: packed so the sheet fits a 768-pixel screen
-    packRows(this, 1);
-    outer->setContentsMargins(6, 2, 6, 4);
-    outer->setSpacing(4);
-    halves->setSpacing(12);
+}
 
-    // the columns of 工事概要 and their inputs
+// the columns of 工事概要 and their inputs
+void F_工事概要::bindColumns() {
     m_bindings = {{QStringLiteral("工事名称"), T_002},     {QStringLiteral("建設地"), T_003},       {QStringLiteral("工事場所"), T_004},
                   {QStringLiteral("発注"), T_005},         {QStringLiteral("区分"), T_111},         {QStringLiteral("設計"), T_006},
                   {QStringLiteral("施工"), T_007},         {QStringLiteral("工期自"), T_008_0},     {QStringLiteral("工期至"), T_008_2},
@@ -309,8 +330,10 @@ void F_工事概要::build() {
             m_bindings.push_back({item + QStringLiteral("内容"), T_201[size_t(g * 5 + i)]});
         }
     }
+}
 
-    // the visiting order of Enter
+// the visiting order of Enter, and of Tab
+void F_工事概要::buildEnterOrder() {
     m_order = {T_002, T_003, T_004, T_005, T_111, T_006, T_007, T_008_0, T_008_2, T_009_0, T_000, T_022, T_222, T_023, T_333};
     for (NumberBox *n : T_010)
         m_order.push_back(n);

@@ -7,9 +7,12 @@
 class DateBox;
 class NumberBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
+class QVBoxLayout;
 class TextBox;
 
 // The overview sheet: one project's row of 工事概要, the first sheet of the
@@ -58,6 +61,14 @@ private:
         QWidget *input;
     };
     void build();
+    void buildHeader(QMenuBar *bar, QVBoxLayout *outer);
+    void buildInputs();
+    void buildFreeItems();
+    void layoutLeft(QGridLayout *left);
+    void fitInputWidths(QGridLayout *left);
+    void layoutRight(QGridLayout *right);
+    void bindColumns();
+    void buildEnterOrder();
     void load();
     void fillCombos();
     void dateLeft(QWidget *box);
