@@ -74,7 +74,21 @@ void F_Gaiyo_Bowling::build() {
     auto *bar = new QMenuBar(this);
     outer->setMenuBar(bar);
     addBackMenu(bar);
+    buildEditMenu(bar);
+    buildHeader(bar, outer);
 
+    Spread_A = new Spread(this);
+    Spread_A->setObjectName(QStringLiteral("Spread_A"));
+    Spread_B = new Spread(this);
+    Spread_B->setObjectName(QStringLiteral("Spread_B"));
+    outer->addWidget(Spread_A, 1785);
+    outer->addWidget(Spread_B, 6285);
+    buildBoringSheet();
+    buildLayerSheet();
+    connectSheets();
+}
+
+void F_Gaiyo_Bowling::buildEditMenu(QMenuBar *bar) {
     // the edit menu: no row commands; a locked block is left alone
     EditMenuDef def;
     def.menuObjectName = QStringLiteral("mnu_edit");
@@ -86,7 +100,9 @@ void F_Gaiyo_Bowling::build() {
     def.mayClear = [](Spread *g, int col, int row) { return !g->isLocked(col, row); };
     def.allowPopup = [](Spread *g, int col, int row) { return col >= 1 && row >= 1 && !g->isLocked(col, row); };
     editMenu = new SheetEditMenu(this, bar, def);
+}
 
+void F_Gaiyo_Bowling::buildHeader(QMenuBar *bar, QVBoxLayout *outer) {
     auto *top = new QHBoxLayout;
     Text1 = new QLineEdit(QStringLiteral("　ﾎﾞｰﾘﾝｸﾞ柱状図"), this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -113,14 +129,9 @@ void F_Gaiyo_Bowling::build() {
     connect(Command2, &QPushButton::clicked, this, &F_Gaiyo_Bowling::print);
     top->addWidget(Command2);
     outer->addLayout(top);
+}
 
-    Spread_A = new Spread(this);
-    Spread_A->setObjectName(QStringLiteral("Spread_A"));
-    Spread_B = new Spread(this);
-    Spread_B->setObjectName(QStringLiteral("Spread_B"));
-    outer->addWidget(Spread_A, 1785);
-    outer->addWidget(Spread_B, 6285);
-
+void F_Gaiyo_Bowling::buildBoringSheet() {
     // Spread_A: captions in column 1, boring k in column k + 1
     Spread *a = Spread_A;
     std::vector<Spread::ColumnDef> aCols{{QString(), 10, {}, true, false}};
@@ -145,8 +156,11 @@ void F_Gaiyo_Bowling::build() {
             a->setRightBorder(c, r, Blue);
         }
     }
+}
 
+void F_Gaiyo_Bowling::buildLayerSheet() {
     // Spread_B: layer numbers in column 1, three columns a boring
+    Spread *a = Spread_A;
     Spread *b = Spread_B;
     std::vector<Spread::ColumnDef> bCols{{QString(), 10, {}, true, false}};
     Spread::CellType layerFigure = Spread::numberType(2, 0, 999.99);
@@ -166,23 +180,21 @@ void F_Gaiyo_Bowling::build() {
     heading(b, 1, 1, QStringLiteral("深度NO"));
     for (int r = 2; r <= BRows; ++r)
         heading(b, 1, r, QString::number(r - 1), Qt::AlignCenter);
+}
 
+void F_Gaiyo_Bowling::connectSheets() {
+    Spread *a = Spread_A;
+    Spread *b = Spread_B;
     onEnter(a, [this](bool shift) { enterWalkA(shift); });
     onEnter(b, [this](bool shift) { enterWalkB(shift); });
-    connect(a, &Spread::keyDown, this, [this](int key, Qt::KeyboardModifiers, bool *handled) {
-        if (key == Qt::Key_Delete && !Spread_A->isEditing() && Spread_A->activeRow() > 1 &&
-                   Spread_A->activeCol() > 1) {
-            *handled = true;
-            clearCmd();
-        }
-    });
-    connect(b, &Spread::keyDown, this, [this](int key, Qt::KeyboardModifiers, bool *handled) {
-        if (key == Qt::Key_Delete && !Spread_B->isEditing() && Spread_B->activeRow() > 1 &&
-                   Spread_B->activeCol() > 1) {
-            *handled = true;
-            clearCmd();
-        }
-    });
+    // Delete outside the captions clears the selection; Delete on a caption does nothing
+    for (Spread *g : {a, b})
+        connect(g, &Spread::keyDown, this, [this, g](int key, Qt::KeyboardModifiers, bool *handled) {
+            if (key == Qt::Key_Delete && !g->isEditing() && g->activeRow() > 1 && g->activeCol() > 1) {
+                *handled = true;
+                clearCmd();
+            }
+        });
     a->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     b->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     connect(b->horizontalScrollBar(), &QScrollBar::valueChanged, this, &F_Gaiyo_Bowling::snapScroll);

@@ -3,6 +3,8 @@
 #include "core/RecordSheets.h"
 
 class QLineEdit;
+class QMenuBar;
+class QVBoxLayout;
 class QPushButton;
 class SheetEditMenu;
 class Spread;
@@ -39,6 +41,11 @@ public:
 
 private:
     void build();
+    void buildEditMenu(QMenuBar *bar);
+    void buildHeader(QMenuBar *bar, QVBoxLayout *outer);
+    void buildBoringSheet();   // Spread_A
+    void buildLayerSheet();    // Spread_B, and Spread_A's widths over it
+    void connectSheets();
     void load();
     void enterWalkA(bool shift);
     void enterWalkB(bool shift);
