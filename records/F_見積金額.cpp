@@ -91,7 +91,14 @@ void F_見積金額::build() {
     auto *bar = new QMenuBar(this);
     outer->setMenuBar(bar);
     addBackMenu(bar);
+    buildEditMenu(bar);
+    buildHeader(bar, outer);
+    buildSheets(outer);
+    buildAmountSheet();
+    connectSheets();
+}
 
+void F_見積金額::buildEditMenu(QMenuBar *bar) {
     // the edit menu: no row commands, 合算 adds a copied amount to the one there
     EditMenuDef def;
     def.menuObjectName = QStringLiteral("nmu_edit");
@@ -131,7 +138,9 @@ void F_見積金額::build() {
     // every edit command may change amounts (connected after the command itself)
     for (QAction *a : editMenu->menu()->actions())
         connect(a, &QAction::triggered, this, [this] { recalc(); });
+}
 
+void F_見積金額::buildHeader(QMenuBar *bar, QVBoxLayout *outer) {
     auto *top = new QHBoxLayout;
     Text1 = captionBox(this, "Text1", QStringLiteral("　工　事　金　額"));
     Text1->setMaximumWidth(180);
@@ -160,7 +169,10 @@ void F_見積金額::build() {
         top->addWidget(Chk_Cur[size_t(k)]);
     }
     outer->addLayout(top);
+}
 
+// the amount sheet on the left, the breakdown on the right, each under its caption
+void F_見積金額::buildSheets(QVBoxLayout *outer) {
     auto *halves = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     auto *right = new QVBoxLayout;
@@ -177,7 +189,9 @@ void F_見積金額::build() {
     halves->addLayout(left, 6345);
     halves->addLayout(right, 8325);
     outer->addLayout(halves, 1);
+}
 
+void F_見積金額::buildAmountSheet() {
     // the amount sheet: heading row 1 and total row 2 are cells; items from row 3
     Spread *a = Spread_A;
     a->setSheetLayout(amountLayout(), SheetRows);
@@ -204,7 +218,10 @@ void F_見積金額::build() {
     ss->setSheetLayout(breakdownLayout(), 0);
     ss->horizontalHeader()->hide();
     ss->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
 
+void F_見積金額::connectSheets() {
+    Spread *a = Spread_A;
     onEnter(a, [this](bool shift) { enterWalkA(shift); });
     onEnter(ss, [this](bool shift) { enterWalkSs(shift); });
     // every move to another cell and every edited amount recalculates

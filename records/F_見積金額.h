@@ -5,6 +5,8 @@
 #include <vector>
 
 class QLineEdit;
+class QMenuBar;
+class QVBoxLayout;
 class QPushButton;
 class SheetEditMenu;
 class Spread;
@@ -53,6 +55,11 @@ protected:
 private:
     void fitColumns();
     void build();
+    void buildEditMenu(QMenuBar *bar);
+    void buildHeader(QMenuBar *bar, QVBoxLayout *outer);
+    void buildSheets(QVBoxLayout *outer);
+    void buildAmountSheet();   // and the breakdown's columns
+    void connectSheets();
     void load();
     void Data_Read();
     void writeRows(const std::vector<AmountRow> &rows, const AmountRow &total);
