@@ -47,6 +47,14 @@ Currency divisor(const QVariant &v) {
 }
 
 const char *const QuantityRows[] = {"コンクリート", "型枠", "鉄筋", "鉄骨"};
+
+// A caption and a value of the overview block, on row `row`.
+void cap(ReportSection &d, const QString &text, int left, int row, int width = 1300) {
+    d.label(QStringLiteral("L%1_%2").arg(row).arg(left), {left, rowTop(row), width, RowHeight}, text, Qt::AlignLeft, Font);
+}
+void val(ReportSection &d, const QString &name, int left, int row, int width, Qt::Alignment a = Qt::AlignLeft) {
+    d.field(name, {left, rowTop(row), width, RowHeight}, a, Font);
+}
 }  // namespace
 
 A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStringLiteral("A_工事概要1")), m_sheet(sheet) {
@@ -55,22 +63,28 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
     setZoom(85);
     m_askPageRange = false;
     m_closeAfterPrint = true;
+    layoutPageHeader();
+    detail.height = DetailHeight;
+    layoutOverview();
+    layoutAreas();
+    layoutFreeItems();
+    layoutRemarks();
+    layoutQuantities();
+    layoutAmounts();
+    readSources();
+}
 
+void A_工事概要1::layoutPageHeader() {
     ReportSection &h = pageHeader;
     h.height = HeaderHeight;
     h.field(QStringLiteral("ActTitle"), {5031, 0, 6945, 283}, Qt::AlignHCenter, TitleFont);
     h.field(QStringLiteral("ActToday"), {12260, 0, 1984, 283}, Qt::AlignRight, HeadFont);
     h.field(QStringLiteral("ActHead"), {0, 90, 1770, 200}, Qt::AlignLeft, SmallFont);
+}
 
+// the overview block, up to its areas
+void A_工事概要1::layoutOverview() {
     ReportSection &d = detail;
-    d.height = DetailHeight;
-    auto cap = [&d](const QString &text, int left, int row, int width = 1300) {
-        d.label(QStringLiteral("L%1_%2").arg(row).arg(left), {left, rowTop(row), width, RowHeight}, text, Qt::AlignLeft, Font);
-    };
-    auto val = [&d](const QString &name, int left, int row, int width, Qt::Alignment a = Qt::AlignLeft) {
-        d.field(name, {left, rowTop(row), width, RowHeight}, a, Font);
-    };
-    // the overview block
     d.box({0, 0, LeftEnd, OverviewEnd});
     d.line(CaptionLeft + 1330, 0, CaptionLeft + 1330, OverviewEnd, 5);
     struct Single {
@@ -82,36 +96,40 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
         {9, {"用途", "用途名称"}},     {10, {"構造", "構造名称"}},    {17, {"基礎種別", "基礎種別"}},
         {18, {"杭工種別", "杭工法種別"}}, {19, {"山留種別", "山留種別"}}};
     for (const auto &[row, s] : singles) {
-        cap(QString::fromUtf8(s.caption), CaptionLeft, row);
-        val(QStringLiteral("F_") + QString::fromUtf8(s.column), ValueLeft, row, LeftEnd - ValueLeft - 60);
+        cap(d, QString::fromUtf8(s.caption), CaptionLeft, row);
+        val(d, QStringLiteral("F_") + QString::fromUtf8(s.column), ValueLeft, row, LeftEnd - ValueLeft - 60);
     }
-    cap(QStringLiteral("発注"), CaptionLeft, 4);
-    val(QStringLiteral("F_発注"), ValueLeft, 4, 3500);
-    cap(QStringLiteral("区分"), 5250, 4, 1000);
-    val(QStringLiteral("F_区分"), 6330, 4, 1400);
-    cap(QStringLiteral("工期　自"), CaptionLeft, 7);
-    val(QStringLiteral("F_工期自"), ValueLeft, 7, 1300);
-    cap(QStringLiteral("工期　至"), 3015, 7, 1100);
-    val(QStringLiteral("F_工期至"), 4170, 7, 1300);
-    cap(QStringLiteral("見積日付"), CaptionLeft, 8);
-    val(QStringLiteral("F_見積日付"), ValueLeft, 8, 1300);
-    cap(QStringLiteral("担当者"), 4170, 8, 1000);
-    val(QStringLiteral("F_担当者"), 5250, 8, 2500);
-    cap(QStringLiteral("階構成"), CaptionLeft, 11);
+    cap(d, QStringLiteral("発注"), CaptionLeft, 4);
+    val(d, QStringLiteral("F_発注"), ValueLeft, 4, 3500);
+    cap(d, QStringLiteral("区分"), 5250, 4, 1000);
+    val(d, QStringLiteral("F_区分"), 6330, 4, 1400);
+    cap(d, QStringLiteral("工期　自"), CaptionLeft, 7);
+    val(d, QStringLiteral("F_工期自"), ValueLeft, 7, 1300);
+    cap(d, QStringLiteral("工期　至"), 3015, 7, 1100);
+    val(d, QStringLiteral("F_工期至"), 4170, 7, 1300);
+    cap(d, QStringLiteral("見積日付"), CaptionLeft, 8);
+    val(d, QStringLiteral("F_見積日付"), ValueLeft, 8, 1300);
+    cap(d, QStringLiteral("担当者"), 4170, 8, 1000);
+    val(d, QStringLiteral("F_担当者"), 5250, 8, 2500);
+    cap(d, QStringLiteral("階構成"), CaptionLeft, 11);
     const std::pair<const char *, const char *> floors[] = {
         {"地下", "階数Ｕ"}, {"地上", "階数Ｏ"}, {"PH", "階数ＰＨ"}, {"棟数", "棟数"}, {"住戸数", "住戸数"}};
     int x = ValueLeft;
     for (const auto &[caption, column] : floors) {
         const int w = QString::fromUtf8(caption).size() * 200 + 40;
-        cap(QString::fromUtf8(caption), x, 11, w);
-        val(QStringLiteral("F_") + QString::fromUtf8(column), x + w, 11, 500, Qt::AlignRight);
+        cap(d, QString::fromUtf8(caption), x, 11, w);
+        val(d, QStringLiteral("F_") + QString::fromUtf8(column), x + w, 11, 500, Qt::AlignRight);
         x += w + 640;
     }
-    cap(QStringLiteral("敷地面積"), CaptionLeft, 12);
-    val(QStringLiteral("B_T_027"), ValueLeft, 12, 1050, Qt::AlignRight);
-    cap(QStringLiteral("㎡"), 2720, 12, 250);
-    cap(QStringLiteral("敷地状況"), 3015, 12, 1100);
-    val(QStringLiteral("F_敷地状況"), 4170, 12, 3500);
+    cap(d, QStringLiteral("敷地面積"), CaptionLeft, 12);
+    val(d, QStringLiteral("B_T_027"), ValueLeft, 12, 1050, Qt::AlignRight);
+    cap(d, QStringLiteral("㎡"), 2720, 12, 250);
+    cap(d, QStringLiteral("敷地状況"), 3015, 12, 1100);
+    val(d, QStringLiteral("F_敷地状況"), 4170, 12, 3500);
+}
+
+void A_工事概要1::layoutAreas() {
+    ReportSection &d = detail;
     // three areas a line: the sheet's boxes as it shows them
     struct Area {
         const char *caption, *box, *unit;
@@ -126,11 +144,14 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
     for (int line = 0; line < 4; ++line)
         for (int i = 0; i < 3; ++i) {
             const Area &a = areas[line][i];
-            cap(QString::fromUtf8(a.caption), capLefts[i], 13 + line, i == 0 ? 1300 : 1080);
-            val(QStringLiteral("B_") + QString::fromUtf8(a.box), valLefts[i], 13 + line, valWidths[i], Qt::AlignRight);
-            cap(QString::fromUtf8(a.unit), valLefts[i] + valWidths[i] + 20, 13 + line, 300);
+            cap(d, QString::fromUtf8(a.caption), capLefts[i], 13 + line, i == 0 ? 1300 : 1080);
+            val(d, QStringLiteral("B_") + QString::fromUtf8(a.box), valLefts[i], 13 + line, valWidths[i], Qt::AlignRight);
+            cap(d, QString::fromUtf8(a.unit), valLefts[i] + valWidths[i] + 20, 13 + line, 300);
         }
+}
 
+void A_工事概要1::layoutFreeItems() {
+    ReportSection &d = detail;
     // the free items: five headings of five items each
     d.box({0, FreeTop, LeftEnd, 25 * FreeLine});
     d.line(360, FreeTop, 360, FreeTop + 25 * FreeLine, 5);
@@ -148,15 +169,19 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
             d.field(QStringLiteral("C_%1_%2").arg(g).arg(i), {1635, top + i * FreeLine, LeftEnd - 1700, FreeLine}, Qt::AlignLeft, LineFont);
         }
     }
+}
 
-    // remarks
+void A_工事概要1::layoutRemarks() {
+    ReportSection &d = detail;
     d.box({RightLeft, 0, RightEnd - RightLeft, 3 * RowStep + 60});
     d.label(QStringLiteral("L_備考"), {RightLeft + 60, RowTop, 600, RowHeight}, QStringLiteral("備考"), Qt::AlignLeft, Font);
     for (int i = 0; i < 3; ++i)
         d.field(QStringLiteral("F_備考%1").arg(QChar(0xFF11 + i)), {RightLeft + 700, rowTop(i), RightEnd - RightLeft - 760, RowHeight},
                 Qt::AlignLeft, Font);
+}
 
-    // structure quantities
+void A_工事概要1::layoutQuantities() {
+    ReportSection &d = detail;
     const int qCols[] = {RightLeft + 60, RightLeft + 1500, RightLeft + 3100, RightLeft + 4700, RightLeft + 6300};
     const int qWidths[] = {1400, 1500, 1500, 1500, 1800};
     d.label(QStringLiteral("L_躯体数量"), {RightLeft, QuantityTop, 1500, RowHeight}, QStringLiteral("(躯体数量)"), Qt::AlignLeft, Font);
@@ -176,8 +201,10 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
         for (int c = 1; c < 5; ++c)
             d.field(QStringLiteral("Q_%1_%2").arg(r).arg(c), {qCols[c], top, qWidths[c] - 80, RowHeight}, Qt::AlignRight, Font);
     }
+}
 
-    // amounts
+void A_工事概要1::layoutAmounts() {
+    ReportSection &d = detail;
     const int aCols[] = {RightLeft + 60, RightLeft + 3400, RightLeft + 5350, RightLeft + 6700};
     const int aWidths[] = {3300, 1850, 1250, 1400};
     d.label(QStringLiteral("L_工事金額"), {RightLeft, AmountTop, 1500, RowHeight}, QStringLiteral("(工事金額)"), Qt::AlignLeft, Font);
@@ -199,10 +226,12 @@ A_工事概要1::A_工事概要1(const F_工事概要 &sheet) : PrintReport(QStr
         for (int c = 1; c < 4; ++c)
             d.field(QStringLiteral("A_%1_%2").arg(n).arg(c), {aCols[c], top, aWidths[c] - 80, AmountStep}, Qt::AlignRight, LineFont);
     }
+}
 
-    // the sources, read once
+// the sources, read once
+void A_工事概要1::readSources() {
     Db &data = dbData();
-    const QString no = sheet.T_001->text();
+    const QString no = m_sheet.T_001->text();
     m_row = Gaiyo_Read(data, no);
     m_area = divisor(m_row.value(QStringLiteral("法廷延床面積")));
     m_volume = divisor(m_row.value(QStringLiteral("延容積")));

@@ -28,6 +28,15 @@ protected:
     bool detailFormat() override;
 
 private:
+    // the page layout, section by section
+    void layoutPageHeader();
+    void layoutOverview();
+    void layoutAreas();
+    void layoutFreeItems();
+    void layoutRemarks();
+    void layoutQuantities();
+    void layoutAmounts();
+    void readSources();
     void fillOverview();
     void fillQuantities();
     void fillAmounts();
