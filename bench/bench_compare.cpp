@@ -4,6 +4,7 @@
 // 1,000 projects, which must not grow with the projects (a line whose ratio
 // is the count for 1,000 over the count for 100). Medians of several runs in
 // one process; one BENCH line each.
+#include "BareRead.h"
 #include "CompareFills.h"
 #include "Generator.h"
 #include "Timing.h"
@@ -23,13 +24,6 @@
 #include <vector>
 
 namespace {
-void readToEnd(Db &db, const char *sql) {
-    Db::Rows r = db.query(QString::fromUtf8(sql));
-    while (r.next())
-        for (int i = 0; i < r.fieldCount(); ++i)
-            (void)r.value(i);
-}
-
 // What the three fills read: the projects three times, the RC sums twice,
 // the amounts and the cost items once.
 void bareQueries(Db &data, Db &master) {
@@ -39,11 +33,11 @@ void bareQueries(Db &data, Db &master) {
     const char *rc = R"(SELECT TRIM("工事ＮＯ"), "部材コード", "階区分コード", SUM("数量") FROM "RC階部位材料別" )"
                      R"(GROUP BY TRIM("工事ＮＯ"), "部材コード", "階区分コード")";
     for (int kind = 1; kind <= 3; ++kind)
-        readToEnd(data, projects);
-    readToEnd(data, rc);
-    readToEnd(data, rc);
-    readToEnd(data, R"(SELECT TRIM("工事ＮＯ"), "ID", "単価" FROM "見積金額" WHERE "データ区分" = '0')");
-    readToEnd(master, R"(SELECT "番号", "合計区分", "親ID", "名称", "ID" FROM "工事金額名称ﾏｽﾀ" ORDER BY "番号")");
+        readToEnd(data, QString::fromUtf8(projects));
+    readToEnd(data, QString::fromUtf8(rc));
+    readToEnd(data, QString::fromUtf8(rc));
+    readToEnd(data, QStringLiteral(R"(SELECT TRIM("工事ＮＯ"), "ID", "単価" FROM "見積金額" WHERE "データ区分" = '0')"));
+    readToEnd(master, QStringLiteral(R"(SELECT "番号", "合計区分", "親ID", "名称", "ID" FROM "工事金額名称ﾏｽﾀ" ORDER BY "番号")"));
 }
 }  // namespace
 

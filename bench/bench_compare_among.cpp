@@ -1,12 +1,13 @@
 // The three comparison fills with their averages for 50 projects picked
 // from 50,000 (a search result among a large register) against the bare
 // reads of those 50 projects' rows: their overviews, their RC aggregates and
-// their amounts, in the faster of two bare forms; and the statements of a
+// their amounts, in the fastest of three bare forms; and the statements of a
 // fill, which must not grow with the projects compared. On the embedded default (generated once into a cache
 // folder) and, when QRTYV_TEST_PG names a server (password in
 // QRTYV_TEST_PG_PASSWORD), on that server too, generated there once under
 // numbers of their own (G1000000 on), clear of the register benchmark's.
 // Medians of several runs in one process; one BENCH line each.
+#include "BareRead.h"
 #include "CompareFills.h"
 #include "Generator.h"
 #include "Timing.h"
@@ -15,6 +16,7 @@
 #include "core/M_DB_Open.h"
 #include "platform/Db.h"
 #include "platform/DbStats.h"
+#include "platform/Schema.h"
 #include "platform/Utf8.h"
 
 #include <QCoreApplication>
@@ -26,17 +28,13 @@
 namespace {
 const int Projects = 50000, Compared = 50, RcRows = 60, Runs = 7;
 
-void readToEnd(Db &db, const QString &sql, const QVariantList &params = {}) {
-    Db::Rows r = db.query(sql, params);
-    while (r.next())
-        for (int i = 0; i < r.fieldCount(); ++i)
-            (void)r.value(i);
-}
-
-// How a bare statement names the projects: a placeholder each, or all of
-// them in one parameter (an array on a server, a JSON list on SQLite);
-// which is faster depends on the engine, so each run takes the faster.
-enum class Form { Placeholders, OneParameter };
+// How a bare statement names the projects: a placeholder each, all of them
+// in one parameter (an array on a server, a JSON list on SQLite), or in one
+// JSON parameter under the condition the program builds (on a server its
+// array is made in a subquery, which the planner serves from the index on
+// the trimmed number). Which is fastest depends on the engine, so each run
+// takes the fastest.
+enum class Form { Placeholders, OneParameter, AsTheProgram };
 
 // What the three fills read, written by hand for these projects: their
 // overviews three times, their RC sums twice, their amounts and the cost
@@ -48,6 +46,10 @@ void bareQueries(Db &data, Db &master, const QStringList &nos, Form form, bool l
         in = u(R"(TRIM("工事ＮＯ") IN ()") + u("?,").repeated(int(nos.size())).chopped(1) + u(")");
         for (const QString &no : nos)
             params << no;
+    } else if (form == Form::AsTheProgram) {
+        const Schema::Condition any = Schema::anyKojiNo(data.dialect(), u("工事概要"), nos);
+        in = any.sql;
+        params << any.value;
     } else if (local) {
         in = u(R"(TRIM("工事ＮＯ") IN (SELECT value FROM json_each(?)))");
         params << u("[\"") + nos.join(u("\",\"")) + u("\"]");
@@ -122,17 +124,18 @@ void run(const QString &server, const QString &name) {
     }
     benchLine((name + u("_statements")).toUtf8(), {growth}, 1);
 
-    std::vector<double> fill, bare, placeholders, oneParameter;
+    std::vector<double> fill, bare, placeholders, oneParameter, asTheProgram;
     int cells = 0;
     for (int i = 0; i < Runs; ++i) {
         placeholders.push_back(timeMs([&] { bareQueries(data, master, nos, Form::Placeholders, local); }));
         oneParameter.push_back(timeMs([&] { bareQueries(data, master, nos, Form::OneParameter, local); }));
-        bare.push_back(std::min(placeholders.back(), oneParameter.back()));
+        asTheProgram.push_back(timeMs([&] { bareQueries(data, master, nos, Form::AsTheProgram, local); }));
+        bare.push_back(std::min({placeholders.back(), oneParameter.back(), asTheProgram.back()}));
         fill.push_back(timeMs([&] { cells = fillAll(data, master, nos); }));
     }
     std::printf("three fills with averages %.1f ms (%d cells); bare reads %.1f ms with a placeholder a project, "
-                "%.1f ms with one parameter; medians of %d runs\n",
-                median(fill), cells, median(placeholders), median(oneParameter), Runs);
+                "%.1f ms with one parameter, %.1f ms with the program's condition; medians of %d runs\n",
+                median(fill), cells, median(placeholders), median(oneParameter), median(asTheProgram), Runs);
     benchLine(name.toUtf8(), fill, bare, 2);
     closeConnections();
 }

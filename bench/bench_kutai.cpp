@@ -3,6 +3,7 @@
 // rows; and the summary window from open to shown, against the aggregation
 // alone (a fixed cost of building and first painting the window on top).
 // Medians of several runs in one process; one BENCH line each.
+#include "BareRead.h"
 #include "Timing.h"
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
@@ -76,12 +77,8 @@ void bareQueries(Db &d) {
         R"(SELECT "ガス圧接１", SUM("数量") FROM "RC階部位材料別" WHERE TRIM("工事ＮＯ") = ? GROUP BY "ガス圧接１")",
         R"(SELECT "部材コード", "部位コード", SUM("重量"), SUM("数量") FROM "鉄骨階別部位別" WHERE TRIM("工事ＮＯ") = ? GROUP BY "部材コード", "部位コード")",
     };
-    for (const char *s : sql) {
-        Db::Rows r = d.query(QString::fromUtf8(s), {No});
-        while (r.next())
-            for (int i = 0; i < r.fieldCount(); ++i)
-                (void)r.value(i);
-    }
+    for (const char *s : sql)
+        readToEnd(d, QString::fromUtf8(s), {No});
 }
 }  // namespace
 
