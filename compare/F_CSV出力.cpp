@@ -71,9 +71,10 @@ void F_CSV出力::Display(const Comparison &c, QWidget *parent) {
 void F_CSV出力::browse() {
     QFileDialog dlg(this, u("CSVﾌｧｲﾙ"), defaultFolder(), u("出力ﾌｧｲﾙ(*.csv)"));
     dlg.setObjectName(QStringLiteral("CommonDialog1"));
-    // the file may not exist yet; the overwrite question is OK's
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    // the open form, taking a name not yet there too; the overwrite question is OK's
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOptions(QFileDialog::DontUseNativeDialog);
     prepareFileDialog(dlg);
     dlg.selectFile(csvDefaultName(m_c.kind));
     if (Modal::exec(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty())

@@ -2,6 +2,7 @@
 #include "core/M_A002.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 #include "platform/Schema.h"
 #include "platform/Utf8.h"
 #include "platform/Variant.h"
@@ -9,7 +10,6 @@
 #include "records/M_見積金額.h"
 
 #include <QHash>
-#include <QLocale>
 #include <cmath>
 
 void CmpSheet::resize(int rows, int cols) {
@@ -41,13 +41,8 @@ QString CmpSheet::display(int row, int col) const {
     const double v = cell.text.toDouble(&ok);
     if (!ok)
         return cell.text;
-    QLocale c = QLocale::c();
-    if (!cell.thousands)
-        c.setNumberOptions(QLocale::OmitGroupSeparator);
-    else
-        c.setNumberOptions({});
     // half away from zero, as the figures are rounded elsewhere
-    return c.toString(Round_Var(v, cell.decimals, 0).toDouble(), 'f', cell.decimals);
+    return NumberText::format(Round_Var(v, cell.decimals, 0).toDouble(), cell.decimals, cell.thousands);
 }
 
 namespace {

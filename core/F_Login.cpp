@@ -10,6 +10,7 @@
 #include "core/M_ユーザー.h"
 #include "platform/Db.h"
 #include "platform/Modal.h"
+#include "platform/InputBoxes.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Settings.h"
@@ -56,7 +57,7 @@ F_Login::F_Login(QWidget *parent) : QDialog(parent) {
     T_Login_Name->setObjectName(QStringLiteral("T_Login_Name"));
     T_Login_PWD = new QLineEdit(this);
     T_Login_PWD->setObjectName(QStringLiteral("T_Login_PWD"));
-    T_Login_PWD->setEchoMode(QLineEdit::Password);
+    maskAsPassword(T_Login_PWD);
     T_Login_PWD->setMaxLength(10);
     Set_FocusColor(T_Login_PWD, false);
 
@@ -116,7 +117,10 @@ bool F_Login::eventFilter(QObject *o, QEvent *e) {
         // the box's own drop-down list takes the focus without leaving the box
         const QWidget *to = QApplication::focusWidget();
         const bool ownList = to && to->window() == T_Server_Name->view()->window();
-        if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason && !ownList)
+        // 排他情報ｸﾘｱ checks the server itself and says so in its own words
+        const bool ownCheck = to == cmdExclusive;
+        if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason && !ownList &&
+            !ownCheck)
             serverLeave();
     } else if (o == T_Login_PWD) {
         if (e->type() == QEvent::FocusIn)
@@ -127,20 +131,23 @@ bool F_Login::eventFilter(QObject *o, QEvent *e) {
     return QDialog::eventFilter(o, e);
 }
 
-bool F_Login::serverLeave() {
-    const QString server = T_Server_Name->currentText();
+void F_Login::connectTo(const QString &server) {
     m_connected = false;
+    openConnections(server);
+    const QStringList names = userNames();
+    T_Login_Name->clear();
+    T_Login_Name->addItems(names);
+    const QString last = Get_LoginUser().trimmed();
+    T_Login_Name->setCurrentIndex(last.isEmpty() ? -1 : names.indexOf(last));
+    G().ServerNameV = server;
+    cmdFirstUser->setVisible(names.isEmpty());
+    m_connected = true;
+    m_connectedServer = server;
+}
+
+bool F_Login::serverLeave() {
     try {
-        openConnections(server);
-        const QStringList names = userNames();
-        T_Login_Name->clear();
-        T_Login_Name->addItems(names);
-        const QString last = Get_LoginUser().trimmed();
-        T_Login_Name->setCurrentIndex(last.isEmpty() ? -1 : names.indexOf(last));
-        G().ServerNameV = server;
-        cmdFirstUser->setVisible(names.isEmpty());
-        m_connected = true;
-        m_connectedServer = server;
+        connectTo(T_Server_Name->currentText());
         return true;
     } catch (const QrtError &e) {
         // nothing to register a user in
@@ -209,14 +216,15 @@ void F_Login::exclusiveClicked() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        Db::probeServer(server, Get_SaPwd());
+        if (!Db::isLocalServer(server))
+            Db::probeServer(server, Get_SaPwd());
+        // a server typed and not left: its connections and its users
         if (!m_connected || m_connectedServer != server)
-            openConnections(server);
-        m_connected = true;
-        m_connectedServer = server;
+            connectTo(server);
     } catch (const QrtError &e) {
         QApplication::restoreOverrideCursor();
-        if (!Db::isLocalServer(server) || e.number() == QrtError::BadFile)
+        // why, when the server refused the password or a file of ours is at fault
+        if (e.number() == QrtError::LoginFailed || e.number() == QrtError::BadFile)
             MsgBox::show(e.description(), MsgBox::Icon::Critical);
         MsgBox::show(QStringLiteral("指定したサーバーは、接続できません。"), MsgBox::Icon::Critical, MsgBox::Buttons::Ok,
                      QStringLiteral("確認"));
@@ -270,6 +278,11 @@ void F_Login::askSaPassword() {
     QString answer;
     if (!MsgBox::input(QStringLiteral("'sa'のﾊﾟｽﾜｰﾄﾞを入力して下さい。"), windowTitle(), answer, true))
         return;
-    if (!answer.isEmpty())
+    if (answer.isEmpty())
+        return;
+    try {
         Set_SaPwd(answer);
+    } catch (const QrtError &e) {
+        MsgBox::show(e.description(), MsgBox::Icon::Critical);
+    }
 }

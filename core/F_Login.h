@@ -35,6 +35,8 @@ protected:
     void reject() override;
 
 private:
+    // Opens the connections and fills the user list; throws QrtError.
+    void connectTo(const QString &server);
     QString m_connectedServer;
     bool m_connected = false;
     F_物件一覧 *m_main = nullptr;

@@ -1,6 +1,7 @@
 #include "core/F_パスワード設定.h"
 #include "core/AppState.h"
 #include "core/M_ユーザー.h"
+#include "platform/InputBoxes.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 
@@ -26,15 +27,15 @@ F_パスワード設定::F_パスワード設定(Mode mode, QWidget *parent) : Q
     imtUser->setMaxLength(20);
     imtPwdOld = new QLineEdit(this);
     imtPwdOld->setObjectName(QStringLiteral("imtPwdOld"));
-    imtPwdOld->setEchoMode(QLineEdit::Password);
+    maskAsPassword(imtPwdOld);
     imtPwdOld->setMaxLength(10);
     imtPwd1 = new QLineEdit(this);
     imtPwd1->setObjectName(QStringLiteral("imtPwd1"));
-    imtPwd1->setEchoMode(QLineEdit::Password);
+    maskAsPassword(imtPwd1);
     imtPwd1->setMaxLength(10);
     imtPwd2 = new QLineEdit(this);
     imtPwd2->setObjectName(QStringLiteral("imtPwd2"));
-    imtPwd2->setEchoMode(QLineEdit::Password);
+    maskAsPassword(imtPwd2);
     imtPwd2->setMaxLength(10);
     ChkKengen1 = new QCheckBox(QStringLiteral("権限１ ※物件管理実行の権限"), this);
     ChkKengen1->setObjectName(QStringLiteral("ChkKengen1"));

@@ -4,6 +4,7 @@
 #include "platform/Settings.h"
 #include "platform/InputBoxes.h"
 #include "platform/MsgBox.h"
+#include "platform/QrtError.h"
 #include "platform/Spread.h"
 #include "platform/Variant.h"
 
@@ -143,8 +144,13 @@ QComboBox *typedCombo(QWidget *parent, const char *name) {
 }
 
 void fillServerBox(QComboBox *box) {
-    if (Get_ServerName().isEmpty())
-        Settings::set(AppKey, Keys::ServerSection, Keys::FirstServer, Keys::LocalServer);
+    if (Get_ServerName().isEmpty()) {
+        try {
+            Settings::set(AppKey, Keys::ServerSection, Keys::FirstServer, Keys::LocalServer);
+        } catch (const QrtError &e) {
+            MsgBox::show(e.description(), MsgBox::Icon::Critical);
+        }
+    }
     showServers(box, Get_ServerName());
     G().ServerNameV = box->currentText();
 }

@@ -95,7 +95,8 @@ void openConnections(const QString &server) {
     }();
     Q_UNUSED(closeAtExit);
     closeConnections();
-    const QString pwd = Get_SaPwd();
+    // the embedded databases take no password: its key file is not read for them
+    const QString pwd = Db::isLocalServer(server) ? QString() : Get_SaPwd();
     auto master = Db::open(server, QString::fromUtf8(Db::MasterName), pwd);
     auto data = Db::open(server, QString::fromUtf8(Db::DataName), pwd);
     Schema::createMissing(*master, Schema::Database::Master);

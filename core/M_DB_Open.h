@@ -65,6 +65,7 @@ Db &dbMaster();
 Db &dbData();
 void closeConnections();
 // The box for a failure to open the connections: the server cannot be
-// reached, it refused the password, or an embedded database file cannot be
-// used (named in the text). False, showing nothing, for any other error.
+// reached, it refused the password, or a file cannot be used (an embedded
+// database, the settings or the key file, named in the text). False,
+// showing nothing, for any other error.
 bool showConnectError(const QrtError &e);

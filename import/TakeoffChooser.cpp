@@ -235,8 +235,12 @@ void TakeoffChooser::connectServer() {
         Set_OtherServer2(server);
     }
     // kept for this chooser's next opening; this program's own server stays
-    // the one the user logged in to
-    saveTakeoffServer(programKey(), server);
+    // the one the user logged in to. Not kept is said, and the import goes on.
+    try {
+        saveTakeoffServer(programKey(), server);
+    } catch (const QrtError &e) {
+        MsgBox::show(e.description(), MsgBox::Icon::Critical);
+    }
     m_server = server;
     if (m_version.folders) {
         setImCombo();
@@ -320,7 +324,11 @@ void TakeoffChooser::askPassword() {
     if (!MsgBox::input(u("'sa'のﾊﾟｽﾜｰﾄﾞを入力して下さい."), windowTitle(), pwd, true))
         return;
     // in the plain form the take-off program itself reads
-    Settings::set(m_version.pwdApp, QStringLiteral("ServerPWD"), server, pwd);
+    try {
+        Settings::set(m_version.pwdApp, QStringLiteral("ServerPWD"), server, pwd);
+    } catch (const QrtError &e) {
+        MsgBox::show(e.description(), MsgBox::Icon::Critical);
+    }
 }
 
 void TakeoffChooser::done(int r) {

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QLocale>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -145,7 +146,12 @@ QString NumberText::format(double value, int decimals, bool separator) {
     QLocale loc = separator ? QLocale(QLocale::English) : QLocale::c();
     if (!separator)
         loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    return loc.toString(value, 'f', decimals);
+    QString t = loc.toString(value, 'f', decimals);
+    // a value that rounds to zero is shown as zero, without a sign
+    if (t.startsWith(QLatin1Char('-'))
+        && std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; }))
+        t.remove(0, 1);
+    return t;
 }
 
 double NumberText::shown(double value, int decimals) { return format(value, decimals, false).toDouble(); }
@@ -354,6 +360,29 @@ void NumberBox::focusInEvent(QFocusEvent *e) {
 void NumberBox::focusOutEvent(QFocusEvent *e) {
     QLineEdit::focusOutEvent(e);
     commit();
+}
+
+// ---------------------------------------------------------------- password box
+
+namespace {
+// The style's own mask character is a round dot on most desktops.
+class StarMask : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *ret) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+}  // namespace
+
+void maskAsPassword(QLineEdit *edit) {
+    auto *style = new StarMask;
+    style->setParent(edit);
+    edit->setStyle(style);
+    edit->setEchoMode(QLineEdit::Password);
 }
 
 // ---------------------------------------------------------------- date box

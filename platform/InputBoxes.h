@@ -46,6 +46,9 @@ QRegularExpression typedPattern();
 void sayUnreadable(QObject *context);
 }
 
+// A password box: the text shown as one "*" for each character.
+void maskAsPassword(QLineEdit *edit);
+
 // Text box: a line of text with a maximum length in characters (0: none).
 // A longer text set by the program is shown whole, so that reading and
 // saving the box never cuts it; typing can only shorten it then. Takes

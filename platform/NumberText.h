@@ -14,7 +14,8 @@ QString fold(const QString &text);
 
 // Number texts as the boxes and the grid show and read them.
 namespace NumberText {
-// Fixed decimals, with or without the thousands separator ("1,234.50").
+// Fixed decimals, with or without the thousands separator ("1,234.50");
+// a value that rounds to zero shows no sign.
 QString format(double value, int decimals, bool separator);
 // The value a number cell of `decimals` shows: the same rounding as
 // format's, so a figure stored from a cell is the figure the cell showed.

@@ -5,6 +5,8 @@
 #include "platform/Settings.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 #include <sodium.h>
@@ -22,25 +24,43 @@ void initSodium() {
 
 QString keyPath() { return Settings::folder() + QStringLiteral("/protect.key"); }
 
-// The user's key; made on first use.
+[[noreturn]] void badKey(const QString &text) {
+    throw QrtError(QrtError::BadFile,
+                   QStringLiteral("鍵ファイル「%1」").arg(QDir::toNativeSeparators(keyPath())) + text);
+}
+
+// The user's key. Only a missing key file is made: one that exists but cannot
+// be read is reported and left alone, since a new key would lose for good
+// every value the old one protects.
 QByteArray userKey() {
     initSodium();
-    QFile f(keyPath());
-    if (f.open(QIODevice::ReadOnly)) {
-        const QByteArray k = f.readAll();
-        if (k.size() == int(crypto_secretbox_KEYBYTES))
-            return k;
+    const QFileInfo fi(keyPath());
+    if (fi.exists() || fi.isSymLink()) {
+        if (!fi.isFile())
+            badKey(QStringLiteral("はファイルではありません。ファイルを確認してください。"));
+        QFile f(keyPath());
+        if (!f.open(QIODevice::ReadOnly))
+            throw QrtError(QrtError::BadFile,
+                           QStringLiteral("鍵ファイル") + ErrorText::file(keyPath(), QStringLiteral("を読み込めません"), f));
+        const QByteArray k = f.read(qint64(crypto_secretbox_KEYBYTES) + 1);
+        if (k.size() != int(crypto_secretbox_KEYBYTES))
+            badKey(QStringLiteral("は壊れています（%1 バイトのはずが %2 バイトです）。保存されている 'sa' のﾊﾟｽﾜｰﾄﾞは"
+                                  "開けません。ファイルを確認してください。")
+                       .arg(crypto_secretbox_KEYBYTES)
+                       .arg(f.size()));
+        return k;
     }
-    PrivateFiles::makePath(Settings::folder());
     QByteArray k(int(crypto_secretbox_KEYBYTES), '\0');
     randombytes_buf(k.data(), size_t(k.size()));
     QSaveFile out(keyPath());
-    if (!out.open(QIODevice::WriteOnly))
-        throw QrtError(QrtError::General, ErrorText::file(keyPath(), QStringLiteral("に書き込めません"), out));
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write(k);
-    if (!out.commit())
-        throw QrtError(QrtError::General, ErrorText::file(keyPath(), QStringLiteral("に書き込めません"), out));
+    bool written = PrivateFiles::makePath(Settings::folder()) && out.open(QIODevice::WriteOnly);
+    if (written) {
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        written = out.write(k) == k.size() && out.commit();
+    }
+    if (!written)
+        throw QrtError(QrtError::BadFile,
+                       QStringLiteral("鍵ファイル") + ErrorText::file(keyPath(), QStringLiteral("を作成できません"), out));
     return k;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 #include "platform/PrivateFiles.h"
+#include "platform/QrtError.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +24,15 @@ QString storedSection(QSettings &s, const QString &section) {
     return section;
 }
 
-// Written, and readable by the user alone.
+// Written, and readable by the user alone; a write that did not happen is
+// an error, not a value kept until the program ends.
 void save(QSettings &s) {
     s.sync();
+    if (s.status() == QSettings::AccessError)
+        throw QrtError(QrtError::BadFile, QStringLiteral("設定ファイル「%1」に書き込めません。設定は保存されていません。"
+                                                         "ファイルとフォルダ「%2」の設定を確認してください。")
+                                              .arg(QDir::toNativeSeparators(s.fileName()),
+                                                   QDir::toNativeSeparators(folder())));
     if (QFile::exists(s.fileName()))
         PrivateFiles::restrict(s.fileName());
 }

@@ -7,7 +7,8 @@
 // The per-user settings store: application / section / key, every value a
 // text, a missing key reads as "". Each application ("QRT3\YV", "QRT3",
 // "QRT4", "QRT5") is its own INI file under $XDG_CONFIG_HOME/QRTYV/.
-// Section names match without regard to letter case.
+// Section names match without regard to letter case. A write that fails
+// throws QrtError (BadFile) naming the file.
 namespace Settings {
 QString folder();
 QString get(const QString &app, const QString &section, const QString &key);

@@ -32,7 +32,7 @@ int rowTop(int i) { return RowTop + i * RowStep; }
 
 // A number as the report prints it: rounded half up, fixed decimals.
 QString fixed(double v, int decimals) {
-    return QString::number(Round_Var(v, decimals, 0).toDouble(), 'f', decimals);
+    return NumberText::format(Round_Var(v, decimals, 0).toDouble(), decimals, false);
 }
 
 // A figure of the amount block: "#,#", so 0 prints blank.
@@ -369,7 +369,7 @@ void A_工事概要1::fillAmounts() {
         if (perArea)
             detail.setText(QStringLiteral("A_%1_2").arg(n), money(Currency::fromDouble(Round_Var(QVariant::fromValue(a / m_area), 0, 0).toDouble())));
         if (shares)
-            detail.setText(QStringLiteral("A_%1_3").arg(n), QString::number(Round_Var(QVariant::fromValue(a * Currency::fromLong(100) / *m_total), 2, 0).toDouble(), 'f', 2));
+            detail.setText(QStringLiteral("A_%1_3").arg(n), NumberText::format(Round_Var(QVariant::fromValue(a * Currency::fromLong(100) / *m_total), 2, 0).toDouble(), 2, false));
     }
     if (!m_total)
         return;

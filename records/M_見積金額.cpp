@@ -72,7 +72,7 @@ Currency amountFigure(const QString &text) { return figure(text); }
 
 QString amountText(Currency value, int decimals) {
     const double d = Round_Var(QVariant::fromValue(value), decimals, 0).toDouble();
-    return QString::number(d, 'f', decimals);
+    return NumberText::format(d, decimals, false);
 }
 
 void Amount_MarkParents(std::vector<AmountRow> &rows) {

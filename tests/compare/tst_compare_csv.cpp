@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <csignal>
@@ -315,6 +317,46 @@ private slots:
             QCOMPARE(d.dlg->result(), int(QDialog::Accepted));
             QCOMPARE(readAll(fill(written)).count("\r\n"), 32);
         }
+    }
+
+    // 参照 offers the file dialog in its open form, in the documents folder
+    // with the default name; a name not yet there is taken all the same,
+    // and only put in the path box.
+    void browseOffersTheOpenForm() {
+        TestEnv env;
+        env.connect();
+        fixture();
+        const QString docs = QDir(env.folder()).filePath(u("home/Documents"));
+        QVERIFY(QDir().mkpath(docs));
+        qputenv("HOME", QDir(env.folder()).filePath(u("home")).toUtf8());
+        Dialog d;
+        QApplication::setActiveWindow(d.dlg.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.dlg.get()));
+        int shown = 0;
+        Modal::setHandler([&](QDialog &dlg) {
+            ++shown;
+            auto *fd = qobject_cast<QFileDialog *>(&dlg);
+            QVERIFY(fd);
+            QCOMPARE(fd->objectName(), u("CommonDialog1"));
+            QCOMPARE(fd->windowTitle(), u("CSVﾌｧｲﾙ"));
+            QCOMPARE(fd->acceptMode(), QFileDialog::AcceptOpen);
+            QCOMPARE(fd->fileMode(), QFileDialog::AnyFile);
+            QCOMPARE(fd->directory().absolutePath(), docs);
+            QCOMPARE(fd->nameFilters(), QStringList{u("出力ﾌｧｲﾙ(*.csv)")});
+            auto *name = fd->findChild<QLineEdit *>(u("fileNameEdit"));
+            QVERIFY(name);
+            QCOMPARE(name->text(), u("躯体数量比較２.CSV"));
+            name->setFocus();
+            name->setText(u("新しい.csv"));
+            QTest::keyClick(name, Qt::Key_Return);
+            QCOMPARE(fd->result(), int(QDialog::Accepted));
+        });
+        QTest::mouseClick(d.dlg->Command2, Qt::LeftButton);
+        QCOMPARE(shown, 1);
+        QCOMPARE(d.dlg->imText2->text(), docs + u("/新しい.csv"));
+        QVERIFY(!QFile::exists(docs + u("/新しい.csv")));
+        QVERIFY(d.dlg->isVisible());
+        QCOMPARE(env.boxes.size(), 0);
     }
 
     // An existing file: No keeps it and the dialog; Yes replaces it.

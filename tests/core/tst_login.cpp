@@ -34,6 +34,12 @@ class TstLogin : public QObject {
     static QString dbFile(const char *database) {
         return Db::localFolder() + QLatin1Char('/') + QString::fromUtf8(database) + QStringLiteral(".db");
     }
+    static QString keyFile() { return Settings::folder() + QStringLiteral("/protect.key"); }
+    // A stored password of "sa" whose key file has lost its last byte.
+    static void damageKeyFile() {
+        Set_SaPwd(QStringLiteral("pw"));
+        QVERIFY(QFile::resize(keyFile(), 31));
+    }
     // The login window as the user meets it: shown, active, the focus in the
     // server box.
     static void showActive(F_Login &login) {
@@ -292,6 +298,7 @@ private slots:
         QTest::newRow("read-only data file") << "read-only data" << "「{data}」に書き込めません（読み取り専用）";
         QTest::newRow("read-only folder") << "read-only folder" << "「{folder}」に書き込めません（読み取り専用）";
         QTest::newRow("no server") << "no server" << MsgBox::NoServer;
+        QTest::newRow("key file cut short") << "damaged key" << "鍵ファイル「{key}」は壊れています";
         if (!TestEnv::pgServer().isEmpty()) {
             QTest::newRow("refused password") << "refused password" << "'sa' のﾊﾟｽﾜｰﾄﾞを拒否しました";
             // where varchar(n) counts bytes: refused with how to make it
@@ -322,6 +329,9 @@ private slots:
         } else if (setup == QLatin1String("empty master")) {
             QFile f(master);     // a master without users must not invite one
             QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (setup == QLatin1String("damaged key")) {
+            server = QStringLiteral("127.0.0.1:1");
+            damageKeyFile();
         } else if (setup != QLatin1String("no server") && setup != QLatin1String("refused password")) {
             env.connect();
             closeConnections();
@@ -349,7 +359,8 @@ private slots:
         const QString expected = QString(said)
                                      .replace(QStringLiteral("{master}"), master)
                                      .replace(QStringLiteral("{data}"), data)
-                                     .replace(QStringLiteral("{folder}"), folder);
+                                     .replace(QStringLiteral("{folder}"), folder)
+                                     .replace(QStringLiteral("{key}"), keyFile());
         QVERIFY2(env.lastText().contains(expected), qPrintable(env.lastText()));
         QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Critical);
         QCOMPARE(QApplication::focusWidget(), login.T_Server_Name);
@@ -374,6 +385,128 @@ private slots:
         env.answers.push_back({MsgBox::Ok, QString()});   // empty keeps the stored value
         login.askSaPassword();
         QCOMPARE(Get_SaPwd(), QStringLiteral("pa;ss"));
+    }
+
+    // 排他情報ｸﾘｱ pressed with the focus still in the server box checks the
+    // server itself: the box's own leaving says nothing first.
+    void lockClearingChecksTheServer_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("damagedKey");
+        QTest::addColumn<QStringList>("said");
+        const QString refused = QStringLiteral("指定したサーバーは、接続できません。");
+        QTest::newRow("unreachable server") << "127.0.0.1:1" << false << QStringList{refused};
+        QTest::newRow("key file cut short") << "127.0.0.1:1" << true
+                                            << QStringList{QStringLiteral("鍵ファイル「{key}」は壊れています"), refused};
+        QTest::newRow("no server") << "" << false << QStringList{QStringLiteral("サーバーが指定されていません。")};
+    }
+    void lockClearingChecksTheServer() {
+        QFETCH(QString, server);
+        QFETCH(bool, damagedKey);
+        QFETCH(QStringList, said);
+        TestEnv env;
+        if (damagedKey)
+            damageKeyFile();
+        F_Login login;
+        showActive(login);
+        login.T_Server_Name->lineEdit()->selectAll();
+        QTest::keyClick(login.T_Server_Name, Qt::Key_Delete);
+        QTest::keyClicks(login.T_Server_Name, server);
+        QTest::mouseClick(login.cmdExclusive, Qt::LeftButton);
+        QCOMPARE(env.boxes.size(), said.size());
+        for (int i = 0; i < said.size(); ++i) {
+            const QString expected = QString(said[i]).replace(QStringLiteral("{key}"), keyFile());
+            QVERIFY2(env.boxes[i].text.startsWith(expected), qPrintable(env.boxes[i].text));
+            QCOMPARE(env.boxes[i].icon, MsgBox::Icon::Critical);
+        }
+        QCOMPARE(env.boxes.last().title, QStringLiteral("確認"));
+        QCOMPARE(login.T_Server_Name->currentText(), QString());
+        QCOMPARE(QApplication::focusWidget(), login.T_Server_Name);
+        QVERIFY(login.isVisible());
+    }
+
+    // The password of "sa" typed at Ctrl+Alt+S that cannot be kept is said
+    // to be lost, naming the file at fault; what was stored stays.
+    void hiddenPromptSaysWhatWasNotKept_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("settings file cannot be written") << "settings" << "設定ファイル「{ini}」に書き込めません。";
+        QTest::newRow("key file cut short") << "key" << "鍵ファイル「{key}」は壊れています";
+    }
+    void hiddenPromptSaysWhatWasNotKept() {
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        TestEnv env;
+        const QString ini = Settings::folder() + QStringLiteral("/QRT3_YV.ini");
+        if (damage == QLatin1String("key"))
+            damageKeyFile();
+        F_Login login;
+        showActive(login);
+        const QString stored = Settings::get(AppKey, QStringLiteral("ServerPwd"), QStringLiteral("saPWD"));
+        if (damage == QLatin1String("settings")) {
+            QVERIFY(QFile::remove(ini));
+            QVERIFY(QDir().mkdir(ini));
+        }
+        env.boxes.clear();
+        env.answers.push_back({MsgBox::Ok, QStringLiteral("new")});
+        QTest::keyClick(login.T_Server_Name, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(env.boxes.size(), 2);
+        QVERIFY(env.boxes[0].isInput);
+        const QString expected = QString(said).replace(QStringLiteral("{ini}"), ini).replace(QStringLiteral("{key}"), keyFile());
+        QVERIFY2(env.boxes[1].text.startsWith(expected), qPrintable(env.boxes[1].text));
+        QCOMPARE(env.boxes[1].icon, MsgBox::Icon::Critical);
+        if (damage == QLatin1String("key"))
+            QCOMPARE(Settings::get(AppKey, QStringLiteral("ServerPwd"), QStringLiteral("saPWD")), stored);
+        QVERIFY(login.isVisible());
+    }
+
+    // A server list and user that cannot be stored at OK are said and
+    // nobody is logged in: the main window would open on the server the
+    // settings still name.
+    void loginSaysSettingsNotKept() {
+        TestEnv env;
+        env.connect();
+        addUser(QStringLiteral("山田"), QStringLiteral("pw"), true, true);
+        closeConnections();
+        QVERIFY(QDir().mkpath(Settings::folder() + QStringLiteral("/QRT3_YV.ini")));
+        const QString said = QStringLiteral("設定ファイル「%1/QRT3_YV.ini」に書き込めません。").arg(Settings::folder());
+        F_Login login;
+        // the first start's "(local)" could not be written either
+        QCOMPARE(env.boxes.size(), 1);
+        QVERIFY2(env.lastText().startsWith(said), qPrintable(env.lastText()));
+        showActive(login);
+        QTest::keyClicks(login.T_Server_Name, QStringLiteral("(local)"));
+        QTest::keyClick(login.T_Server_Name, Qt::Key_Tab);
+        QCOMPARE(login.T_Login_Name->count(), 1);
+        login.T_Login_Name->setCurrentIndex(0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), login.T_Login_PWD);
+        QTest::keyClicks(login.T_Login_PWD, QStringLiteral("pw"));
+        QTest::keyClick(login.T_Login_PWD, Qt::Key_Return);
+        QCOMPARE(env.boxes.size(), 2);
+        QVERIFY2(env.lastText().startsWith(said), qPrintable(env.lastText()));
+        QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Critical);
+        QVERIFY(!login.mainWindow());
+        QVERIFY(login.isVisible());
+    }
+
+    // Passwords typed show one "*" for each character.
+    void passwordsMaskedWithStars() {
+        TestEnv env;
+        F_Login login;
+        showActive(login);
+        login.T_Login_PWD->setFocus();
+        QTest::keyClicks(login.T_Login_PWD, QStringLiteral("abc"));
+        QCOMPARE(login.T_Login_PWD->text(), QStringLiteral("abc"));
+        QCOMPARE(login.T_Login_PWD->displayText(), QStringLiteral("***"));
+        F_パスワード設定 dlg(F_パスワード設定::Mode::OwnPassword, nullptr);
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        for (QLineEdit *box : {dlg.imtPwdOld, dlg.imtPwd1, dlg.imtPwd2}) {
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("pw1"));
+            QCOMPARE(box->displayText(), QStringLiteral("***"));
+        }
     }
 
     void lockClearingNeedsPasswordAndRight() {

@@ -81,6 +81,7 @@ private slots:
     void passwordPromptKeepsThePlainKeyPrivate();
     void takeoffServerKeptForTheChooserOnly_data();
     void takeoffServerKeptForTheChooserOnly();
+    void settingsNotKeptAreSaid();
 };
 
 void TstTakeoffServer::readsTablesColumnsAndRows() {
@@ -522,6 +523,43 @@ void TstTakeoffServer::takeoffServerKeptForTheChooserOnly() {
     QCOMPARE(again.cmbSrv->currentText(), Local);
     QCOMPARE(column(again.vaSpread1, 1), QStringList({project}));
     QCOMPARE(Get_ServerName(), own);
+}
+
+// A take-off password or server that cannot be kept is said, naming the
+// file; the project list is read all the same.
+void TstTakeoffServer::settingsNotKeptAreSaid() {
+    TestEnv env;
+    connectEnv(env, Local);
+    env.addUser(u("A"), u("p"));
+    makeSettings(Local, u("R30_ＲＣ基本情報"));
+    makeSource(Local, u("R30_東棟"), {});
+    G().RC_Ver = 3;
+    TakeoffChooser w(TakeoffChooser::Program::RC, *TakeoffServer::rcVersion(3),
+                     [](const TakeoffServer::Source &, const QString &) { return true; });
+    activate(w);
+    // a folder where each settings file goes
+    for (const char *file : {"QRT3.ini", "QRT3_YV.ini"}) {
+        const QString path = Settings::folder() + QLatin1Char('/') + QLatin1String(file);
+        QFile::remove(path);
+        QVERIFY(QDir().mkpath(path));
+    }
+    const QString said = u("設定ファイル「%1/%2」に書き込めません。");
+    env.boxes.clear();
+    env.answers.push_back({MsgBox::Ok, u("srv1")});
+    env.answers.push_back({MsgBox::Ok, u("pw")});
+    w.cmbSrv->setFocus();
+    QTest::keyClick(w.cmbSrv, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(env.boxes.size(), 3);
+    QVERIFY2(env.lastText().startsWith(said.arg(Settings::folder(), u("QRT3.ini"))), qPrintable(env.lastText()));
+    QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Critical);
+
+    env.boxes.clear();
+    QTest::keyClick(w.cmbSrv, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.cmbSrv, Local);
+    QTest::mouseClick(w.findChild<QPushButton *>(u("Command1")), Qt::LeftButton);
+    QCOMPARE(env.boxes.size(), 1);
+    QVERIFY2(env.lastText().startsWith(said.arg(Settings::folder(), u("QRT3_YV.ini"))), qPrintable(env.lastText()));
+    QCOMPARE(column(w.vaSpread1, 1), QStringList({u("東棟")}));
 }
 
 QTEST_MAIN(TstTakeoffServer)

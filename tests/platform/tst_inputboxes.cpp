@@ -387,6 +387,42 @@ private slots:
         QCOMPARE(box.text(), shown);
     }
 
+    // What rounds to zero shows as zero, without a sign, in a number cell
+    // of the grid and in a number box alike.
+    void zeroWithoutSign_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<bool>("separator");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("small negative, 3 decimals") << -0.0004 << 3 << false << "0.000";
+        QTest::newRow("negative zero") << -0.0 << 2 << true << "0.00";
+        QTest::newRow("rest of a sum") << (0.3 - 0.1 - 0.2) << 1 << true << "0.0";
+        QTest::newRow("no decimals") << -0.4 << 0 << true << "0";
+        QTest::newRow("a sign that stays") << -0.0006 << 3 << false << "-0.001";
+        QTest::newRow("large negative") << -1234.5 << 1 << true << "-1,234.5";
+    }
+    void zeroWithoutSign() {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(bool, separator);
+        QFETCH(QString, shown);
+        QCOMPARE(NumberText::format(value, decimals, separator), shown);
+        Spread s;
+        s.setSheetLayout({Spread::ColumnDef{}}, 1);
+        Spread::CellType t;
+        t.kind = Spread::Kind::Number;
+        t.decimals = decimals;
+        t.separator = separator;
+        s.setCellType(1, 1, t);
+        s.setText(1, 1, QString::number(value, 'g', 17));
+        QCOMPARE(s.model()->index(0, 0).data(Qt::DisplayRole).toString(), shown);
+        NumberBox box;
+        box.setDecimals(decimals);
+        box.setSeparator(separator);
+        box.setValue(value);
+        QCOMPARE(box.text(), shown);
+    }
+
     void dateBox_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("value");

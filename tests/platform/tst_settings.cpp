@@ -2,9 +2,13 @@
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
 #include "platform/Protect.h"
+#include "platform/QrtError.h"
 #include "platform/Settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <QtTest>
 
 // Settings store, server list storage, protected "saPWD" and password hashes.
@@ -94,6 +98,101 @@ private slots:
         // a value written in the clear is the password itself
         Settings::set(AppKey, QStringLiteral("ServerPwd"), QStringLiteral("saPWD"), QStringLiteral("plain"));
         QCOMPARE(Get_SaPwd(), QStringLiteral("plain"));
+    }
+
+    // A key file that is there but cannot be used is named and left as it
+    // is: a new key would lose the stored password for good.
+    void unusableKeyFileReportedNotReplaced_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("one byte short") << "short" << "は壊れています（32 バイトのはずが 31 バイトです）";
+        QTest::newRow("empty") << "empty" << "は壊れています（32 バイトのはずが 0 バイトです）";
+        QTest::newRow("one byte long") << "long" << "は壊れています（32 バイトのはずが 33 バイトです）";
+        QTest::newRow("a folder in its place") << "folder" << "はファイルではありません";
+    }
+    void unusableKeyFileReportedNotReplaced() {
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        TestEnv env;
+        Set_SaPwd(QStringLiteral("s3cret"));
+        const QString stored = Settings::get(AppKey, QStringLiteral("ServerPwd"), QStringLiteral("saPWD"));
+        const QString key = Settings::folder() + QStringLiteral("/protect.key");
+        QByteArray bytes;
+        {
+            QFile f(key);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
+        QCOMPARE(bytes.size(), 32);
+        if (damage == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(key));
+            QVERIFY(QDir().mkdir(key));
+            bytes.clear();
+        } else {
+            bytes = damage == QLatin1String("short") ? bytes.left(31)
+                    : damage == QLatin1String("long") ? bytes + '\n' : QByteArray();
+            QFile f(key);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        }
+        const QString expected = QStringLiteral("鍵ファイル「%1」").arg(key) + said;
+        for (bool reading : {true, false}) {
+            try {
+                if (reading)
+                    Get_SaPwd();
+                else
+                    Set_SaPwd(QStringLiteral("new"));
+                QFAIL("the key file was used");
+            } catch (const QrtError &e) {
+                QVERIFY2(e.description().startsWith(expected), qPrintable(e.description()));
+                QCOMPARE(e.number(), long(QrtError::BadFile));
+            }
+            if (damage == QLatin1String("folder")) {
+                QVERIFY(QFileInfo(key).isDir());
+            } else {
+                QFile f(key);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QCOMPARE(f.readAll(), bytes);
+            }
+            QCOMPARE(Settings::get(AppKey, QStringLiteral("ServerPwd"), QStringLiteral("saPWD")), stored);
+        }
+    }
+
+    // A settings write that does not reach the disk is an error naming the
+    // file, never a value kept until the program ends. (Tests run as root,
+    // whom permissions do not stop: the file's or the folder's place is
+    // taken instead.)
+    void failedWriteReported_data() {
+        QTest::addColumn<QString>("blocked");
+        QTest::newRow("a folder where the file goes") << "file";
+        QTest::newRow("a file where the folder goes") << "folder";
+    }
+    void failedWriteReported() {
+        QFETCH(QString, blocked);
+        TestEnv env;
+        Settings::set(AppKey, QStringLiteral("LOGIN"), QStringLiteral("user"), QStringLiteral("山田"));
+        const QString file = Settings::folder() + QStringLiteral("/QRT3_YV.ini");
+        if (blocked == QLatin1String("file")) {
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QDir().mkdir(file));
+        } else {
+            QVERIFY(QDir(Settings::folder()).removeRecursively());
+            QFile f(Settings::folder());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const std::function<void()> writes[] = {
+            [] { Settings::set(AppKey, QStringLiteral("LOGIN"), QStringLiteral("user"), QStringLiteral("鈴木")); },
+            [] { Save_cmbServerName(QStringLiteral("db1"), {QStringLiteral("(local)")}); },
+        };
+        for (const auto &write : writes) {
+            try {
+                write();
+                QFAIL("a write that failed passed as done");
+            } catch (const QrtError &e) {
+                QVERIFY2(e.description().startsWith(QStringLiteral("設定ファイル「%1」に書き込めません。").arg(file)),
+                         qPrintable(e.description()));
+            }
+        }
     }
 
     void passwordHashes() {

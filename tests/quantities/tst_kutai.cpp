@@ -784,6 +784,34 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A figure that rounds to zero shows as zero, without a sign: 雑 holding
+    // a small negative correction of concrete.
+    void zeroShownWithoutSign() {
+        TestEnv env;
+        env.connect();
+        fixture();
+        insert("RC階部位材料別", {{u("工事ＮＯ"), u("P1")}, {u("部材コード"), 1}, {u("NO"), 7}, {u("階区分コード"), 3},
+                                  {u("階コード"), 11}, {u("部位コード"), 12}, {u("数量"), -0.0004}});
+        F_躯体数量 *k = openSummary(4);
+        QVERIFY(k);
+        QStringList shown;
+        Modal::setHandler([&](QDialog &d) {
+            auto *b = dynamic_cast<F_部位別 *>(&d);
+            QVERIFY(b);
+            Spread *s = b->Spread_A3;
+            QCOMPARE(s->text(1, 15), u("雑"));
+            for (int col : {2, 8, 11})   // C, C/S, C/V
+                shown << s->model()->index(14, col - 1).data(Qt::DisplayRole).toString();
+            b->Command1->click();
+        });
+        const QRect total = k->Spread_A->visualRect(k->Spread_A->model()->index(6, 2));
+        QTest::mouseDClick(k->Spread_A->viewport(), Qt::LeftButton, {}, total.center());
+        QCOMPARE(shown, (QStringList{u("0.00"), u("0.000"), u("0.000")}));
+        Modal::setHandler({});
+        RecordSheets::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // Every window of these fits a 1366×768 screen.
     void windowsFit() {
         TestEnv env;
