@@ -60,7 +60,7 @@ QByteArray userKey() {
     }
     if (!written)
         throw QrtError(QrtError::BadFile,
-                       QStringLiteral("鍵ファイル") + ErrorText::file(keyPath(), QStringLiteral("を作成できません"), out));
+                       QStringLiteral("鍵ファイル") + ErrorText::file(keyPath(), QStringLiteral("に書き込めません"), out));
     return k;
 }
 }  // namespace
