@@ -4,10 +4,8 @@
 
 namespace {
 
-const ReportFont LabelFont{ReportFont::Gothic, 6.5, false};
 const ReportFont Font{ReportFont::Mincho, 6.5, false};
 const ReportFont ItemFont{ReportFont::Mincho, 6, false};     // 25 characters
-const ReportFont NameFont{ReportFont::Mincho, 5, false};     // 16 characters a place
 
 constexpr int NameWidth = 3060, UnitWidth = 960, ShareWidth = 713, PlaceWidth = UnitWidth + ShareWidth;
 constexpr int Right = NameWidth + 8 * PlaceWidth, LineHeight = 218;
@@ -36,18 +34,18 @@ A_工事金額比較::A_工事金額比較(const Comparison &c)
     }
     for (int r = 0; r < 8; ++r)
         d.label(QStringLiteral("L_%1").arg(r + 1), {0, top(r), NameWidth, LineHeight}, u(Captions[r]),
-                Qt::AlignLeft | Qt::AlignVCenter, LabelFont);
-    d.label(u("L_Total"), {0, top(TotalLine), NameWidth, LineHeight}, u("合計"), Qt::AlignHCenter | Qt::AlignVCenter, LabelFont);
+                Qt::AlignLeft | Qt::AlignVCenter, Font);
+    d.label(u("L_Total"), {0, top(TotalLine), NameWidth, LineHeight}, u("合計"), Qt::AlignHCenter | Qt::AlignVCenter, Font);
     for (int i = 0; i < Items; ++i)
         d.field(field(65 + i), {0, top(FirstItemLine + i), NameWidth, LineHeight}, Qt::AlignLeft | Qt::AlignVCenter, ItemFont);
     for (int k = 0; k < Places; ++k) {
         d.label(QStringLiteral("H_Unit%1").arg(k + 1), {placeLeft(k), top(HeadingLine), UnitWidth, LineHeight}, u("単価/㎡"),
-                Qt::AlignCenter, LabelFont);
+                Qt::AlignCenter, Font);
         d.label(QStringLiteral("H_Share%1").arg(k + 1), {placeLeft(k) + UnitWidth, top(HeadingLine), ShareWidth, LineHeight},
-                u("％"), Qt::AlignCenter, LabelFont);
+                u("％"), Qt::AlignCenter, Font);
         for (int r = 0; r < 8; ++r)
             d.field(field(1 + 8 * k + r), {placeLeft(k), top(r), PlaceWidth, LineHeight}, Qt::AlignLeft | Qt::AlignVCenter,
-                    r == 1 || r == 2 ? NameFont : Font);
+                    Font);
         for (int j = 0; j <= Items; ++j) {
             d.field(field(100 + 72 * k + j), {placeLeft(k), top(TotalLine + j), UnitWidth, LineHeight},
                     Qt::AlignRight | Qt::AlignVCenter, Font);

@@ -4,9 +4,7 @@
 
 namespace {
 
-const ReportFont LabelFont{ReportFont::Gothic, 7.5, false};
 const ReportFont Font{ReportFont::Mincho, 7.5, false};
-const ReportFont NameFont{ReportFont::Mincho, 5.5, false};   // sixteen characters a place
 
 constexpr int GroupWidth = 500, LabelWidth = 1500, PlaceWidth = 1812, LineHeight = 278;
 constexpr int Right = LabelWidth + 8 * PlaceWidth;
@@ -40,22 +38,23 @@ A_躯体数量比較::A_躯体数量比較(const CmpSheet &sheet)
             d.line(LabelWidth + k * PlaceWidth, y1, LabelWidth + k * PlaceWidth, y2);
     }
     for (int i = 0; i < 11; ++i)
-        d.label(QStringLiteral("L_%1").arg(i + 1), {0, top(i + 1) + 20, LabelWidth, 240}, u(Labels[i]), Qt::AlignLeft, LabelFont);
+        d.label(QStringLiteral("L_%1").arg(i + 1), {0, top(i + 1), LabelWidth, LineHeight}, u(Labels[i]),
+                Qt::AlignLeft | Qt::AlignVCenter, Font);
     d.line(GroupWidth, top(13), GroupWidth, top(33));
     for (int g = 0; g < 4; ++g) {
         const int first = 13 + 5 * g;
         d.line(0, top(first), GroupWidth, top(first));
         d.label(QStringLiteral("G_%1").arg(g + 1), {0, top(first), GroupWidth, 5 * LineHeight}, u(Groups[g]),
-                Qt::AlignCenter, LabelFont);
+                Qt::AlignCenter, Font);
         for (int i = 0; i < 5; ++i)
-            d.label(QStringLiteral("L_%1").arg(first + i), {GroupWidth, top(first + i) + 20, LabelWidth - GroupWidth, 240},
-                    u(Ratios[i]), Qt::AlignLeft, LabelFont);
+            d.label(QStringLiteral("L_%1").arg(first + i), {GroupWidth, top(first + i), LabelWidth - GroupWidth, LineHeight},
+                    u(Ratios[i]), Qt::AlignLeft | Qt::AlignVCenter, Font);
     }
     for (int k = 0; k < Places; ++k)
         for (int i = 0; i < 31; ++i) {
             const int row = Rows[i];
-            d.field(fieldName(k, i), {LabelWidth + k * PlaceWidth, top(row) + 20, PlaceWidth, 240}, Qt::AlignLeft,
-                    row == 2 || row == 3 ? NameFont : Font);
+            d.field(fieldName(k, i), {LabelWidth + k * PlaceWidth, top(row), PlaceWidth, LineHeight},
+                    Qt::AlignLeft | Qt::AlignVCenter, Font);
         }
 
     pageFooter.height = 30;

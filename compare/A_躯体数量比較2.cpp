@@ -7,7 +7,7 @@
 namespace {
 
 const ReportFont CondFont{ReportFont::Mincho, 9, false};
-const ReportFont CaptionFont{ReportFont::Gothic, 7.5, false};
+const ReportFont CaptionFont{ReportFont::Mincho, 7.5, false};
 const ReportFont LineFont{ReportFont::Mincho, 7.5, false};
 
 constexpr int Widths[20] = {1100, 1400, 800, 950, 950, 720, 720, 720, 720, 720,
@@ -79,8 +79,8 @@ A_躯体数量比較2::A_躯体数量比較2(const CmpSheet &sheet) : PrintRepor
     ReportSection &d = detail;
     d.height = LineHeight;
     for (int c = 1; c <= 20; ++c) {
-        d.field(QStringLiteral("Field%1").arg(c), {left(c), 30, Widths[c - 1], 230},
-                c <= 3 ? Qt::AlignLeft : Qt::AlignRight, LineFont);
+        d.field(QStringLiteral("Field%1").arg(c), {left(c), 0, Widths[c - 1], LineHeight},
+                (c <= 3 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, LineFont);
         d.line(left(c), 0, left(c), LineHeight);
     }
     d.line(right(), 0, right(), LineHeight);
@@ -130,7 +130,7 @@ bool A_躯体数量比較2::detailFormat() {
     for (int c = 1; c <= 20; ++c) {
         const QString t = c <= m_s.cols() ? m_s.display(m_row, c) : QString();
         CmpReport::put(detail, QStringLiteral("Field%1").arg(c), Chars[c - 1] ? t.left(Chars[c - 1]) : t,
-                       c == 2 || c == 3 ? nameAlign : c == 1 ? Qt::AlignLeft : Qt::AlignRight);
+                       (c == 2 || c == 3 ? nameAlign : c == 1 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     }
     ++m_row;
     if (m_line > LinesPerPage)

@@ -17,17 +17,17 @@ NumberedListReport::Layout layout() {
                 {"Field11", "見積日付", 14627, 1020},
             },
             {
-                {"F_KojiNO", 510, 1191, 2, Qt::AlignLeft, nullptr},
-                {"F_KojiMeisyo", 1757, 2778, 3, Qt::AlignLeft, nullptr},
-                {"F_Kensetuti", 4592, 1134, 4, Qt::AlignLeft, nullptr},
-                {"F_Hattyu", 5783, 1190, 5, Qt::AlignLeft, nullptr},
-                {"F_Kubun", 7000, 453, 6, Qt::AlignHCenter, nullptr},
-                {"F_Youto", 7540, 1871, 7, Qt::AlignLeft, nullptr},
-                {"F_Kozo", 9468, 1530, 8, Qt::AlignLeft, nullptr},
-                {"F_Kaikousei", 11055, 1191, 9, Qt::AlignHCenter, nullptr},
-                {"F_Menseki", 12302, 1304, 10, Qt::AlignRight, "#,0.00"},
-                {"F_Tanka", 13606, 1021, 11, Qt::AlignRight, "#,0"},
-                {"F_Hiduke", 14627, 1020, 12, Qt::AlignHCenter, nullptr},
+                {"F_KojiNO", 2, Qt::AlignLeft, nullptr},
+                {"F_KojiMeisyo", 3, Qt::AlignLeft, nullptr},
+                {"F_Kensetuti", 4, Qt::AlignLeft, nullptr},
+                {"F_Hattyu", 5, Qt::AlignLeft, nullptr},
+                {"F_Kubun", 6, Qt::AlignHCenter, nullptr},
+                {"F_Youto", 7, Qt::AlignLeft, nullptr},
+                {"F_Kozo", 8, Qt::AlignLeft, nullptr},
+                {"F_Kaikousei", 9, Qt::AlignHCenter, nullptr},
+                {"F_Menseki", 10, Qt::AlignRight, "#,0.00"},
+                {"F_Tanka", 11, Qt::AlignRight, "#,0"},
+                {"F_Hiduke", 12, Qt::AlignHCenter, nullptr},
             }};
 }
 }  // namespace

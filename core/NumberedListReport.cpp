@@ -34,9 +34,14 @@ NumberedListReport::NumberedListReport(const QString &name, const Spread &list, 
 
     ReportSection &d = detail;
     d.height = LineHeight;
-    d.field(QStringLiteral("F_NO"), {0, 40, 400, 200}, Qt::AlignRight, LineFont);
-    for (const Column &c : l.columns)
-        d.field(QString::fromUtf8(c.name), {c.left, 40, c.width, 200}, c.align, LineFont);
+    // each text has its whole cell between the rules, down to its underline
+    std::vector<int> edges{0};
+    edges.insert(edges.end(), l.rules.begin(), l.rules.end());
+    edges.push_back(l.right);
+    auto cell = [&](size_t k) { return QRect(edges[k], 0, edges[k + 1] - edges[k], l.underline); };
+    d.field(QStringLiteral("F_NO"), cell(0), Qt::AlignRight | Qt::AlignVCenter, LineFont);
+    for (size_t k = 0; k < l.columns.size() && k + 2 < edges.size(); ++k)
+        d.field(QString::fromUtf8(l.columns[k].name), cell(k + 1), l.columns[k].align | Qt::AlignVCenter, LineFont);
     d.line(0, 0, 0, LineHeight);
     d.line(l.right, 0, l.right, LineHeight);
     for (int x : l.rules)

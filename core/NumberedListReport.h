@@ -19,9 +19,10 @@ public:
         const char *name, *text;
         int left, width;
     };
+    // The k-th column fills the k-th cell between the rules, after the line number's.
     struct Column {
         const char *name;
-        int left, width, listCol;
+        int listCol;
         Qt::Alignment align;
         const char *pattern;   // number format ("#,0.00"), or null
     };

@@ -9,29 +9,126 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextBoundaryFinder>
 
 namespace {
 
 // A run that never ends (a detail that always asks for more) stops here.
 constexpr int MaxPages = 10000;
-constexpr int TextInset = 30;   // twips
+// kept between a text and the sides of its cell, so figures stay off the rules
+constexpr int TextInset = 50, TextInsetV = 5;   // twips
+// the smallest text still read without effort on paper
+constexpr int MinPixels = 6 * TwipsPerInch / 72;
+
+double advance(const QFont &f, const QString &text) { return QFontMetricsF(f).horizontalAdvance(text); }
+
+QFont sized(QFont f, int px) {
+    f.setPixelSize(qMax(1, px));
+    return f;
+}
+
+// Where a text may go on to a second line: between ideographs, at blanks;
+// never inside a number or a Latin word.
+QList<int> breaks(const QString &text) {
+    QList<int> out;
+    QTextBoundaryFinder f(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = f.toNextBoundary(); at > 0 && at < text.size(); at = f.toNextBoundary())
+        out << int(at);
+    return out;
+}
+
+// The two lines of a text broken at `at`, blanks at the break dropped (an
+// indent at the start stays).
+QStringList splitAt(const QString &text, int at) {
+    int end = at, start = at;
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    return {text.left(end), text.mid(start)};
+}
+
+double widest(const QFont &f, const QStringList &lines) {
+    double w = 0;
+    for (const QString &l : lines)
+        w = qMax(w, advance(f, l));
+    return w;
+}
+
+// The break that makes the longer of the two lines shortest.
+int balancedBreak(const QFont &f, const QString &text, const QList<int> &at) {
+    int best = -1;
+    double bestW = 0;
+    for (int b : at) {
+        const double w = widest(f, splitAt(text, b));
+        if (best < 0 || w < bestW)
+            best = b, bestW = w;
+    }
+    return best;
+}
+
+// The first line as full as the width allows, the rest on the second.
+int greedyBreak(const QFont &f, double stretch, double width, const QString &text, const QList<int> &at) {
+    int best = at.first();
+    for (int b : at)
+        if (advance(f, splitAt(text, b)[0]) * stretch <= width)
+            best = b;
+    return best;
+}
 
 }  // namespace
 
-// A text wider than its control is printed whole in a smaller font, never cut.
-QFont fittedFont(const ReportFont &font, const QString &text, double width) {
-    QFont f = reportQFont(font);
-    int px = f.pixelSize();
-    qreal w = QFontMetricsF(f).horizontalAdvance(text);
-    if (w <= width || width <= 0)
-        return f;
-    px = qMax(1, int(px * width / w));
-    for (;;) {
-        f.setPixelSize(px);
-        if (px == 1 || QFontMetricsF(f).horizontalAdvance(text) <= width)
-            return f;
-        --px;
+// A text too wide for its box is printed whole: smaller on one line, or on
+// two lines when that keeps it larger; below the smallest readable size it
+// keeps that size and is printed narrower instead.
+ReportTextFit fitReportText(const ReportFont &font, const QString &text, const QSizeF &box) {
+    const QFont own = reportQFont(font);
+    ReportTextFit fit{own, 1.0, {text}};
+    const double W = box.width(), w1 = advance(own, text);
+    if (w1 <= W || W <= 0)
+        return fit;
+    const int P = own.pixelSize(), floor = qMin(P, MinPixels);
+
+    // one line: the size at which it fits
+    const double s1 = P * W / w1;
+    // two lines: as large as the box's height and width allow
+    const QList<int> at = breaks(text);
+    double s2 = 0, roomy = 0, w2 = 0;
+    if (!at.isEmpty()) {
+        w2 = widest(own, splitAt(text, balancedBreak(own, text, at)));
+        roomy = qMin(double(P), box.height() / 2);   // two lines a font size apart
+        s2 = qMin(roomy, P * W / w2);
     }
+
+    int px;
+    double stretch = 1;
+    bool twoLines = false;
+    if (s1 >= floor && s1 * 1.15 >= s2) {
+        // a line a little smaller reads better than two
+        px = int(s1);
+    } else if (s2 >= floor) {
+        twoLines = true;
+        px = int(s2);
+    } else {
+        // condensed: one line at the smallest size, or two lines as large as the box allows
+        const double one = s1 / floor, two = roomy >= floor ? P * W / w2 / int(roomy) : 0;
+        twoLines = two > one * 1.15;
+        px = twoLines ? int(roomy) : floor;
+        stretch = twoLines ? two : one;
+    }
+    fit.font = sized(own, px);
+    if (twoLines)
+        fit.lines = splitAt(text, greedyBreak(fit.font, stretch, W, text, at));
+    else
+        // a pixel smaller where rounding left the line too wide
+        while (stretch >= 1 && px > floor && advance(fit.font, text) > W)
+            fit.font = sized(own, --px);
+    // measured at the size chosen, so no line leaves the box
+    const double w = widest(fit.font, fit.lines) * stretch;
+    if (w > W)
+        stretch *= W / w;
+    fit.stretch = qMin(stretch, 1.0);
+    return fit;
 }
 
 QFont reportQFont(const ReportFont &f) {
@@ -240,43 +337,52 @@ void Report::drawPage(QPainter &p, int number, double unitsPerTwip) const {
                 p.drawRect(c.rect);
             break;
         case ReportControl::Label:
-        case ReportControl::Field: {
-            if (c.text.isEmpty())
-                break;
-            QRectF r(c.rect);
-            // keep a flush text off the rules beside it
-            if (c.align & Qt::AlignRight)
-                r.adjust(0, 0, -TextInset, 0);
-            else if (!(c.align & Qt::AlignHCenter))
-                r.adjust(TextInset, 0, 0, 0);
-            const QFont f = fittedFont(c.font, c.text, r.width());
-            p.setFont(f);
-            p.setPen(Qt::black);
-            // a control lower than the font still shows whole glyphs
-            const qreal grow = QFontMetricsF(f).height() - r.height();
-            if (grow > 0) {
-                if (c.align & Qt::AlignVCenter)
-                    r.adjust(0, -grow / 2, 0, grow / 2);
-                else if (c.align & Qt::AlignBottom)
-                    r.adjust(0, -grow, 0, 0);
-                else
-                    r.adjust(0, 0, 0, grow);
-            }
-            Qt::Alignment a = c.align;
-            if (!(a & Qt::AlignVertical_Mask))
-                a |= Qt::AlignTop;
-            // a text printed smaller stays on the line of its neighbours
-            if (a & Qt::AlignTop) {
-                const QFont own = reportQFont(c.font);
-                if (f.pixelSize() < own.pixelSize())
-                    r.translate(0, QFontMetricsF(own).ascent() - QFontMetricsF(f).ascent());
-            }
-            p.drawText(r, int(a) | Qt::TextSingleLine, c.text);
+        case ReportControl::Field:
+            if (!c.text.isEmpty())
+                drawText(p, c);
             break;
-        }
         }
     }
     p.restore();
+}
+
+// A text inside its control, clear of the control's sides.
+void Report::drawText(QPainter &p, const ReportControl &c) {
+    const QRectF r = QRectF(c.rect).adjusted(TextInset, 0, -TextInset, 0);
+    const ReportTextFit fit = fitReportText(c.font, c.text, QSizeF(r.width(), r.height() - 2 * TextInsetV));
+    const QFontMetricsF m(fit.font);
+    // two lines stand a font size apart: ideographs keep inside their em
+    const qreal lineHeight = fit.lines.size() > 1 ? fit.font.pixelSize() : m.height();
+    const qreal block = lineHeight * fit.lines.size();
+    Qt::Alignment a = c.align;
+    if (!(a & Qt::AlignVertical_Mask))
+        a |= Qt::AlignTop;
+    qreal top;
+    if (a & Qt::AlignVCenter)
+        top = r.center().y() - block / 2;
+    else if (a & Qt::AlignBottom)
+        top = r.bottom() - (fit.lines.size() > 1 ? TextInsetV : 0) - block;
+    else if (fit.lines.size() > 1)
+        top = r.top() + TextInsetV;
+    else
+        // a text printed smaller stays on the line of its neighbours
+        top = r.top() + QFontMetricsF(reportQFont(c.font)).ascent() - m.ascent();
+    p.setFont(fit.font);
+    p.setPen(Qt::black);
+    for (const QString &line : fit.lines) {
+        const qreal w = m.horizontalAdvance(line) * fit.stretch;
+        qreal x = r.left();
+        if (a & Qt::AlignRight)
+            x = r.right() - w;
+        else if (a & Qt::AlignHCenter)
+            x = r.center().x() - w / 2;
+        p.save();
+        p.translate(x, top + m.ascent());
+        p.scale(fit.stretch, 1);
+        p.drawText(QPointF(0, 0), line);
+        p.restore();
+        top += lineHeight;
+    }
 }
 
 bool Report::paintPages(QPagedPaintDevice &device, int from, int to) const {

@@ -31,9 +31,15 @@ struct ReportFont {
 };
 // The font sized in twips, for a painter whose unit is the twip.
 QFont reportQFont(const ReportFont &f);
-// The font a text is printed in within `width` twips: the control's own, or
-// a smaller one where the text would not fit.
-QFont fittedFont(const ReportFont &font, const QString &text, double width);
+// How a text is printed within a box in twips: the control's own font on
+// one line where it fits, else smaller, on two lines, or narrower (stretch
+// below 1), never below a readable size and never out of the box's width.
+struct ReportTextFit {
+    QFont font;
+    double stretch = 1;   // horizontal scale of the characters
+    QStringList lines;
+};
+ReportTextFit fitReportText(const ReportFont &font, const QString &text, const QSizeF &box);
 
 // One control of a section. Positions in twips from the section's top left.
 struct ReportControl {
@@ -141,6 +147,7 @@ protected:
 
 private:
     void place(const ReportSection &s, int y);
+    static void drawText(QPainter &p, const ReportControl &c);
 
     QString m_name, m_caption;
     QMargins m_margins;

@@ -83,11 +83,12 @@ A_ボーリング柱状図::A_ボーリング柱状図(const Spread &a, const Sp
         d.label(QStringLiteral("Sub%1a").arg(j), {x, SubTop, 650, FieldHeight}, QStringLiteral("深度(m)"), Qt::AlignHCenter, SmallFont);
         d.label(QStringLiteral("Sub%1b").arg(j), {x + 690, SubTop, 600, FieldHeight}, QStringLiteral("N値"), Qt::AlignHCenter, SmallFont);
         d.label(QStringLiteral("Sub%1c").arg(j), {x + 1330, SubTop, soilWidth, FieldHeight}, QStringLiteral("土質"), Qt::AlignHCenter, SmallFont);
+        // a layer's texts have the whole height between its rules: a long soil takes two lines
         for (int k = 1; k <= BoringLayers; ++k) {
-            const int y = LayerTop + (k - 1) * LayerStep;
-            d.field(layerField("深度", j, k), {x, y, 650, FieldHeight}, Qt::AlignRight, CellFont);
-            d.field(layerField("N値", j, k), {x + 690, y, 600, FieldHeight}, Qt::AlignRight, CellFont);
-            d.field(layerField("土質", j, k), {x + 1330, y, soilWidth, FieldHeight}, Qt::AlignHCenter, CellFont);
+            const int y = LayerTop + (k - 1) * LayerStep - 60;
+            d.field(layerField("深度", j, k), {x, y, 650, LayerStep}, Qt::AlignRight | Qt::AlignVCenter, CellFont);
+            d.field(layerField("N値", j, k), {x + 690, y, 600, LayerStep}, Qt::AlignRight | Qt::AlignVCenter, CellFont);
+            d.field(layerField("土質", j, k), {x + 1330, y, soilWidth, LayerStep}, Qt::AlignHCenter | Qt::AlignVCenter, CellFont);
         }
     }
 }

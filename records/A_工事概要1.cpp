@@ -205,8 +205,9 @@ void A_工事概要1::layoutQuantities() {
 
 void A_工事概要1::layoutAmounts() {
     ReportSection &d = detail;
-    const int aCols[] = {RightLeft + 60, RightLeft + 3400, RightLeft + 5350, RightLeft + 6700};
-    const int aWidths[] = {3300, 1850, 1250, 1400};
+    // the item names take what the figures leave: a share needs six characters
+    const int aCols[] = {RightLeft + 60, RightLeft + 3900, RightLeft + 5700, RightLeft + 7000};
+    const int aWidths[] = {3800, 1770, 1270, 1170};
     d.label(QStringLiteral("L_工事金額"), {RightLeft, AmountTop, 1500, RowHeight}, QStringLiteral("(工事金額)"), Qt::AlignLeft, Font);
     const char *const aHeads[] = {"工事科目", "工事金額", "単価/㎡", "％"};
     const int aHeadTop = AmountLineTop - 220;

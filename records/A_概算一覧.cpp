@@ -16,15 +16,15 @@ NumberedListReport::Layout layout() {
                 {"Field9", "見積日付", 11565, 1021},
             },
             {
-                {"F_KojiNO", 510, 1191, 1, Qt::AlignLeft, nullptr},
-                {"F_KojiMeisyo", 1757, 2778, 2, Qt::AlignLeft, nullptr},
-                {"F_Kensetuti", 4592, 1134, 3, Qt::AlignLeft, nullptr},
-                {"F_Youto", 5839, 1134, 4, Qt::AlignLeft, nullptr},
-                {"F_Kozo", 7087, 1133, 5, Qt::AlignLeft, nullptr},
-                {"F_Kaikousei", 8334, 1190, 6, Qt::AlignHCenter, nullptr},
-                {"F_KentikuMenseki", 9524, 1021, 7, Qt::AlignRight, "#,0.00"},
-                {"F_NobeyukaMenseki", 10545, 1020, 8, Qt::AlignRight, "#,0.00"},
-                {"F_Hiduke", 11580, 1020, 12, Qt::AlignHCenter, nullptr},
+                {"F_KojiNO", 1, Qt::AlignLeft, nullptr},
+                {"F_KojiMeisyo", 2, Qt::AlignLeft, nullptr},
+                {"F_Kensetuti", 3, Qt::AlignLeft, nullptr},
+                {"F_Youto", 4, Qt::AlignLeft, nullptr},
+                {"F_Kozo", 5, Qt::AlignLeft, nullptr},
+                {"F_Kaikousei", 6, Qt::AlignHCenter, nullptr},
+                {"F_KentikuMenseki", 7, Qt::AlignRight, "#,0.00"},
+                {"F_NobeyukaMenseki", 8, Qt::AlignRight, "#,0.00"},
+                {"F_Hiduke", 12, Qt::AlignHCenter, nullptr},
             }};
 }
 }  // namespace

@@ -247,7 +247,7 @@ void F_見積金額::load() {
     for (size_t i = 0; i < tree.size(); ++i) {
         const int r = FirstItemRow + int(i);
         const AmountRow &t = tree[i];
-        a->setRowTexts(r, ColNo, {t.no, t.level, t.parent, t.name});
+        a->setRowTexts(r, ColNo, {t.no, t.level, t.parent, t.name.left(AmountSheetNameChars)});
         a->setText(ColId, r, t.id);
     }
     a->setRedraw(true);

@@ -26,6 +26,7 @@ std::vector<AmountRow> Tanka_Lines(Db &master) {
         lines.resize(size_t(Tanka::MaxLines));
     // the line number stands for the item's 番号: the lines follow 番号 order
     for (size_t i = 0; i < lines.size(); ++i) {
+        lines[i].name.truncate(AmountSheetNameChars);
         lines[i].no = QString::number(i + 1);
         lines[i].id = lines[i].no;
     }

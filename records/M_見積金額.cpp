@@ -147,7 +147,7 @@ std::vector<AmountRow> Amount_Tree(Db &master) {
         row.level = vText(r.value(1));
         row.parent = vText(r.value(2));
         const int level = std::max(1, r.value(1).toInt());
-        row.name = (QString(level - 1, QChar(0x3000)) + vText(r.value(3))).left(20);
+        row.name = QString(level - 1, QChar(0x3000)) + vText(r.value(3));
         row.id = vText(r.value(4));
         rows.push_back(row);
     }

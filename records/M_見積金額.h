@@ -39,9 +39,11 @@ AmountRow Amount_Recalc(std::vector<AmountRow> &rows, Currency area);
 // At most this many items are laid out on the sheet.
 constexpr int AmountMaxItems = 100;
 
-// The tree in 番号 order (the first AmountMaxItems items), names indented
-// by level with full-width spaces and cut to 20 characters.
+// The tree in 番号 order (the first AmountMaxItems items), names whole and
+// indented by level with full-width spaces.
 std::vector<AmountRow> Amount_Tree(Db &master);
+// An item sheet's name column shows this many characters of a name.
+constexpr int AmountSheetNameChars = 20;
 // 法廷延床面積 of the project's overview, 0 when missing or not a number.
 Currency Amount_FloorArea(Db &data, const QString &kojiNo);
 // Puts the project's stored amounts on the rows by ID, whatever order they

@@ -5,6 +5,7 @@
 #include "core/M_ユーザー.h"
 #include "platform/Db.h"
 #include "platform/Modal.h"
+#include "platform/Report.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
+#include <algorithm>
 
 TestEnv::TestEnv() {
     m_oldData = qgetenv("XDG_DATA_HOME");
@@ -155,6 +157,115 @@ QList<PdfWord> pdfWords(const QString &path) {
         text.replace(QLatin1String("&amp;"), QLatin1String("&")).replace(QLatin1String("&lt;"), QLatin1String("<"))
             .replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&quot;"), QLatin1String("\""));
         out.push_back({page, text.normalized(QString::NormalizationForm_KC), QRectF(tl, br)});
+    }
+    return out;
+}
+
+QRectF onPaper(const Report &r, const QRectF &twips) {
+    const QRectF t = twips.translated(r.margins().left(), r.margins().top());
+    return QRectF(t.topLeft() / 20.0, t.size() / 20.0);
+}
+
+QList<PdfWord> wordsIn(const QList<PdfWord> &words, int page, const QRectF &box) {
+    QList<PdfWord> in;
+    for (const PdfWord &w : words)
+        if (w.page == page && box.contains(w.box.center()))
+            in << w;
+    std::sort(in.begin(), in.end(), [](const PdfWord &a, const PdfWord &b) {
+        if (qAbs(a.box.center().y() - b.box.center().y()) > qMin(a.box.height(), b.box.height()) / 2)
+            return a.box.center().y() < b.box.center().y();
+        return a.box.left() < b.box.left();
+    });
+    return in;
+}
+
+QString joined(const QList<PdfWord> &words) {
+    QString s;
+    for (const PdfWord &w : words)
+        s += w.text;
+    return s;
+}
+
+QRect controlRect(const Report &r, int page, const QString &name) {
+    for (const ReportControl &c : r.page(page).items)
+        if (c.name == name)
+            return c.rect;
+    return {};
+}
+
+namespace {
+// The rules of a page in points: vertical ones as x and a y span, horizontal ones as y and an x span.
+struct Rule {
+    bool vertical;
+    double at, from, to;
+};
+QList<Rule> rulesOf(const Report &r, int page) {
+    QList<Rule> out;
+    const double ox = r.margins().left(), oy = r.margins().top();
+    auto add = [&](bool vertical, double at, double a, double b) {
+        out.push_back(vertical ? Rule{true, (ox + at) / 20, (oy + qMin(a, b)) / 20, (oy + qMax(a, b)) / 20}
+                               : Rule{false, (oy + at) / 20, (ox + qMin(a, b)) / 20, (ox + qMax(a, b)) / 20});
+    };
+    for (const ReportControl &c : r.page(page).items) {
+        if (c.kind == ReportControl::Line) {
+            if (c.line.x1() == c.line.x2())
+                add(true, c.line.x1(), c.line.y1(), c.line.y2());
+            else if (c.line.y1() == c.line.y2())
+                add(false, c.line.y1(), c.line.x1(), c.line.x2());
+        } else if (c.kind == ReportControl::Box) {
+            const QRect b = c.rect;
+            add(true, b.left(), b.top(), b.top() + b.height());
+            add(true, b.left() + b.width(), b.top(), b.top() + b.height());
+            add(false, b.top(), b.left(), b.left() + b.width());
+            add(false, b.top() + b.height(), b.left(), b.left() + b.width());
+        }
+    }
+    return out;
+}
+}  // namespace
+
+QRectF cellOf(const Report &r, int page, const QRect &control) {
+    const QPointF mid = onPaper(r, QRectF(control)).center();
+    double left = -1e9, right = 1e9, top = -1e9, bottom = 1e9;
+    for (const Rule &g : rulesOf(r, page)) {
+        if (g.vertical && g.from <= mid.y() && mid.y() <= g.to) {
+            if (g.at <= mid.x())
+                left = qMax(left, g.at);
+            else
+                right = qMin(right, g.at);
+        } else if (!g.vertical && g.from <= mid.x() && mid.x() <= g.to) {
+            if (g.at <= mid.y())
+                top = qMax(top, g.at);
+            else
+                bottom = qMin(bottom, g.at);
+        }
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+QStringList wordsOnRules(const Report &r, int page, const QList<PdfWord> &words, double margin) {
+    const QList<Rule> rules = rulesOf(r, page);
+    QStringList out;
+    for (const PdfWord &w : words) {
+        if (w.page != page)
+            continue;
+        const QRectF b = w.box;
+        for (const Rule &g : rules) {
+            // a rule beside the word's middle, or one running through the word
+            if (g.vertical && g.from <= b.center().y() && b.center().y() <= g.to && g.at > b.left() - margin &&
+                g.at < b.right() + margin) {
+                out << QStringLiteral("%1 (%2 pt from the rule at x %3)")
+                           .arg(w.text)
+                           .arg(qMin(qAbs(g.at - b.left()), qAbs(g.at - b.right())), 0, 'f', 2)
+                           .arg(g.at);
+                break;
+            }
+            if (!g.vertical && g.from < b.center().x() && b.center().x() < g.to && g.at > b.top() + 0.25 &&
+                g.at < b.bottom() - 0.25) {
+                out << QStringLiteral("%1 (crosses the rule at y %2)").arg(w.text).arg(g.at);
+                break;
+            }
+        }
     }
     return out;
 }

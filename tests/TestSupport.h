@@ -101,6 +101,23 @@ struct PdfWord {
 QList<PdfWord> pdfWords(const QString &path);
 QString nfkc(const QString &s);       // normalised and squeezed
 
+class Report;
+// Where a box of a report's page (twips inside the margins) stands on the
+// paper, in points from the top left, as pdftotext gives its words.
+QRectF onPaper(const Report &r, const QRectF &twips);
+// The words of `page` whose middle lies inside `box` (points), in reading
+// order: line by line from the top, each line from the left.
+QList<PdfWord> wordsIn(const QList<PdfWord> &words, int page, const QRectF &box);
+QString joined(const QList<PdfWord> &words);
+// The first placed control of that name on a page of a report that has run (twips).
+QRect controlRect(const Report &r, int page, const QString &name);
+// The ruled cell around a control of the page: between the nearest rules
+// (lines and box sides) left, right, above and below its middle, in points.
+QRectF cellOf(const Report &r, int page, const QRect &control);
+// Words of the page standing less than `margin` points beside a vertical
+// rule, or crossing any rule, each as "text (why)"; empty when none does.
+QStringList wordsOnRules(const Report &r, int page, const QList<PdfWord> &words, double margin);
+
 // What an input method sends while a word is typed, converted and committed:
 // "…" shows a composition, "=…" commits it. Sent to the focus object, as
 // the input method sends it.

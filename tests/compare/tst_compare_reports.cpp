@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QDate>
 #include <QPrintPreviewWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -97,6 +98,13 @@ std::unique_ptr<F_物件一覧> mainList(TestEnv &env, int n) {
     main->show();
     main->Data_Display();
     return main;
+}
+
+// Page 1 of a report that has run, printed to a PDF file in `dir`.
+QString page1Pdf(const Report &r, const QTemporaryDir &dir) {
+    const QString path = dir.filePath(r.name() + QStringLiteral(".pdf"));
+    r.writePdf(path, 1, 1);
+    return path;
 }
 
 QAction *tool(QDialog &d, const QString &caption) {
@@ -273,7 +281,7 @@ private slots:
         r3.run();
         const ReportPage &p3 = r3.page(1);
         auto f = [&p3](int n) { return p3.text(QStringLiteral("Field%1").arg(n)); };
-        QCOMPARE(f(65), u("ｹﾝﾁｸｺｳｼﾞﾎﾝﾀｲｶﾞｲｺｳﾌﾀｲ"));   // as the sheet holds it
+        QCOMPARE(f(65), u("ｹﾝﾁｸｺｳｼﾞﾎﾝﾀｲｶﾞｲｺｳﾌﾀｲｾﾂﾋﾞｶ"));   // 25 characters of the sheet's cell
         QCOMPARE(f(66), u("設備"));
         QCOMPARE(f(67), QString());
         QCOMPARE(f(1 + 8), u("K001"));
@@ -300,7 +308,8 @@ private slots:
         QTest::newRow("RC") << "Command4" << 1 << "Command6" << "A_躯体数量比較2"
                             << QStringList{"***　躯体数量比較表１　***", "K001", "第一中央ビルディ", "平 均", "9件", "0.500", "ｺﾝｸﾘｰﾄ当り"};
         QTest::newRow("structure") << "Command6" << 2 << "Command7" << "A_躯体数量比較"
-                                   << QStringList{"***　躯体数量比較表２　***", "K007", "第一中央ビルディング新築工事計画", "鉄筋/ｺﾝｸﾘｰﾄ", "地上部"};
+                                   // the 16 characters of a name on two lines of its place
+                                   << QStringList{"***　躯体数量比較表２　***", "K007", "第一中央ビルディング新築", "工事計画", "鉄筋/ｺﾝｸﾘｰﾄ", "地上部"};
         QTest::newRow("amounts") << "Command5" << 3 << "Print_MitumorikinHikaku" << "A_工事金額比較"
                                  << QStringList{"***　工事金額比較表　***", "K007", "200,000", "設備", "単価/㎡"};
     }
@@ -356,6 +365,88 @@ private slots:
         if (kind != 1)
             QVERIFY(!p1.contains(QStringLiteral("K008")) && squeeze(printed[1]).contains(QStringLiteral("K008")));
         w->close();
+    }
+
+    // An item name of the amount comparison prints the first 25 characters
+    // of its sheet cell, the level's indent included.
+    void amountItemNames() {
+        TestEnv env;
+        env.connect();
+        ::projects(1);
+        const QString name = u("仮設工事（共通仮設・直接仮設・足場・養生・清掃片付け費用を含む）");
+        Schema::insert(*G().DbMaster, u("工事金額名称ﾏｽﾀ"), {{u("番号"), 3}, {u("合計区分"), 2}, {u("親ID"), 2}, {u("名称"), u("共通仮設")}, {u("ID"), 30}});
+        Schema::insert(*G().DbMaster, u("工事金額名称ﾏｽﾀ"), {{u("番号"), 4}, {u("合計区分"), 3}, {u("親ID"), 3}, {u("名称"), name}, {u("ID"), 40}});
+        const Comparison c = compared(3, 1);
+        QCOMPARE(c.b.text(6, 1), u("　　") + name);
+        A_工事金額比較 r(c);
+        r.run();
+        QCOMPARE(r.page(1).text(u("Field68")), u("　　") + name.left(23));
+        QTemporaryDir dir;
+        const QList<PdfWord> words = pdfWords(page1Pdf(r, dir));
+        QCOMPARE(joined(wordsIn(words, 1, cellOf(r, 1, controlRect(r, 1, u("Field68"))))), nfkc(name.left(23)));
+    }
+
+    // Every text in Mincho, none below 6 pt, none on a rule: a full first
+    // page of each report, its long names at their limits.
+    void printedPages_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("RC") << 1;
+        QTest::newRow("structure") << 2;
+        QTest::newRow("amounts") << 3;
+    }
+    void printedPages() {
+        QFETCH(int, kind);
+        TestEnv env;
+        env.connect();
+        ::projects(7);
+        G().PrintDateFlag = true;
+        const Comparison c = compared(kind, 7);
+        auto r = report(c);
+        r->run();
+        QTemporaryDir dir;
+        const QString path = page1Pdf(*r, dir);
+        QProcess fonts;
+        fonts.start(u("pdffonts"), {path});
+        QVERIFY(fonts.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!lines.isEmpty());
+        for (const QString &l : lines)
+            QVERIFY2(l.section(QLatin1Char(' '), 0, 0).contains(u("Mincho")), qPrintable(l));
+        const QList<PdfWord> words = pdfWords(path);
+        // the date prints in 10 pt
+        const QString today = QDate::currentDate().toString(u("yyyy."));
+        double tenPoints = 0;
+        for (const PdfWord &w : words)
+            if (w.text == today)
+                tenPoints = w.box.height();
+        QVERIFY(tenPoints > 0);
+        for (const PdfWord &w : words)
+            QVERIFY2(w.box.height() >= tenPoints * 0.6 - 0.05,
+                     qPrintable(QStringLiteral("%1 %2 pt high").arg(w.text).arg(w.box.height())));
+        const QStringList onRules = wordsOnRules(*r, 1, words, 2.0);
+        QVERIFY2(onRules.isEmpty(), qPrintable(onRules.join(u("; "))));
+    }
+
+    // 躯体数量比較表２: a row label stands on the middle of its line, as the
+    // values beside it do.
+    void rowLabelsCentred() {
+        TestEnv env;
+        env.connect();
+        ::projects(1);
+        const Comparison c = compared(2, 1);
+        A_躯体数量比較 r(c.a);
+        r.run();
+        QTemporaryDir dir;
+        const QList<PdfWord> words = pdfWords(page1Pdf(r, dir));
+        // 延床面積 (row 8) and ｺﾝｸﾘｰﾄ/延床 of 地上部 (row 28) against the project's values
+        for (const auto &[label, field] : {std::pair{u("L_8"), 4 + 31 + 7}, std::pair{u("L_28"), 4 + 31 + 26}}) {
+            const QList<PdfWord> l = wordsIn(words, 1, cellOf(r, 1, controlRect(r, 1, label)));
+            const QList<PdfWord> v = wordsIn(words, 1, cellOf(r, 1, controlRect(r, 1, QStringLiteral("Field%1").arg(field))));
+            QVERIFY(!l.isEmpty() && !v.isEmpty());
+            QVERIFY2(qAbs(l[0].box.center().y() - v[0].box.center().y()) < 0.3,
+                     qPrintable(QStringLiteral("%1 at %2, %3 at %4").arg(l[0].text).arg(l[0].box.center().y())
+                                    .arg(v[0].text).arg(v[0].box.center().y())));
+        }
     }
 
     // Declining the date question opens no report.

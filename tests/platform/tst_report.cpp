@@ -206,7 +206,7 @@ private slots:
                 detail.field(QStringLiteral("Short"), {0, 300, 1134, 250}, Qt::AlignLeft, {ReportFont::Mincho, 9}).text =
                     QStringLiteral("盛土");
                 detail.field(QStringLiteral("Long"), {2000, 300, 1134, 250}, Qt::AlignLeft, {ReportFont::Mincho, 9}).text =
-                    QStringLiteral("シルト混じり細砂と砂礫");
+                    QStringLiteral("シルト混じり細砂");
             }
             bool done = false;
             bool detailFormat() override { return !std::exchange(done, true); }
@@ -219,6 +219,68 @@ private slots:
         QVERIFY2(qAbs(w.box.bottom() - ref.box.bottom()) < ref.box.height() * 0.15,
                  qPrintable(QStringLiteral("bottom %1 against %2 (height %3)")
                                 .arg(w.box.bottom()).arg(ref.box.bottom()).arg(ref.box.height())));
+    }
+
+    // A text at its field's limit prints whole inside the field and at
+    // least 2 pt clear of the rules at its sides, never below 6 pt: smaller,
+    // on two lines where the field is tall enough, narrower where even that
+    // would go below 6 pt, yet never squeezed past reading: an ideograph at
+    // least 0.6 of its height wide, a digit 0.3. A number never breaks.
+    void textAtItsLimit_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("field");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<int>("lines");
+        const QSize line(1021, 268);
+        QTest::newRow("figure at the right rule") << QStringLiteral("0") << line << int(Qt::AlignRight) << 1;
+        QTest::newRow("wide figure") << QStringLiteral("12,345,678.90") << line << int(Qt::AlignRight) << 1;
+        QTest::newRow("figure in a low field") << QStringLiteral("1,234,567,890.00") << QSize(800, 200) << int(Qt::AlignRight) << 1;
+        QTest::newRow("short centred") << QStringLiteral("民間") << QSize(510, 268) << int(Qt::AlignHCenter) << 1;
+        QTest::newRow("seven in a narrow cell") << QStringLiteral("民間デベロッパ") << QSize(510, 268) << int(Qt::AlignHCenter) << 2;
+        QTest::newRow("twenty-five") << QStringLiteral("独立行政法人都市再生機構東日本都市再生本部事業部門") << QSize(1223, 268)
+                                     << int(Qt::AlignLeft) << 2;
+        QTest::newRow("forty-eight") << QString(QStringLiteral("第一種市街地再開発事業新築工事")).repeated(4).left(48)
+                                     << QSize(2834, 268) << int(Qt::AlignLeft) << 2;
+        QTest::newRow("long in a low field") << QString(QStringLiteral("鉄筋コンクリート")).repeated(5) << QSize(3800, 200)
+                                             << int(Qt::AlignLeft) << 1;
+    }
+    void textAtItsLimit() {
+        QFETCH(QString, text);
+        QFETCH(QSize, field);
+        QFETCH(int, align);
+        QFETCH(int, lines);
+        const double narrowest = text.at(0).isDigit() ? 0.3 : 0.6;
+        struct One : Report {
+            One(const QString &t, QSize size, Qt::Alignment a) : Report(QStringLiteral("T")) {
+                setMargins(1000, 1000, 1000, 1000);
+                detail.height = 1000;
+                detail.label(QStringLiteral("Ref"), {0, 0, 4000, 250}, QStringLiteral("東京都"), Qt::AlignLeft, {ReportFont::Mincho, 9});
+                detail.box({2000, 300, size.width(), size.height()});
+                detail.field(QStringLiteral("F"), {2000, 300, size.width(), size.height()}, a | Qt::AlignVCenter,
+                             {ReportFont::Mincho, 9}).text = t;
+            }
+            bool done = false;
+            bool detailFormat() override { return !std::exchange(done, true); }
+        } r(text, field, Qt::Alignment(align));
+        QList<PdfWord> words = printed(r);
+        const PdfWord ref = words.takeFirst();
+        QCOMPARE(ref.text, QStringLiteral("東京都"));
+        QCOMPARE(words.size(), lines);
+        QString all;
+        for (const PdfWord &w : words)
+            all += w.text;
+        QCOMPARE(all, text.normalized(QString::NormalizationForm_KC));
+        const QRectF cell(QPointF(1000 + 2000, 1000 + 300) / 20.0, QSizeF(field) / 20.0);
+        for (const PdfWord &w : words) {
+            QVERIFY2(w.box.height() >= ref.box.height() * 6 / 9 - 0.05,
+                     qPrintable(QStringLiteral("%1: %2 pt high").arg(w.text).arg(w.box.height())));
+            QVERIFY2(w.box.left() >= cell.left() + 2 && w.box.right() <= cell.right() - 2,
+                     qPrintable(QStringLiteral("%1: %2..%3 in %4..%5").arg(w.text).arg(w.box.left()).arg(w.box.right())
+                                    .arg(cell.left()).arg(cell.right())));
+            QVERIFY2(w.box.width() / w.text.size() >= narrowest * w.box.height(),
+                     qPrintable(QStringLiteral("%1: %2 pt wide for %3 characters").arg(w.text).arg(w.box.width()).arg(w.text.size())));
+            QVERIFY(w.box.top() >= cell.top() && w.box.bottom() <= cell.bottom());
+        }
     }
 
     void pdfUnwritable() {

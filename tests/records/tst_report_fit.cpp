@@ -11,6 +11,7 @@
 #include "records/F_Gaiyo_Bowling.h"
 #include "records/F_工事概要.h"
 #include "records/M_工事概要.h"
+#include "platform/Schema.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,8 +25,7 @@ QString u(const char *s) { return QString::fromUtf8(s); }
 QRectF paperBox(const Report &r, const QString &name, int nth = 0) {
     for (const ReportControl &c : r.page(1).items)
         if (c.name == name && nth-- == 0)
-            return QRectF(QPointF(r.margins().left() + c.rect.left(), r.margins().top() + c.rect.top()) / 20.0,
-                          QSizeF(c.rect.size()) / 20.0);
+            return onPaper(r, QRectF(c.rect));
     return {};
 }
 
@@ -60,33 +60,6 @@ class TstReportFit : public QObject {
 private slots:
     void cleanup() { RecordFixtures::unloadSheets(); }
 
-    // The project and template lists: a seven-character place name whole.
-    void listsShowWholePlaceNames_data() {
-        QTest::addColumn<QString>("report");
-        QTest::newRow("物件一覧") << u("A_物件一覧");
-        QTest::newRow("概算一覧") << u("A_概算一覧");
-    }
-    void listsShowWholePlaceNames() {
-        QFETCH(QString, report);
-        TestEnv env;
-        Spread list;
-        list.setMaxCols(12);
-        list.setMaxRows(1);
-        const bool projects = report == u("A_物件一覧");
-        // the project list keys on column 2 and shows the place in 4, the template list on 1 and 3
-        list.setText(projects ? 2 : 1, 1, u("P1"));
-        list.setText(projects ? 4 : 3, 1, u("東京都千代田区"));
-        std::unique_ptr<Report> r;
-        if (projects)
-            r = std::make_unique<A_物件一覧>(list);
-        else
-            r = std::make_unique<A_概算一覧>(list);
-        r->run();
-        QTemporaryDir dir;
-        const QList<PdfWord> words = pdfWords(pdfOf(*r, dir));
-        VERIFY_INSIDE(printed(words, u("東京都千代田区")), paperBox(*r, u("F_Kensetuti")));
-    }
-
     // The overview: a 34-character name and 60-character free contents
     // whole, the last row of the overview block above its bottom rule, and a
     // project without steel shows 0 steel.
@@ -113,8 +86,7 @@ private slots:
         QRectF block;
         for (const ReportControl &c : r.page(1).items)
             if (c.kind == ReportControl::Box) {
-                block = QRectF(QPointF(r.margins().left() + c.rect.left(), r.margins().top() + c.rect.top()) / 20.0,
-                               QSizeF(c.rect.size()) / 20.0);
+                block = onPaper(r, QRectF(c.rect));
                 break;
             }
         const PdfWord shoring = printed(words, u("親杭横矢板工法"));
@@ -122,6 +94,126 @@ private slots:
         QVERIFY2(shoring.box.bottom() < block.bottom(),
                  qPrintable(QStringLiteral("%1 below %2").arg(shoring.box.bottom()).arg(block.bottom())));
         QCOMPARE(r.page(1).text(u("Q_3_1")), u("0"));
+    }
+
+    // The lists with every field at its limit: each prints whole inside its
+    // cell (on two lines or narrower where one line would be too small),
+    // never below 6 pt, and every text keeps clear of the rules.
+    void listFieldsAtTheirLimits_data() {
+        QTest::addColumn<QString>("report");
+        QTest::newRow("物件一覧") << u("A_物件一覧");
+        QTest::newRow("概算一覧") << u("A_概算一覧");
+    }
+    void listFieldsAtTheirLimits() {
+        QFETCH(QString, report);
+        TestEnv env;
+        const bool projects = report == u("A_物件一覧");
+        struct Limit {
+            const char *field;
+            int col;   // the list column, in the project list and the template list
+            int tplCol;
+            QString text, printed;
+        };
+        const QList<Limit> limits{
+            {"F_KojiNO", 2, 1, u("2024-0000123"), u("2024-0000123")},
+            {"F_KojiMeisyo", 3, 2, u("東京都千代田区丸の内二丁目地区第一種市街地再開発事業施設建築物新築工事のうち建築主体工事及び外構"), {}},
+            {"F_Kensetuti", 4, 3, u("東京都千代田区丸の内"), {}},
+            {"F_Hattyu", 5, 0, u("独立行政法人都市再生機構東日本都市再生本部事業部門"), {}},
+            {"F_Kubun", 6, 0, u("民間デベロッパ"), {}},
+            {"F_Youto", 7, 4, u("事務所・店舗・共同住宅・駐車場・集会所等"), {}},
+            {"F_Kozo", 8, 5, u("鉄骨鉄筋コンクリート造一部鉄骨造地下免震"), {}},
+            {"F_Kaikousei", 9, 6, u("B3-45-P2"), {}},
+            {"F_Menseki", 10, 0, u("12345678.9"), u("12,345,678.90")},
+            {"F_Tanka", 11, 0, u("0"), u("0")},
+            {"F_KentikuMenseki", 0, 7, u("12345678.9"), u("12,345,678.90")},
+            {"F_NobeyukaMenseki", 0, 8, u("12345678.9"), u("12,345,678.90")},
+            {"F_Hiduke", 12, 12, u("2024/12/31"), {}},
+        };
+        Spread list;
+        list.setMaxCols(12);
+        list.setMaxRows(1);
+        for (const Limit &l : limits)
+            if (const int col = projects ? l.col : l.tplCol)
+                list.setText(col, 1, l.text);
+        std::unique_ptr<Report> r;
+        if (projects)
+            r = std::make_unique<A_物件一覧>(list);
+        else
+            r = std::make_unique<A_概算一覧>(list);
+        r->run();
+        QTemporaryDir dir;
+        const QList<PdfWord> words = pdfWords(pdfOf(*r, dir));
+        // the line number prints in the lines' own 9 pt
+        const QList<PdfWord> no = wordsIn(words, 1, cellOf(*r, 1, controlRect(*r, 1, u("F_NO"))));
+        QCOMPARE(joined(no), u("1"));
+        const double sixPoints = no[0].box.height() * 6 / 9 - 0.05;
+        for (const Limit &l : limits) {
+            if (!(projects ? l.col : l.tplCol))
+                continue;
+            const QString name = QString::fromUtf8(l.field);
+            const QRectF cell = cellOf(*r, 1, controlRect(*r, 1, name));
+            const QList<PdfWord> in = wordsIn(words, 1, cell);
+            const QString want = nfkc(l.printed.isEmpty() ? l.text : l.printed);
+            QVERIFY2(joined(in) == want, qPrintable(name + u(": '") + joined(in) + u("' for '") + want + u("'")));
+            for (const PdfWord &w : in) {
+                QVERIFY2(w.box.height() >= sixPoints,
+                         qPrintable(name + QStringLiteral(" %1 pt high, 6 pt is %2").arg(w.box.height()).arg(sixPoints)));
+                QVERIFY2(cell.contains(w.box), qPrintable(name + u(" out of its cell")));
+            }
+        }
+        const QStringList onRules = wordsOnRules(*r, 1, words, 2.0);
+        QVERIFY2(onRules.isEmpty(), qPrintable(onRules.join(u("; "))));
+    }
+
+    // An amount item's whole name after its level's indent, however long
+    // (the master holds 40 characters), readable inside its cell.
+    void overviewAmountNames() {
+        TestEnv env;
+        env.connect();
+        const QString name = u("仮設工事（共通仮設・直接仮設・足場・養生・清掃片付け費用を含む）");
+        const QString longest = QString(u("鉄筋コンクリート")).repeated(5);   // 40 characters
+        struct Item {
+            int level, parent;
+            QString name;
+        };
+        const QList<Item> items{{1, 0, u("建築")}, {2, 1, u("共通仮設")}, {3, 2, name}, {3, 2, longest}};
+        for (int i = 0; i < items.size(); ++i) {
+            const int n = i + 1;
+            Schema::insert(*G().DbMaster, u("工事金額名称ﾏｽﾀ"),
+                           {{u("番号"), n}, {u("合計区分"), items[i].level}, {u("親ID"), items[i].parent},
+                            {u("名称"), items[i].name}, {u("ID"), n * 10}});
+            Schema::insert(data(), u("見積金額"),
+                           {{u("工事ＮＯ"), u("P1")}, {u("データ区分"), u("0")}, {u("ＮＯ１"), n}, {u("ＮＯ３"), n == 1 ? u("0") : u("1")},
+                            {u("ID"), n * 10}, {u("見積金額"), 1000000.0 * n}});
+        }
+        Gaiyo_Save(data(), u("P1"), {{u("工事名称"), u("第一ビル")}, {u("法廷延床面積"), 100.0}});
+        G().Cur_KojiNO = u("P1");
+        G().Cur_KojiMeisyo = u("第一ビル");
+        G().Open_State = 0;
+        F_工事概要 sheet;
+        A_工事概要1 r(sheet);
+        r.run();
+        QCOMPARE(r.page(1).text(u("A_3_0")), u("　　") + name);
+        QTemporaryDir dir;
+        const QList<PdfWord> words = pdfWords(pdfOf(r, dir));
+        // the total line prints in the lines' own 8 pt
+        const QList<PdfWord> total = wordsIn(words, 1, cellOf(r, 1, controlRect(r, 1, u("A_T_0"))));
+        QVERIFY(!total.isEmpty());
+        const double sixPoints = total[0].box.height() * 6 / 8 - 0.05;
+        for (const auto &[field, text] : {std::pair{u("A_3_0"), name}, std::pair{u("A_4_0"), longest}}) {
+            // the lines of the amount block are not ruled apart: the column's rules, the line's own height
+            const QRectF line = paperBox(r, field);
+            QRectF cell = cellOf(r, 1, controlRect(r, 1, field));
+            cell.setTop(line.top());
+            cell.setBottom(line.bottom());
+            const QList<PdfWord> in = wordsIn(words, 1, cell);
+            QCOMPARE(joined(in), nfkc(text));
+            for (const PdfWord &w : in)
+                QVERIFY2(w.box.height() >= sixPoints && cell.contains(w.box),
+                         qPrintable(QStringLiteral("%1 pt high").arg(w.box.height())));
+        }
+        const QStringList onRules = wordsOnRules(r, 1, words, 2.0);
+        QVERIFY2(onRules.isEmpty(), qPrintable(onRules.join(u("; "))));
     }
 
     // The boring log: an eight-character soil whole, between its column's
@@ -144,16 +236,19 @@ private slots:
         r.run();
         QTemporaryDir dir;
         const QList<PdfWord> words = pdfWords(pdfOf(r, dir));
-        const PdfWord soil = printed(words, u("シルト混じり細砂"));
         // the rules left and right of the soil column: its field's left, the next boring's rule
-        QRectF cell = paperBox(r, A_ボーリング柱状図::layerField("土質", boring, 1));
-        VERIFY_INSIDE(soil, cell);
+        const QRectF cell = paperBox(r, A_ボーリング柱状図::layerField("土質", boring, 1));
+        const QList<PdfWord> soil = wordsIn(words, 1, cell);
+        QCOMPARE(joined(soil), u("シルト混じり細砂"));
+        for (const PdfWord &w : soil)
+            VERIFY_INSIDE(w, cell);
         QList<double> rules;
         for (const ReportControl &c : r.page(1).items)
             if (c.kind == ReportControl::Line && c.line.x1() == c.line.x2())
                 rules << (r.margins().left() + c.line.x1()) / 20.0;
-        for (double x : rules)
-            QVERIFY2(!(soil.box.left() < x && x < soil.box.right()), qPrintable(QStringLiteral("rule at %1 crosses").arg(x)));
+        for (const PdfWord &w : soil)
+            for (double x : rules)
+                QVERIFY2(!(w.box.left() < x && x < w.box.right()), qPrintable(QStringLiteral("rule at %1 crosses").arg(x)));
     }
 };
 
