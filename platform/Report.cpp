@@ -15,8 +15,10 @@ namespace {
 
 // A run that never ends (a detail that always asks for more) stops here.
 constexpr int MaxPages = 10000;
-// kept between a text and the sides of its cell, so figures stay off the rules
-constexpr int TextInset = 50, TextInsetV = 5;   // twips
+// kept between a text and the sides of its cell, so figures stay off the
+// rules; two lines keep off the rules above and below, by less where the
+// cell is otherwise too low for them
+constexpr int TextInset = 50, TextInsetV = 15, LeastInsetV = 5;   // twips
 // the smallest text still read without effort on paper
 constexpr int MinPixels = 6 * TwipsPerInch / 72;
 
@@ -84,7 +86,7 @@ int greedyBreak(const QFont &f, double stretch, double width, const QString &tex
 ReportTextFit fitReportText(const ReportFont &font, const QString &text, const QSizeF &box) {
     const QFont own = reportQFont(font);
     ReportTextFit fit{own, 1.0, {text}};
-    const double W = box.width(), w1 = advance(own, text);
+    const double W = box.width() - 2 * TextInset, w1 = advance(own, text);
     if (w1 <= W || W <= 0)
         return fit;
     const int P = own.pixelSize(), floor = qMin(P, MinPixels);
@@ -96,7 +98,10 @@ ReportTextFit fitReportText(const ReportFont &font, const QString &text, const Q
     double s2 = 0, roomy = 0, w2 = 0;
     if (!at.isEmpty()) {
         w2 = widest(own, splitAt(text, balancedBreak(own, text, at)));
-        roomy = qMin(double(P), box.height() / 2);   // two lines a font size apart
+        // two lines a font size apart
+        roomy = qMin(double(P), (box.height() - 2 * TextInsetV) / 2);
+        if (roomy < floor && (box.height() - 2 * LeastInsetV) / 2 >= floor)
+            roomy = floor;
         s2 = qMin(roomy, P * W / w2);
     }
 
@@ -349,7 +354,7 @@ void Report::drawPage(QPainter &p, int number, double unitsPerTwip) const {
 // A text inside its control, clear of the control's sides.
 void Report::drawText(QPainter &p, const ReportControl &c) {
     const QRectF r = QRectF(c.rect).adjusted(TextInset, 0, -TextInset, 0);
-    const ReportTextFit fit = fitReportText(c.font, c.text, QSizeF(r.width(), r.height() - 2 * TextInsetV));
+    const ReportTextFit fit = fitReportText(c.font, c.text, QSizeF(c.rect.size()));
     const QFontMetricsF m(fit.font);
     // two lines stand a font size apart: ideographs keep inside their em
     const qreal lineHeight = fit.lines.size() > 1 ? fit.font.pixelSize() : m.height();
@@ -361,9 +366,9 @@ void Report::drawText(QPainter &p, const ReportControl &c) {
     if (a & Qt::AlignVCenter)
         top = r.center().y() - block / 2;
     else if (a & Qt::AlignBottom)
-        top = r.bottom() - (fit.lines.size() > 1 ? TextInsetV : 0) - block;
+        top = r.bottom() - (fit.lines.size() > 1 ? qMin(qreal(TextInsetV), (r.height() - block) / 2) : 0) - block;
     else if (fit.lines.size() > 1)
-        top = r.top() + TextInsetV;
+        top = r.top() + qMin(qreal(TextInsetV), (r.height() - block) / 2);
     else
         // a text printed smaller stays on the line of its neighbours
         top = r.top() + QFontMetricsF(reportQFont(c.font)).ascent() - m.ascent();

@@ -31,9 +31,10 @@ struct ReportFont {
 };
 // The font sized in twips, for a painter whose unit is the twip.
 QFont reportQFont(const ReportFont &f);
-// How a text is printed within a box in twips: the control's own font on
-// one line where it fits, else smaller, on two lines, or narrower (stretch
-// below 1), never below a readable size and never out of the box's width.
+// How a text is printed in a control `box` twips large: the control's own
+// font on one line where it fits, else smaller, on two lines, or narrower
+// (stretch below 1), never below a readable size, and always inside the box
+// less the margins kept at its sides.
 struct ReportTextFit {
     QFont font;
     double stretch = 1;   // horizontal scale of the characters

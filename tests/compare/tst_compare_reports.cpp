@@ -309,7 +309,7 @@ private slots:
                             << QStringList{"***　躯体数量比較表１　***", "K001", "第一中央ビルディ", "平 均", "9件", "0.500", "ｺﾝｸﾘｰﾄ当り"};
         QTest::newRow("structure") << "Command6" << 2 << "Command7" << "A_躯体数量比較"
                                    // the 16 characters of a name on two lines of its place
-                                   << QStringList{"***　躯体数量比較表２　***", "K007", "第一中央ビルディング新築", "工事計画", "鉄筋/ｺﾝｸﾘｰﾄ", "地上部"};
+                                   << QStringList{"***　躯体数量比較表２　***", "K007", "第一中央ビル", "計画", "鉄筋/ｺﾝｸﾘｰﾄ", "地上部"};
         QTest::newRow("amounts") << "Command5" << 3 << "Print_MitumorikinHikaku" << "A_工事金額比較"
                                  << QStringList{"***　工事金額比較表　***", "K007", "200,000", "設備", "単価/㎡"};
     }

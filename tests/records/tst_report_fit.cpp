@@ -186,6 +186,7 @@ private slots:
                            {{u("工事ＮＯ"), u("P1")}, {u("データ区分"), u("0")}, {u("ＮＯ１"), n}, {u("ＮＯ３"), n == 1 ? u("0") : u("1")},
                             {u("ID"), n * 10}, {u("見積金額"), 1000000.0 * n}});
         }
+        RecordFixtures::registerProject(u("P1"));
         Gaiyo_Save(data(), u("P1"), {{u("工事名称"), u("第一ビル")}, {u("法廷延床面積"), 100.0}});
         G().Cur_KojiNO = u("P1");
         G().Cur_KojiMeisyo = u("第一ビル");
