@@ -402,6 +402,8 @@ void F_工事概要::fillCombos() {
 
 void F_工事概要::Display() {
     show();
+    raise();
+    activateWindow();
     T_002->setFocus();
 }
 

@@ -10,7 +10,8 @@ set -eu
 PKGS="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
 qt6-translations-l10n libsodium-dev mdbtools-dev fonts-ipafont fonts-ipaexfont xvfb xauth"
 if [ "${1:-}" = "test" ]; then
-  PKGS="$PKGS libarchive-dev jlha-utils lhasa libarchive-tools poppler-utils postgresql openbox xdotool"
+  PKGS="$PKGS libarchive-dev jlha-utils lhasa libarchive-tools poppler-utils postgresql openbox x11-utils
+libxcb1-dev xdotool"
 fi
 missing=""
 for p in $PKGS; do

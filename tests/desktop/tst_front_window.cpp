@@ -1,0 +1,186 @@
+#include "TestSupport.h"
+#include "core/AppState.h"
+#include "core/F_新規作成.h"
+#include "core/F_物件一覧.h"
+#include "core/M_排他処理.h"
+#include "platform/InputBoxes.h"
+#include "platform/Spread.h"
+#include "records/F_工事概要.h"
+#include "core/RecordSheets.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <xcb/xcb.h>
+
+// Which window is in front and holds the keys, decided by a real window
+// manager (openbox on Xvfb, started by on_desktop.sh): a new project's
+// overview, 概 要 on a listed project, every move between the record sheets
+// and 戻る. Each step notes the window that ends up active, by Qt's account
+// and by the window manager's (_NET_ACTIVE_WINDOW), and where the focus is.
+class TstFrontWindow : public QObject {
+    Q_OBJECT
+
+    static xcb_connection_t *x() {
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 ? x11->connection() : nullptr;
+    }
+    static xcb_atom_t atom(const char *name) {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(x(), xcb_intern_atom(x(), 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    }
+    static xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(x())).data->root; }
+    // A property of `w` read from the server: a window id, or text.
+    static QByteArray property(xcb_window_t w, const char *name, xcb_atom_t type) {
+        xcb_get_property_reply_t *r =
+            xcb_get_property_reply(x(), xcb_get_property(x(), 0, w, atom(name), type, 0, 256), nullptr);
+        QByteArray out;
+        if (r && r->type != XCB_ATOM_NONE)
+            out = QByteArray(static_cast<const char *>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+        free(r);
+        return out;
+    }
+    static xcb_window_t windowProperty(xcb_window_t w, const char *name) {
+        const QByteArray v = property(w, name, XCB_ATOM_WINDOW);
+        return v.size() >= 4 ? *reinterpret_cast<const xcb_window_t *>(v.constData()) : 0;
+    }
+    static QString windowManager() {
+        const xcb_window_t check = windowProperty(root(), "_NET_SUPPORTING_WM_CHECK");
+        return check ? QString::fromUtf8(property(check, "_NET_WM_NAME", atom("UTF8_STRING"))) : QString();
+    }
+
+    // The active window: Qt's, with the focus widget in it when `focus`,
+    // and whether the window manager names the same one.
+    static QString front(bool focus) {
+        QWidget *w = QApplication::activeWindow();
+        if (!w)
+            return QStringLiteral("(none)");
+        const bool managerAgrees = windowProperty(root(), "_NET_ACTIVE_WINDOW") == xcb_window_t(w->winId());
+        QWidget *f = QApplication::focusWidget();
+        return w->objectName() + (focus ? QLatin1Char('/') + (f ? f->objectName() : QStringLiteral("(no focus)")) : QString()) +
+               (managerAgrees ? QString() : QStringLiteral(" (the window manager has another)"));
+    }
+    // Waits until `name` is the active window by both accounts (or a few
+    // seconds passed), then lets a late activation show itself.
+    static QString settled(const QString &name, bool focus = false) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000) {
+            QWidget *w = QApplication::activeWindow();
+            if (w && w->objectName() == name &&
+                windowProperty(root(), "_NET_ACTIVE_WINDOW") == xcb_window_t(w->winId()))
+                break;
+            QTest::qWait(20);
+        }
+        QTest::qWait(400);
+        return front(focus);
+    }
+    static QWidget *topLevel(const QString &name) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return w;
+        return nullptr;
+    }
+    static int listRow(F_物件一覧 &w, const QString &no) {
+        for (int r = 1; r <= w.Spread_A->maxRows(); ++r)
+            if (w.Spread_A->text(2, r) == no)
+                return r;
+        return 0;
+    }
+    // Runs `step` once the event loop of whatever modal window is up runs.
+    static void later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
+
+private slots:
+    void initTestCase() {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY(x());
+        QCOMPARE(windowManager(), QStringLiteral("Openbox"));
+    }
+
+    // ﾌｧｲﾙ › 新規作成: the overview comes up in front with the focus in
+    // 工事名称; 戻る gives the keys back to the main window. Then 概 要 on
+    // the project and a walk through every sheet and back.
+    void sheetsComeToTheFront() {
+        TestEnv env;
+        env.connect();
+        env.addUser(QStringLiteral("A"), QStringLiteral("pw"));
+        QVERIFY(takeLoginLock(QStringLiteral("A")));
+        F_物件一覧 main(QStringLiteral("A"));
+        main.show();
+        main.activateWindow();
+        QCOMPARE(settled(main.objectName()), main.objectName());
+
+        QStringList seen;
+        later([&seen] {
+            seen << QStringLiteral("新規作成: ") + settled(QStringLiteral("F_新規作成"), true);
+            auto *d = dynamic_cast<F_新規作成 *>(QApplication::activeWindow());
+            if (!d)
+                return;
+            QTest::keyClicks(d->textNo, QStringLiteral("K001"));
+            QTest::keyClick(d->textNo, Qt::Key_Return);
+            QTest::keyClicks(d->txtName, QStringLiteral("Honsha"));
+            QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+        });
+        main.action(QStringLiteral("menuNew"))->trigger();
+        seen << QStringLiteral("ＯＫ: ") + settled(QStringLiteral("F_工事概要"), true);
+        if (QWidget *ov = RecordSheets::loaded(QStringLiteral("F_工事概要"))) {
+            QTest::keyClick(ov, Qt::Key_B, Qt::AltModifier);   // 戻る
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        seen << QStringLiteral("戻る: ") + settled(main.objectName());
+
+        // 概 要 on the listed project, then each move; a sheet already in
+        // its display further down comes back to the front as well
+        struct Move {
+            const char *from, *button, *to;
+        };
+        static const Move moves[] = {{"F_工事概要", "Command1", "F_Gaiyo_Bowling"}, {"F_Gaiyo_Bowling", "Command5", "F_見積金額"},
+                                     {"F_見積金額", "Command4", "F_躯体数量"},       {"F_躯体数量", "Command8", "F_仕上数量"},
+                                     {"F_仕上数量", "Command1", "F_工事概要"},       {"F_工事概要", "Command5", "F_見積金額"}};
+        std::function<void(size_t)> step = [&](size_t i) {
+            const QString here = QString::fromUtf8(i == 0 ? "F_工事概要" : moves[i - 1].to);
+            seen << here + QStringLiteral(": ") + settled(here);
+            QWidget *sheet = topLevel(here);
+            if (i == std::size(moves) || !sheet) {
+                // 戻る ends every display at once
+                if (sheet)
+                    QTest::keyClick(sheet, Qt::Key_B, Qt::AltModifier);
+                else
+                    RecordSheets::unloadAll();
+                return;
+            }
+            auto *b = sheet->findChild<QPushButton *>(QString::fromUtf8(moves[i].button));
+            if (!b) {
+                seen << QStringLiteral("no button ") + QString::fromUtf8(moves[i].button);
+                RecordSheets::unloadAll();
+                return;
+            }
+            later([&step, i] { step(i + 1); });
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        const int row = listRow(main, QStringLiteral("K001"));
+        QVERIFY(row > 0);
+        main.Spread_A->setActiveCell(2, row);
+        later([&step] { step(0); });
+        QTest::mouseClick(main.button(QStringLiteral("Command3")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        seen << QStringLiteral("戻る: ") + settled(main.objectName());
+
+        const QStringList expected{QStringLiteral("新規作成: F_新規作成/textNo"), QStringLiteral("ＯＫ: F_工事概要/T_002"),
+                                   QStringLiteral("戻る: F_物件一覧"),           QStringLiteral("F_工事概要: F_工事概要"),
+                                   QStringLiteral("F_Gaiyo_Bowling: F_Gaiyo_Bowling"), QStringLiteral("F_見積金額: F_見積金額"),
+                                   QStringLiteral("F_躯体数量: F_躯体数量"),     QStringLiteral("F_仕上数量: F_仕上数量"),
+                                   QStringLiteral("F_工事概要: F_工事概要"),     QStringLiteral("F_見積金額: F_見積金額"),
+                                   QStringLiteral("戻る: F_物件一覧")};
+        QCOMPARE(seen, expected);
+    }
+};
+
+QTEST_MAIN(TstFrontWindow)
+#include "tst_front_window.moc"
