@@ -15,6 +15,14 @@ namespace HalfWidth {
 void noComposition(QLineEdit *edit, Qt::InputMethodHints hints = Qt::ImhPreferLatin);
 }
 
+// The word an input method is composing in the focus widget, not yet
+// committed (it shows in the box, the box does not hold it yet).
+namespace Composition {
+// Commits it, as Enter in the input method would: what leaving a window,
+// a menu and an accelerator do first, so that nothing being typed is lost.
+void commit();
+}
+
 // Folds the text to half width, then takes it only when the whole of it
 // matches `re`. The patterns used take every beginning of a valid text, so
 // there is no "not yet complete" state in which an editor could not be left.

@@ -633,11 +633,11 @@ Spread *Spread::holding(const QObject *w) {
 }
 
 namespace {
-// Commits the open cell editor before the user's command runs: a menu
-// opening, an accelerator or shortcut (a button's Alt+key too), a click on
-// anything outside the grid (tool buttons and menu bars take no focus, so
-// the editor would never hear of it), a window closing. Commands then read
-// the sheet as the screen shows it.
+// Commits the word being composed and then the open cell editor before the
+// user's command runs: a menu opening, an accelerator or shortcut (a
+// button's Alt+key too), a click on anything outside the grid (tool buttons
+// and menu bars take no focus, so the editor would never hear of it), a
+// window closing. Commands then read the sheet as the screen shows it.
 class OpenEditCommit : public QObject {
 public:
     using QObject::QObject;
@@ -646,20 +646,32 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override {
         switch (e->type()) {
         case QEvent::Shortcut:
+            Composition::commit();
             commitFocused([](Spread *) { return true; });
             break;
         case QEvent::Show:
-            if (qobject_cast<QMenu *>(o))
+            if (qobject_cast<QMenu *>(o)) {
+                Composition::commit();
                 commitFocused([](Spread *) { return true; });
+            }
             break;
         case QEvent::MouseButtonPress:
-            // a click inside the grid moves or keeps the edit by itself
-            if (o->isWidgetType())
+            if (o->isWidgetType()) {
+                // the box being typed in places its cursor by itself
+                QWidget *focus = QApplication::focusWidget();
+                if (focus && o != focus && !focus->isAncestorOf(static_cast<QWidget *>(o)))
+                    Composition::commit();
+                // a click inside the grid moves or keeps the edit by itself
                 commitFocused([o](Spread *s) { return Spread::holding(o) != s; });
+            }
             break;
         case QEvent::Close:
-            if (o->isWidgetType())
+            if (o->isWidgetType()) {
+                QWidget *focus = QApplication::focusWidget();
+                if (focus && focus->window() == o)
+                    Composition::commit();
                 commitFocused([o](Spread *s) { return s->window() == o; });
+            }
             break;
         default:
             break;
@@ -1033,7 +1045,7 @@ bool Spread::composesIn(const QModelIndex &i) const {
     if (!i.isValid())
         return false;
     const CellType &t = m_model->typeOf(i.column(), i.row());
-    return t.kind == Kind::Text && t.chars.isEmpty();
+    return t.kind == Kind::Text && t.chars.isEmpty() && !m_model->locked(i.column(), i.row());
 }
 
 QVariant Spread::inputMethodQuery(Qt::InputMethodQuery query) const {

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <functional>
@@ -81,6 +82,9 @@ class TstGridInput : public QObject {
         Spread *grid = nullptr;
         int col = 0, row = 0;           // the cell to type into
         QString backName;               // its menu 戻る
+        // a move to a sibling sheet: its 表示 menu and entry, its button
+        QString switchMenu, switchEntry, switchButton, switchTo;
+        QWidget *box = nullptr;         // a box to type into, in place of a cell
         std::function<QString()> stored;
         std::vector<std::unique_ptr<QWidget>> owned;
     };
@@ -107,6 +111,9 @@ class TstGridInput : public QObject {
             o.col = 5;
             o.row = 7;
             o.backName = u("menu_back");
+            o.switchMenu = u("hyoji");
+            o.switchEntry = u("Gaiyo");
+            o.switchTo = u("F_工事概要");
             o.stored = [] {
                 return scalar(u(R"(SELECT "見積金額" FROM "見積金額" WHERE "工事ＮＯ" = ? AND "ID" = ?)"), {u("P1"), 50});
             };
@@ -156,6 +163,17 @@ class TstGridInput : public QObject {
             o.stored = [] {
                 return scalar(u(R"(SELECT count(*) FROM "仕上部位別資料" WHERE "工事NO" = ? AND "キー" = 1)"), {u("P1")});
             };
+        } else if (window == u("overview")) {
+            overviewP1();
+            auto *w = RecordFixtures::openSheet<F_工事概要>(u("F_工事概要"), u("P1"), u("本社"));
+            o.window = w;
+            o.box = w->T_030[0];
+            o.backName = u("menu_back");
+            o.switchMenu = u("Hyoji");
+            o.switchEntry = u("Hyoji_bowling");
+            o.switchButton = u("Command1");
+            o.switchTo = u("F_Gaiyo_Bowling");
+            o.stored = [] { return Gaiyo_Read(data(), u("P1")).value(u("備考１")).toString(); };
         } else if (window == u("floors")) {
             overviewP1();
             auto *overview = new F_工事概要;
@@ -174,13 +192,63 @@ class TstGridInput : public QObject {
         }
         return o;
     }
-    // The window active, the focus on its grid at the cell to type into.
+    // The window active, the focus on its grid at the cell to type into
+    // (or on its box).
     static bool onCell(Opened &o) {
-        if (!o.window || !o.grid || !activate(o.window))
+        if (!o.window || !(o.grid || o.box) || !activate(o.window))
             return false;
+        if (o.box) {
+            o.box->setFocus();
+            return true;
+        }
         o.grid->setFocus();
         o.grid->setActiveCell(o.col, o.row);
         return true;
+    }
+
+    // Leaves the window as a user does: its 戻る by a click on the menu bar
+    // or by its accelerator, the close box, a sibling sheet's button or its
+    // 表示 entry. True when the sibling came up (a move) or nothing was to come.
+    static bool leave(Opened &o, const QString &exit) {
+        auto *bar = o.window->findChild<QMenuBar *>();
+        if (exit == u("menu click")) {
+            QAction *back = o.window->findChild<QAction *>(o.backName);
+            if (!bar || !back)
+                return false;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(back).center());
+            return true;
+        }
+        if (exit == u("accelerator")) {
+            key(Qt::Key_B, Qt::AltModifier);
+            return true;
+        }
+        if (exit == u("close box")) {
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(o.window, &close);
+            return true;
+        }
+        QString shown;
+        Modal::setHandler([&shown](QDialog &d) { shown = d.objectName(); });
+        if (exit == u("sheet button")) {
+            auto *b = o.window->findChild<QPushButton *>(o.switchButton);
+            if (!b)
+                return false;
+            QTest::mouseClick(b, Qt::LeftButton);
+        } else {
+            auto *menu = o.window->findChild<QMenu *>(o.switchMenu);
+            if (!bar || !menu)
+                return false;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+            if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+                return false;
+            QAction *entry = menu->findChild<QAction *>(o.switchEntry);
+            if (!entry)
+                return false;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        }
+        Modal::setHandler({});
+        return shown == o.switchTo;
     }
 
 private slots:
@@ -190,12 +258,15 @@ private slots:
         QTest::qWait(0);
     }
 
-    // Typed without Enter, then left by the menu, its accelerator or the
-    // move to a sibling sheet: what the cell showed is stored.
+    // Typed without Enter, then left by the menu, its accelerator, the close
+    // box or the move to a sibling sheet: what the cell showed is stored. So
+    // is a word still being composed (shown, not yet committed by the input
+    // method), in a cell or a box: it is committed first.
     void openEditorCommitted_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("exit");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("composing");
         QTest::addColumn<QString>("stored");
         const char *const exits[] = {"menu click", "accelerator"};
         struct W {
@@ -204,48 +275,34 @@ private slots:
             {"amounts", "2000000", "2000000.00"}, {"boring", "12.5", "12.50"}, {"master", "Kobe", "Kobe"}, {"floors", "3500", "3500"}};
         for (const W &w : windows)
             for (const char *e : exits)
-                QTest::addRow("%s, %s", w.name, e) << w.name << e << w.typed << w.stored;
-        QTest::addRow("amounts, 表示 to the overview") << "amounts" << "sheet switch" << "2000000" << "2000000.00";
+                QTest::addRow("%s, %s", w.name, e) << w.name << e << w.typed << QStringList() << w.stored;
+        QTest::addRow("amounts, 表示 to the overview") << "amounts" << "表示 entry" << "2000000" << QStringList() << "2000000.00";
         // a close box that a window manager shows all the same runs 戻る
-        QTest::addRow("amounts, close box") << "amounts" << "close box" << "2000000" << "2000000.00";
-        QTest::addRow("boring, close box") << "boring" << "close box" << "12.5" << "12.50";
+        QTest::addRow("amounts, close box") << "amounts" << "close box" << "2000000" << QStringList() << "2000000.00";
+        QTest::addRow("boring, close box") << "boring" << "close box" << "12.5" << QStringList() << "12.50";
+        const QStringList tesuto{u("ｔ"), u("て"), u("てｓ"), u("てす"), u("てすｔ"), u("てすと")};
+        for (const char *e : {"menu click", "accelerator", "close box", "sheet button", "表示 entry"})
+            QTest::addRow("overview 備考 composing, %s", e) << "overview" << e << QString() << tesuto << "てすと";
+        const QStringList osaka{u("お"), u("おおさか"), u("大阪")};
+        for (const char *e : exits) {
+            QTest::addRow("master composing, %s", e) << "master" << e << QString() << osaka << "大阪";
+            QTest::addRow("master composing after a letter, %s", e) << "master" << e << "K" << osaka << "K大阪";
+        }
     }
     void openEditorCommitted() {
         QFETCH(QString, window);
         QFETCH(QString, exit);
         QFETCH(QString, typed);
+        QFETCH(QStringList, composing);
         QFETCH(QString, stored);
         TestEnv env;
         env.connect();
         Opened o = open(window);
         QVERIFY(onCell(o));
         type(typed);
-        QVERIFY(o.grid->isEditing());
-        if (exit == u("menu click")) {
-            auto *bar = o.window->findChild<QMenuBar *>();
-            QAction *back = o.window->findChild<QAction *>(o.backName);
-            QVERIFY(bar && back);
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(back).center());
-        } else if (exit == u("accelerator")) {
-            key(Qt::Key_B, Qt::AltModifier);
-        } else if (exit == u("close box")) {
-            QCloseEvent close;
-            QSpontaneKeyEvent::setSpontaneous(&close);
-            qApp->notify(o.window, &close);
-        } else {
-            auto *bar = o.window->findChild<QMenuBar *>();
-            auto *menu = o.window->findChild<QMenu *>(u("hyoji"));
-            QVERIFY(bar && menu);
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-            QTRY_VERIFY(menu->isVisible());
-            QAction *overview = menu->findChild<QAction *>(u("Gaiyo"));
-            QVERIFY(overview);
-            QString shown;
-            Modal::setHandler([&shown](QDialog &d) { shown = d.objectName(); });
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(overview).center());
-            Modal::setHandler({});
-            QCOMPARE(shown, u("F_工事概要"));
-        }
+        compose(composing);
+        QVERIFY(!o.grid || o.grid->isEditing());
+        QVERIFY(leave(o, exit));
         QCoreApplication::processEvents();
         RecordFixtures::flushDeletes();
         QCOMPARE(o.stored(), stored);

@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/F_新規作成.h"
+#include "core/F_物件一覧.h"
+#include "core/M_排他処理.h"
 #include "platform/Db.h"
 #include "platform/InputBoxes.h"
 #include "platform/Spread.h"
@@ -12,6 +14,7 @@
 #include "core/RecordSheets.h"
 
 #include <QtTest>
+#include <memory>
 
 // Japanese typed through an input method into the overview sheet's boxes
 // and the floor table's cells: what each keeps, and that Enter and
@@ -113,6 +116,70 @@ private slots:
         compose({QStringLiteral("ほんてん"), QStringLiteral("本店"), QStringLiteral("=本店")});
         QCOMPARE(d.textNo->text(), QStringLiteral("A123"));
         QCOMPARE(d.txtName->text(), QStringLiteral("本店"));
+    }
+
+    // A read-only box or a locked cell takes nothing from the input method:
+    // it says it takes no composition, and a word committed to it all the
+    // same is dropped; 戻る then stores the project under its own number.
+    void readOnlyTakesNothing_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList a{QStringLiteral("ａ"), QStringLiteral("あ"), QStringLiteral("=あ")};
+        QTest::newRow("overview: 工事NO") << "overview" << "T_001" << a;
+        QTest::newRow("overview: 工事NO, a bare commit") << "overview" << "T_001" << QStringList{QStringLiteral("=あ")};
+        QTest::newRow("main window: 物件一覧表") << "main" << "t_title" << a;
+        QTest::newRow("main window: a project's name cell") << "main" << "Spread_A" << a;
+        QTest::newRow("main window: a project's area cell") << "main" << "Spread_A" << QStringList{QStringLiteral("=１２")};
+    }
+    void readOnlyTakesNothing() {
+        QFETCH(QString, window);
+        QFETCH(QString, widget);
+        QFETCH(QStringList, steps);
+        TestEnv env;
+        env.connect();
+        project();
+        std::unique_ptr<QWidget> owned;
+        QWidget *w = nullptr;
+        if (window == QStringLiteral("main")) {
+            env.addUser(QStringLiteral("A"), QStringLiteral("pw"));
+            QVERIFY(takeLoginLock(QStringLiteral("A")));
+            owned = std::make_unique<F_物件一覧>(QStringLiteral("A"));
+            w = owned.get();
+        } else {
+            w = RecordSheets::load(QStringLiteral("F_工事概要"));
+        }
+        QVERIFY(w);
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto *target = w->findChild<QWidget *>(widget);
+        QVERIFY(target);
+        auto *grid = qobject_cast<Spread *>(target);
+        const int col = steps.last() == QStringLiteral("=１２") ? 10 : 3;
+        if (grid) {
+            QCOMPARE(grid->text(2, 1), QStringLiteral("P1"));
+            grid->setActiveCell(col, 1);
+            QVERIFY(grid->isLocked(col, 1));
+        }
+        QTest::mouseClick(grid ? grid->viewport() : target, Qt::LeftButton, {},
+                          grid ? grid->visualRect(grid->model()->index(0, col - 1)).center() : QPoint(5, 5));
+        QVERIFY(target->hasFocus());
+        const QString before = grid ? grid->text(col, 1) : static_cast<QLineEdit *>(target)->text();
+        const bool takesCompositions = inputMethodOn(QGuiApplication::focusObject());
+        compose(steps);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!grid || !grid->isEditing());
+        QCOMPARE(grid ? grid->text(col, 1) : static_cast<QLineEdit *>(target)->text(), before);
+        QVERIFY(!takesCompositions);
+        if (window == QStringLiteral("overview")) {
+            w->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(data().scalar(QStringLiteral(R"(SELECT count(*) FROM "工事概要")")).toInt(), 1);
+            QCOMPARE(Gaiyo_Read(data(), QStringLiteral("P1")).value(QStringLiteral("工事名称")).toString(),
+                     QStringLiteral("旧本社ビル"));
+        }
+        QVERIFY(env.boxes.isEmpty());
     }
 
     // The floor table's cells: 階高 and 床面積 take no composition, the
