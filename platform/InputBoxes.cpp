@@ -281,9 +281,17 @@ QRegularExpression NumberText::typedPattern() {
 
 void NumberText::sayUnreadable(QObject *context) {
     // after the focus move or the closing editor that found it is over
-    QTimer::singleShot(0, context, [] {
-        MsgBox::show(QStringLiteral("数値として読めない値です。元の値のままにします。"), MsgBox::Icon::Exclamation);
-    });
+    QTimer::singleShot(0, context, [] { sayUnreadableNow(); });
+}
+
+void NumberText::sayUnreadableNow() {
+    MsgBox::show(QStringLiteral("数値として読めない値です。元の値のままにします。"), MsgBox::Icon::Exclamation);
+}
+
+void NumberText::sayOutOfRange(double min, double max, int decimals) {
+    MsgBox::show(QStringLiteral("この欄に入力できるのは %1 から %2 までの値です。元の値のままにします。")
+                     .arg(format(min, decimals, true), format(max, decimals, true)),
+                 MsgBox::Icon::Exclamation);
 }
 
 // ---------------------------------------------------------------- text box

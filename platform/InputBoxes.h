@@ -52,6 +52,12 @@ QRegularExpression typedPattern();
 // Tells the user, once the current event is over, that a typed value could
 // not be read and the old one stays (no box once `context` is gone).
 void sayUnreadable(QObject *context);
+// The same told at once, where nothing is under way that a box would cut into.
+void sayUnreadableNow();
+// Tells the user at once that a typed value lies outside what the input
+// takes, naming the range as the input shows numbers, and that the old
+// value stays.
+void sayOutOfRange(double min, double max, int decimals);
 }
 
 // A password box: the text shown as one "*" for each character.

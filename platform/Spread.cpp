@@ -319,10 +319,16 @@ protected:
         if (!editor || e->type() != QEvent::KeyPress)
             return QStyledItemDelegate::eventFilter(o, e);
         auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (!enter && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab)
             return QStyledItemDelegate::eventFilter(o, e);
-        // every text a cell editor takes can be left: a number that cannot
-        // be read keeps the old value (setModelData tells the user)
+        if (refused(editor)) {
+            // and on as the key goes
+            m_spread->keyPressEvent(k);
+            return true;
+        }
+        if (!enter)
+            return QStyledItemDelegate::eventFilter(o, e);
         emit commitData(editor);
         emit closeEditor(editor, NoHint);
         m_spread->keyPressEvent(k);
@@ -330,6 +336,28 @@ protected:
     }
 
 private:
+    // A typed text that the cell does not hold, left by a key: the cell
+    // keeps its old value, its editor closes, and the user is told at once,
+    // before the sheet's own work on the move and before a later key can
+    // land anywhere.
+    bool refused(QWidget *editor) {
+        auto *le = qobject_cast<QLineEdit *>(editor);
+        const QModelIndex idx = m_spread->currentIndex();
+        if (!le || !idx.isValid() || m_spread->indexWidget(idx) != editor)
+            return false;
+        const Spread::CellType &t = m_spread->sheetModel()->typeOf(idx.column(), idx.row());
+        const QString typed = le->text();
+        if (Spread::holds(t, typed))
+            return false;
+        le->setText(idx.data(Qt::EditRole).toString());
+        emit closeEditor(editor, NoHint);
+        if (Spread::readable(t, typed))
+            NumberText::sayOutOfRange(t.min, t.max, t.decimals);
+        else
+            NumberText::sayUnreadableNow();
+        return true;
+    }
+
     Spread *m_spread;
 };
 

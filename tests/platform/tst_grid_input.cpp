@@ -2,6 +2,7 @@
 #include "core/AppState.h"
 #include "core/F_マスタメンテ.h"
 #include "core/M_マスタメンテ.h"
+#include "core/M_ユーザー.h"
 #include "platform/Db.h"
 #include "platform/InputBoxes.h"
 #include "platform/Modal.h"
@@ -12,6 +13,8 @@
 #include "records/F_単位単価.h"
 #include "records/F_工事概要.h"
 #include "records/F_見積金額.h"
+#include "records/F_躯体歩掛.h"
+#include "records/F_階構成入力.h"
 #include "records/F_階構成.h"
 #include "records/M_工事概要.h"
 #include "records/M_階構成.h"
@@ -23,6 +26,8 @@
 #include <QMenuBar>
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <functional>
@@ -174,6 +179,14 @@ class TstGridInput : public QObject {
             o.switchButton = u("Command1");
             o.switchTo = u("F_Gaiyo_Bowling");
             o.stored = [] { return Gaiyo_Read(data(), u("P1")).value(u("備考１")).toString(); };
+        } else if (window == u("rates")) {
+            addUser(u("u1"), u("pw"), true, true);
+            G().LoginUser = u("u1");
+            o.window = F_躯体歩掛::open();
+            o.stored = [] { return QString(); };
+        } else if (window == u("floor input")) {
+            o.window = F_階構成入力::open();
+            o.stored = [] { return QString(); };
         } else if (window == u("floors")) {
             overviewP1();
             auto *overview = new F_工事概要;
@@ -307,6 +320,70 @@ private slots:
         RecordFixtures::flushDeletes();
         QCOMPARE(o.stored(), stored);
         QVERIFY(env.boxes.isEmpty());
+    }
+
+    // A number beyond what its cell takes, or one that cannot be read, left
+    // by Enter: the user is told at once, naming what the cell takes; the
+    // old value stays, and no late box waits for the keys typed next.
+    void numberBeyondTheCell_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString kept = u("元の値のままにします。");
+        auto range = [&kept](const char *min, const char *max) {
+            return u("この欄に入力できるのは %1 から %2 までの値です。").arg(u(min), u(max)) + kept;
+        };
+        QTest::addRow("boring 常水位 1234") << "boring" << "Spread_A" << 2 << 4 << "1234" << range("-999.99", "999.99");
+        QTest::addRow("an amount of 13 digits") << "amounts" << "Spread_A" << 5 << 7 << "1234567890123"
+                                                << range("-999,999,999,999", "999,999,999,999");
+        QTest::addRow("a finishing quantity 123456789") << "finishing" << "ss(1)" << 3 << 1 << "123456789"
+                                                        << range("-99,999,999.99", "99,999,999.99");
+        QTest::addRow("a 躯体歩掛 rate 99999999999") << "rates" << "Spread_C2" << 2 << 2 << "99999999999"
+                                                  << range("-99,999,999.999", "99,999,999.999");
+        QTest::addRow("地上 100") << "floor input" << "Spread_KAI" << 1 << 2 << "100" << range("-99", "99");
+        QTest::addRow("a lone sign") << "amounts" << "Spread_A" << 5 << 7 << "-" << u("数値として読めない値です。") + kept;
+    }
+    void numberBeyondTheCell() {
+        QFETCH(QString, window);
+        QFETCH(QString, grid);
+        QFETCH(int, col);
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TestEnv env;
+        env.connect();
+        Opened o = open(window);
+        QVERIFY(o.window);
+        const QPointer<QWidget> shown = o.window;
+        auto closeWindow = qScopeGuard([shown] {
+            if (shown && !RecordSheets::loaded(shown->objectName())) {
+                MsgBox::setResponder([](const MsgBox::Box &) { return MsgBox::Response{}; });
+                shown->close();
+                RecordFixtures::flushDeletes();
+            }
+        });
+        o.grid = o.window->findChild<Spread *>(grid);
+        o.col = col;
+        o.row = row;
+        QVERIFY(onCell(o));
+        const QString before = o.grid->text(col, row);
+        type(typed);
+        key(Qt::Key_Return);
+        // told before anything else runs, not once the event loop comes round
+        QCOMPARE(env.texts(), QStringList{message});
+        QVERIFY(!o.grid->isEditing());
+        QCOMPARE(o.grid->text(col, row), before);
+        QCoreApplication::processEvents();
+        QCOMPARE(env.boxes.size(), 1);
+        // the keys typed next are the sheet's
+        o.grid->setActiveCell(col, row);
+        type(u("12"));
+        key(Qt::Key_Return);
+        QCOMPARE(o.grid->text(col, row), u("12"));
+        QCOMPARE(env.boxes.size(), 1);
     }
 
     // A save that fails on 戻る (a full disk, a server gone) shows its error

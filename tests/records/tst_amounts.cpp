@@ -337,18 +337,24 @@ private slots:
         QTest::addColumn<QString>("cell");     // what the cell then holds
         QTest::addColumn<QString>("kept");     // 単価|見積金額 of the item after 戻る
         QTest::addColumn<int>("boxes");
-        QTest::newRow("decimals rounded") << "1234.56" << "1235" << "12|1235" << 0;
-        QTest::newRow("half away from zero") << "-12.5" << "-13" << "0|-13" << 0;
-        QTest::newRow("a discount line") << "-5000" << "-5000" << "-50|-5000" << 0;
-        QTest::newRow("the largest amount") << "999999999999" << "999999999999" << "10000000000|999999999999" << 0;
-        QTest::newRow("thirteen digits refused") << "1234567890123" << "300" << "3|300" << 1;
-        QTest::newRow("a lone sign refused") << "-" << "300" << "3|300" << 1;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("decimals rounded") << "1234.56" << "1235" << "12|1235" << 0 << QString();
+        QTest::newRow("half away from zero") << "-12.5" << "-13" << "0|-13" << 0 << QString();
+        QTest::newRow("a discount line") << "-5000" << "-5000" << "-50|-5000" << 0 << QString();
+        QTest::newRow("the largest amount") << "999999999999" << "999999999999" << "10000000000|999999999999" << 0
+                                            << QString();
+        QTest::newRow("thirteen digits refused")
+            << "1234567890123" << "300" << "3|300" << 1
+            << "この欄に入力できるのは -999,999,999,999 から 999,999,999,999 までの値です。元の値のままにします。";
+        QTest::newRow("a lone sign refused") << "-" << "300" << "3|300" << 1
+                                             << "数値として読めない値です。元の値のままにします。";
     }
     void typedAmounts() {
         QFETCH(QString, typed);
         QFETCH(QString, cell);
         QFETCH(QString, kept);
         QFETCH(int, boxes);
+        QFETCH(QString, message);
         TestEnv env;
         env.connect();
         F_見積金額 *w = openWith設備300();
@@ -363,7 +369,7 @@ private slots:
         QCOMPARE(a->text(5, 7), cell);
         QTRY_COMPARE(int(env.boxes.size()), boxes);
         if (boxes)
-            QCOMPARE(env.lastText(), QStringLiteral("数値として読めない値です。元の値のままにします。"));
+            QCOMPARE(env.lastText(), message);
         w->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
         RecordFixtures::flushDeletes();
         QCOMPARE(stored(QStringLiteral("P1")).last().section(QLatin1Char('|'), 3, 4), kept);
