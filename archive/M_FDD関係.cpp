@@ -216,14 +216,6 @@ public:
         }
     }
 
-    // A row given by column name, one value a field.
-    QVariantList values(const QVariantMap &row) const {
-        QVariantList v;
-        for (const Field &f : m_l.fields)
-            v << row.value(f.column);
-        return v;
-    }
-
     // Where each field's column stands in a read's rows (-1: not there).
     std::vector<int> positions(const Db::Rows &r) const {
         QHash<QString, int> at;
@@ -242,13 +234,6 @@ private:
     std::vector<const Schema::Column *> m_columns;
     QByteArray m_head, m_padding;
 };
-
-QString oneLine(const Layout &l, const QVariantMap &row, bool quoteAll) {
-    const LineWriter w(l, quoteAll);
-    QByteArray out;
-    w.append(out, w.values(row), 1);
-    return Sjis::decode(out);
-}
 
 template <typename Select>
 QByteArray dump(Db &db, const std::vector<std::pair<int, const Layout *>> &kinds, bool quoteAll,
@@ -301,18 +286,6 @@ const std::vector<Layout> &projectLayouts() {
 const std::vector<Layout> &masterLayouts() {
     static const std::vector<Layout> v = buildMasters();
     return v;
-}
-
-QString CSV_Line(int tableNo, const QVariantMap &row) {
-    if (tableNo < 1 || tableNo > int(projectLayouts().size()))
-        return {};
-    return oneLine(projectLayouts()[tableNo - 1], row, false);
-}
-
-QString CSV_MST_Line(int kind, const QVariantMap &row) {
-    if (kind < 0 || kind >= int(masterLayouts().size()))
-        return {};
-    return oneLine(masterLayouts()[kind], row, true);
 }
 
 QByteArray Koji_Dump(Db &db, const QString &kojiNo, const Progress &progress) {

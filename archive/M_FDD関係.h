@@ -50,11 +50,6 @@ struct Layout {
 const std::vector<Layout> &projectLayouts();
 const std::vector<Layout> &masterLayouts();
 
-// One line (without its end) for a row given by column name. Throws
-// QrtError naming the column for a text that the format cannot carry.
-QString CSV_Line(int tableNo, const QVariantMap &row);
-QString CSV_MST_Line(int kind, const QVariantMap &row);
-
 // The order in which a master's rows are numbered, the same in the dump
 // and the load.
 QString masterOrder(const Layout &l);

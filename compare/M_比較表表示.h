@@ -61,7 +61,7 @@ struct Comparison {
 // number of projects. Throws QrtError on a database error.
 Comparison Hikaku_Display(Db &data, Db &master, int kind, const QStringList &compared, const QString &lastKojiNo);
 
-// Adds the averages (Hikaku_Heikin_RC / _Kutai / _Kingaku); nothing when
+// Adds the averages; nothing when
 // the comparison holds no project. The active cell stays on its project.
 void Hikaku_Heikin(Comparison &c);
 

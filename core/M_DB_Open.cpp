@@ -24,8 +24,6 @@ QString Get_LoginUser() {
     return G().LoginUser;
 }
 
-ConnectSpec Get_ConnectString(const QString &database) { return {Get_ServerName(), database, Get_SaPwd()}; }
-
 QString Get_OtherServerPwd(const QString &server, int kind) {
     QString app;
     if (kind == 0) {

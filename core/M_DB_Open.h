@@ -31,15 +31,6 @@ QString Get_SaPwd();
 void Set_SaPwd(const QString &password);          // stored protected
 QString Get_LoginUser();                           // also sets G().LoginUser
 
-// What a connection is made of: kept as separate fields, never spliced
-// into one string.
-struct ConnectSpec {
-    QString server;
-    QString database;
-    QString password;
-};
-ConnectSpec Get_ConnectString(const QString &database);
-
 QString Get_OtherServerPwd(const QString &server, int kind);
 void Set_OtherServer(const QString &server);
 void Set_OtherServer2(const QString &server);

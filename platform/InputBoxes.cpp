@@ -375,12 +375,6 @@ void NumberBox::setFormat(const QString &pattern) {
     display(false);
 }
 
-void NumberBox::setDecimals(int decimals) {
-    m_decimals = std::max(decimals, 0);
-    updateValidator();
-    display(false);
-}
-
 void NumberBox::setSeparator(bool on) {
     m_separator = on;
     display(false);

@@ -109,7 +109,6 @@ class NumberBox : public QLineEdit {
 public:
     explicit NumberBox(QWidget *parent = nullptr, const QString &format = QString());
     void setFormat(const QString &pattern);
-    void setDecimals(int decimals);
     void setSeparator(bool on);
     void setRange(double min, double max);
     void setAllowEmpty(bool allow);

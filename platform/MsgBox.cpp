@@ -84,8 +84,6 @@ long errorNumber(long number) {
 }
 
 void setResponder(Responder r) { responder() = std::move(r); }
-bool hasResponder() { return bool(responder()); }
-
 int show(const QString &text, Icon icon, Buttons buttons, const QString &title, Answer defaultAnswer) {
     Box b{text, title, icon, buttons, defaultAnswer, false, false};
     if (responder())

@@ -50,6 +50,5 @@ struct Response {
 };
 using Responder = std::function<Response(const Box &)>;
 void setResponder(Responder r);
-bool hasResponder();
 
 }  // namespace MsgBox

@@ -60,14 +60,6 @@ void set(const QString &app, const QString &section, const QString &key, const Q
     save(s);
 }
 
-void removeKey(const QString &app, const QString &section, const QString &key) {
-    QSettings s(fileFor(app), QSettings::IniFormat);
-    s.beginGroup(storedSection(s, section));
-    s.remove(key);
-    s.endGroup();
-    save(s);
-}
-
 void removeSection(const QString &app, const QString &section) {
     QSettings s(fileFor(app), QSettings::IniFormat);
     s.remove(storedSection(s, section));

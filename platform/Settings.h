@@ -13,7 +13,6 @@ namespace Settings {
 QString folder();
 QString get(const QString &app, const QString &section, const QString &key);
 void set(const QString &app, const QString &section, const QString &key, const QString &value);
-void removeKey(const QString &app, const QString &section, const QString &key);
 void removeSection(const QString &app, const QString &section);
 // (key, value) pairs of a section, in the order the store returns them.
 QList<QPair<QString, QString>> entries(const QString &app, const QString &section);

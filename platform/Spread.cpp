@@ -414,17 +414,6 @@ int Spread::dataRowCount() const {
     return 0;
 }
 
-int Spread::dataColCount() const {
-    const_cast<Spread *>(this)->commitEdit();
-    int last = 0;
-    const size_t nc = m_model->cols.size();
-    for (int r = 0; r < m_model->rows; ++r)
-        for (size_t c = size_t(last); c < nc; ++c)
-            if (!m_model->cells[size_t(r) * nc + c].isEmpty())
-                last = int(c) + 1;
-    return last;
-}
-
 QString Spread::text(int col, int row) const {
     if (col < 1 || row < 1 || col > maxCols() || row > maxRows())
         return QString();
@@ -460,13 +449,6 @@ void Spread::setAllTexts(std::vector<QString> texts) {
     m_model->replaceTexts(std::move(texts));
     if (m_redraw)
         m_model->notifyAll();
-}
-
-void Spread::setColumnCaption(int col, const QString &caption) {
-    if (col < 1 || col > maxCols())
-        return;
-    m_model->cols[size_t(col - 1)].caption = caption;
-    emit m_model->headerDataChanged(Qt::Horizontal, col - 1, col - 1);
 }
 
 QString Spread::columnCaption(int col) const {
@@ -586,10 +568,6 @@ qsizetype selectedCount(const QItemSelectionModel *sm) {
 
 bool Spread::isRowSelected(int row) const {
     return row >= 1 && row <= maxRows() && maxCols() > 0 && selectionModel()->isRowSelected(row - 1, QModelIndex());
-}
-
-bool Spread::isColSelected(int col) const {
-    return col >= 1 && col <= maxCols() && maxRows() > 0 && selectionModel()->isColumnSelected(col - 1, QModelIndex());
 }
 
 // A plain click selects the clicked cell alone: the grid treats that as
@@ -827,14 +805,6 @@ QString Spread::blockText(int col, int row, int col2, int row2) const {
 
 void Spread::copyBlock(int col, int row, int col2, int row2) const {
     QGuiApplication::clipboard()->setText(blockText(col, row, col2, row2));
-}
-
-void Spread::cutBlock(int col, int row, int col2, int row2) {
-    copyBlock(col, row, col2, row2);
-    for (int r = std::max(row, 1); r <= std::min(row2, maxRows()); ++r)
-        for (int c = std::max(col, 1); c <= std::min(col2, maxCols()); ++c)
-            if (!isLocked(c, r))
-                setText(c, r, QString());
 }
 
 bool Spread::readable(const CellType &t, const QString &text) {

@@ -65,7 +65,6 @@ public:
     void setMaxCols(int n);
     void setMaxRows(int n);
     int dataRowCount() const;         // last row holding any text, 0 when none
-    int dataColCount() const;
 
     QString text(int col, int row) const;
     void setText(int col, int row, const QString &text);
@@ -78,7 +77,6 @@ public:
     void setAllTexts(std::vector<QString> texts);
     bool isChecked(int col, int row) const { return text(col, row) == QLatin1String("1"); }
 
-    void setColumnCaption(int col, const QString &caption);
     QString columnCaption(int col) const;
     void setColumnWidthChars(int col, double chars);
     void setColumnType(int col, const CellType &t);
@@ -108,7 +106,6 @@ public:
     // those selected through their headers (or selectRows/selectCols); a
     // cell block as wide as the grid is still a cell block.
     bool isRowSelected(int row) const;
-    bool isColSelected(int col) const;
     bool rowsSelected() const;        // the selected block is whole rows
     bool colsSelected() const;        // the selected block is whole columns
     bool allSelected() const;         // whole rows and whole columns at once
@@ -138,8 +135,6 @@ public:
     static QString toClipboardText(const QList<QStringList> &rows);
     static QList<QStringList> parseClipboardText(const QString &text);
     void copyBlock(int col, int row, int col2, int row2) const;
-    // Copies, then empties the cells of the block that are not locked.
-    void cutBlock(int col, int row, int col2, int row2);
     // Writes the rows from (col, row) on, as far as they reach, clipped to
     // the grid; locked cells stay untouched; values are fitted to the cell
     // types; a number cell keeps its value where the text is not a number

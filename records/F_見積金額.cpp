@@ -383,13 +383,6 @@ void F_見積金額::recalc() {
     m_recalcing = false;
 }
 
-int F_見積金額::Get_OyaIDRow(const QString &value) const {
-    for (int r = FirstItemRow; r <= Spread_A->dataRowCount(); ++r)
-        if (Spread_A->text(ColNo, r) == value)
-            return r;
-    return 0;
-}
-
 void F_見積金額::Set_UNDATA() {
     const Breakdown b = Amount_Breakdown(dbData(), kojiNo(), Amount_FloorArea(dbData(), kojiNo()));
     ss->setRedraw(false);

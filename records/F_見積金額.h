@@ -24,8 +24,6 @@ public:
     static constexpr int HeadRow = 1, TotalRow = 2, FirstItemRow = 3;
     enum Col { ColNo = 1, ColLevel, ColParent, ColName, ColAmount, ColUnit, ColShare, ColId };
 
-    // The first sheet row from row 3 whose 番号 is `value`; 0 when none.
-    int Get_OyaIDRow(const QString &value) const;
     // Fills the breakdown sheet.
     void Set_UNDATA();
     // Shows breakdown amount n (0, 1, 2).
