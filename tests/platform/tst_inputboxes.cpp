@@ -417,7 +417,8 @@ private slots:
         s.setText(1, 1, QString::number(value, 'g', 17));
         QCOMPARE(s.model()->index(0, 0).data(Qt::DisplayRole).toString(), shown);
         NumberBox box;
-        box.setDecimals(decimals);
+        box.setFormat(QStringLiteral("##########0") + (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('0')) : QString()));
+        box.setRange(-1e11, 1e11);
         box.setSeparator(separator);
         box.setValue(value);
         QCOMPARE(box.text(), shown);
