@@ -1,4 +1,5 @@
 #include "records/F_単位単価.h"
+#include "records/AmountGrid.h"
 #include "core/AppState.h"
 #include "core/FormParts.h"
 #include "core/M_DB_Open.h"
@@ -191,21 +192,9 @@ void F_単位単価::layTree(bool markParents) {
 }
 
 std::vector<AmountRow> F_単位単価::lines() const {
-    std::vector<AmountRow> l;
-    const Spread *s = Spread_C2;
-    for (int r = FirstLineRow; r <= s->dataRowCount(); ++r) {
-        AmountRow a;
-        a.name = s->text(ColName, r);
-        a.unit = s->text(ColPrice, r);
-        a.amount = s->text(ColAmount, r);
-        a.share = s->text(ColShare, r);
-        a.level = s->text(ColLevel, r);
-        a.parent = s->text(ColParent, r);
-        a.no = s->text(ColNo, r);
-        a.hasChildren = s->isLocked(ColPrice, r);
-        l.push_back(a);
-    }
-    return l;
+    // the template's price is the line's typed figure
+    return readAmountRows(*Spread_C2, {ColNo, ColLevel, ColParent, ColName, ColAmount, ColPrice, ColShare, 0, ColPrice},
+                          FirstLineRow, Spread_C2->dataRowCount());
 }
 
 void F_単位単価::showLines(const std::vector<AmountRow> &l, const AmountRow &total) {

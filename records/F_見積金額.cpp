@@ -1,4 +1,5 @@
 #include "records/F_見積金額.h"
+#include "records/AmountGrid.h"
 #include "core/SheetKeys.h"
 #include "core/AppState.h"
 #include "core/FormParts.h"
@@ -316,22 +317,8 @@ int F_見積金額::lastItemRow() const {
 }
 
 std::vector<AmountRow> F_見積金額::itemRows() const {
-    std::vector<AmountRow> rows;
-    const Spread *a = Spread_A;
-    for (int r = FirstItemRow; r <= lastItemRow(); ++r) {
-        AmountRow row;
-        row.no = a->text(ColNo, r);
-        row.level = a->text(ColLevel, r);
-        row.parent = a->text(ColParent, r);
-        row.name = a->text(ColName, r);
-        row.amount = a->text(ColAmount, r);
-        row.unit = a->text(ColUnit, r);
-        row.share = a->text(ColShare, r);
-        row.id = a->text(ColId, r);
-        row.hasChildren = a->isLocked(ColAmount, r);
-        rows.push_back(row);
-    }
-    return rows;
+    return readAmountRows(*Spread_A, {ColNo, ColLevel, ColParent, ColName, ColAmount, ColUnit, ColShare, ColId, ColAmount},
+                          FirstItemRow, lastItemRow());
 }
 
 void F_見積金額::Data_Read() {
