@@ -30,14 +30,7 @@ F_新規作成::F_新規作成(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_新規作成"));
     setWindowTitle(QStringLiteral("新規作成"));
     setModal(true);
-    const NoNameEntry e = addNoNameEntry(this, 70);
-    Frame1 = e.Frame1;
-    Label1 = e.Label1;
-    lblName = e.lblName;
-    textNo = e.textNo;
-    txtName = e.txtName;
-    cmdOK = e.cmdOK;
-    cmdCancel = e.cmdCancel;
+    static_cast<NoNameEntry &>(*this) = addNoNameEntry(this, 70);
     // characters a file name cannot carry; the full-width space is refused at ＯＫ
     txtName->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^[^ \"'*,./:;<>?\\\\|\\x{00A0}]*$")), txtName));

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/FormParts.h"
 #include <QDialog>
 
 class QFrame;
@@ -8,7 +9,8 @@ class TextBox;
 
 // New project: number and name; ＯＫ hands over to the overview sheet,
 // shown modeless, which creates the project when it is first saved.
-class F_新規作成 : public QDialog {
+// The number and name entry is the dialog's own (its controls by their names).
+class F_新規作成 : public QDialog, public NoNameEntry {
 public:
     explicit F_新規作成(QWidget *parent = nullptr);
 
@@ -18,10 +20,6 @@ public:
 
     void okClicked();
 
-    QLabel *Label1, *lblName;
-    TextBox *textNo, *txtName;
-    QPushButton *cmdOK, *cmdCancel;
-    QFrame *Frame1;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;

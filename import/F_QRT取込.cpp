@@ -56,14 +56,7 @@ F_QRT取込::F_QRT取込(QWidget *parent)
     setObjectName(QStringLiteral("F_QRT取込"));
     setWindowTitle(QStringLiteral(" "));   // no caption (an empty one shows the program's name)
     setModal(true);
-    const NoNameEntry e = addNoNameEntry(this, 0);
-    Frame1 = e.Frame1;
-    Label1 = e.Label1;
-    lblName = e.lblName;
-    textNo = e.textNo;
-    txtName = e.txtName;
-    cmdOK = e.cmdOK;
-    cmdCancel = e.cmdCancel;
+    static_cast<NoNameEntry &>(*this) = addNoNameEntry(this, 0);
     txtName->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(192, 255, 255); }"));
     txtName->setMinimumWidth(330);
     connect(cmdOK, &QPushButton::clicked, this, &F_QRT取込::okClicked);

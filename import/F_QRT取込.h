@@ -1,6 +1,7 @@
 #pragma once
 #include "import/ImportFrame.h"
 
+#include "core/FormParts.h"
 #include <QDialog>
 
 class QFrame;
@@ -10,7 +11,8 @@ class TextBox;
 
 // The target project of an import: its number and name, and for a number
 // in use which parts of that project may be overwritten.
-class F_QRT取込 : public QDialog {
+// The number and name entry is the dialog's own (its controls by their names).
+class F_QRT取込 : public QDialog, public NoNameEntry {
 public:
     enum Result { Cancelled = 1, Accepted = 2, Failed = 3 };   // Failed: the check could not run (shown)
 
@@ -26,10 +28,6 @@ public:
     Import::Target answers;
     Result result = Cancelled;
 
-    QFrame *Frame1;
-    QLabel *Label1, *lblName;
-    TextBox *textNo, *txtName;
-    QPushButton *cmdOK, *cmdCancel;
 
     void okClicked();
     // The entry check; false keeps the dialog open (or it has closed after an error).
