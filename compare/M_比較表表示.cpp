@@ -8,8 +8,10 @@
 #include "platform/Variant.h"
 #include "quantities/M_数量集計.h"
 #include "records/M_見積金額.h"
+#include "records/StructureSums.h"
 
 #include <QHash>
+#include <charconv>
 #include <cmath>
 
 void CmpSheet::resize(int rows, int cols) {
@@ -23,14 +25,16 @@ void CmpSheet::resize(int rows, int cols) {
 }
 
 void CmpSheet::insertCols(int col, int count) {
-    const int oldCols = m_cols;
-    std::vector<CmpCell> old = m_cells;
-    resize(m_rows, m_cols + count);
+    const int oldCols = m_cols, cols = m_cols + count;
+    std::vector<CmpCell> cells(size_t(m_rows) * size_t(cols));
     for (int r = 1; r <= m_rows; ++r)
-        for (int c = 1; c <= m_cols; ++c) {
+        for (int c = 1; c <= cols; ++c) {
             const int from = c < col ? c : (c < col + count ? 0 : c - count);
-            at(r, c) = from ? old[size_t((r - 1) * oldCols + (from - 1))] : CmpCell();
+            if (from)
+                cells[size_t((r - 1) * cols + (c - 1))] = std::move(m_cells[size_t((r - 1) * oldCols + (from - 1))]);
         }
+    m_cells = std::move(cells);
+    m_cols = cols;
 }
 
 QString CmpSheet::display(int row, int col) const {
@@ -49,6 +53,9 @@ namespace {
 QString plainDecimals(double v, int decimals) {
     if (!std::isfinite(v))
         return QString();
+    // whole figures (most amounts) need no rounding to places
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
     QString s = QString::number(v, 'f', decimals);
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))
@@ -72,12 +79,27 @@ QString cmpRounded(double v, int decimals) {
 
 namespace {
 
-Num num(const QVariant &v) {
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? Num(d) : std::nullopt;
+using StructureRows::num;
+
+// A number cell's value back from its text, as QString::toDouble reads it
+// (0 when empty). The sheets' own texts are short ASCII decimals: read
+// those without QString's detour.
+double cellValue(const QString &t) {
+    char buf[40];
+    const qsizetype n = t.size();
+    if (n < qsizetype(sizeof buf)) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c > 0x7f)
+                return t.toDouble();
+            buf[i] = char(c);
+        }
+        double d = 0;
+        const auto [end, ec] = std::from_chars(buf, buf + n, d);
+        if (ec == std::errc() && end == buf + n)
+            return d;
+    }
+    return t.toDouble();
 }
 
 // A number into a cell: empty stays empty.
@@ -324,12 +346,50 @@ void fillKingaku(Comparison &cmp, Db &data, Db &master, const std::vector<Projec
         b.at(3 + int(i), 1).text = items[i].name;
         cmp.levels << items[i].level;
     }
-    QHash<QString, QHash<QString, Num>> stored;   // project → ID → 単価
+    // 単価 of each compared project by item; a stored ID that is no item
+    // (or a project row deleted meanwhile) shows nowhere
+    QHash<QString, int> projectAt, itemAt;   // first item of each ID
+    std::vector<int> sameId(items.size(), -1);   // the next item of the same ID
+    std::vector<bool> firstOfId(items.size(), true);
+    for (size_t k = 0; k < projects.size(); ++k)
+        projectAt.insert(projects[k].no, int(k));
+    for (size_t i = items.size(); i-- > 0;) {
+        const auto it = itemAt.constFind(items[i].id);
+        if (it != itemAt.constEnd()) {
+            sameId[i] = *it;
+            firstOfId[size_t(*it)] = false;
+        }
+        itemAt.insert(items[i].id, int(i));
+    }
+    std::vector<Num> stored(projects.size() * items.size());
     const Schema::Condition in = comparedOnly(data, "見積金額", keys);
     Db::Rows r = data.query(u(R"(SELECT TRIM("工事ＮＯ"), "ID", "単価" FROM "見積金額" WHERE "データ区分" = '0' AND )") + in.sql,
                             {in.value});
-    while (r.next())
-        stored[vText(r.value(0)).trimmed()].insert(vText(r.value(1)), num(r.value(2)));
+    // rows come by project and mostly in item order: try the last project
+    // and the next item before looking them up
+    QString lastNo;
+    int project = -1, next = 0;
+    while (r.next()) {
+        const QString no = vText(r.value(0)).trimmed(), id = vText(r.value(1));
+        if (no != lastNo || project < 0) {
+            const auto at = projectAt.constFind(no);
+            project = at == projectAt.constEnd() ? -1 : *at;
+            lastNo = no;
+        }
+        if (project < 0)
+            continue;
+        int item = -1;
+        if (size_t(next) < items.size() && firstOfId[size_t(next)] && items[size_t(next)].id == id)
+            item = next;
+        else if (const auto at = itemAt.constFind(id); at != itemAt.constEnd())
+            item = *at;
+        if (item < 0)
+            continue;
+        next = item + 1;
+        const Num v = num(r.value(2));
+        for (int i = item; i >= 0; i = sameId[size_t(i)])
+            stored[size_t(project) * items.size() + size_t(i)] = v;
+    }
 
     int col = 1;
     for (const Project &p : projects) {
@@ -339,7 +399,7 @@ void fillKingaku(Comparison &cmp, Db &data, Db &master, const std::vector<Projec
         const int uc = 2 * (col - 1), pc = uc + 1;
         b.at(1, uc).text = u("単価/㎡");
         b.at(1, pc).text = u("%");
-        const QHash<QString, Num> mine = stored.value(p.no);
+        const Num *mine = stored.data() + size_t(col - 2) * items.size();
         Currency total;
         for (int row = 2; row <= b.rows(); ++row) {
             b.at(row, uc).decimals = 0;
@@ -348,9 +408,9 @@ void fillKingaku(Comparison &cmp, Db &data, Db &master, const std::vector<Projec
             b.at(row, pc).thousands = true;
         }
         for (size_t i = 0; i < items.size(); ++i) {
-            const Num v = mine.value(items[i].id);
+            const Num v = mine[i];
             put(b.at(3 + int(i), uc), v, 0);
-            if (items[i].level == u("1") && v)
+            if (items[i].level == QLatin1String("1") && v)
                 total = total + Currency::fromDouble(*v);
         }
         b.at(2, uc).text = total.toString();
@@ -358,7 +418,7 @@ void fillKingaku(Comparison &cmp, Db &data, Db &master, const std::vector<Projec
         for (size_t i = 0; i < items.size(); ++i) {
             const CmpCell &unit = b.at(3 + int(i), uc);
             if (!unit.text.isEmpty() && total != Currency())
-                b.at(3 + int(i), pc).text = cmpNumber(100 * unit.text.toDouble() / total.toDouble());
+                b.at(3 + int(i), pc).text = cmpNumber(100 * cellValue(unit.text) / total.toDouble());
         }
     }
 }
@@ -403,7 +463,7 @@ struct Mean {
     void add(const QString &t) {
         if (t.isEmpty())
             return;
-        sum = sum + Currency::fromDouble(t.toDouble());
+        sum = sum + Currency::fromDouble(cellValue(t));
         ++filled;
     }
     Num value(int all) const {
@@ -468,7 +528,7 @@ void averageKingaku(Comparison &c) {
     std::vector<int> counted;
     for (int k = 1; k <= n; ++k) {
         const int uc = 2 * k + 2;
-        if (b.text(2, uc).toDouble() != 0)
+        if (cellValue(b.text(2, uc)) != 0)
             counted.push_back(uc);
     }
     Currency G;
@@ -478,7 +538,7 @@ void averageKingaku(Comparison &c) {
         Currency S;
         for (int uc : counted)
             if (!b.text(row, uc).isEmpty())
-                S = S + Currency::fromDouble(b.text(row, uc).toDouble());
+                S = S + Currency::fromDouble(cellValue(b.text(row, uc)));
         CmpCell &unit = b.at(row, 2), &share = b.at(row, 3);
         unit.average = share.average = true;
         unit.decimals = 0;

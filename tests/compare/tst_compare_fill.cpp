@@ -181,7 +181,9 @@ void TestCompareFill::amountComparison() {
     item(m, 3, 1, 0, "設備", 20);   // stored out of 番号 order
     item(m, 1, 1, 0, "建築", 10);
     item(m, 2, 2, 1, "躯体", 11);
+    item(m, 4, 2, 3, "再掲", 20);   // the same ID as 設備: shows its figures too
     amount(d, u("X9"), 10, 1, 77777);
+    amount(d, u("A1"), 99, 4, 5555);   // no item of that ID: shown nowhere
     amount(d, u("A1"), 20, 3, 10000);
     amount(d, u("A1"), 10, 1, 30000);
     amount(d, u("A1 "), 11, 2, 12000);
@@ -190,15 +192,16 @@ void TestCompareFill::amountComparison() {
     Comparison c = Hikaku_Display(d, m, 3, Listed, u("C3"));
     QCOMPARE(c.a.cols(), 4);
     QCOMPARE(c.b.cols(), 7);
-    QCOMPARE(c.b.rows(), 5);
+    QCOMPARE(c.b.rows(), 6);
     expectCol(c.a, 2, 1, {u("A1"), u("甲"), u("東京"), u("事務所"), u("RC"), u("B1-5-P1"), u("250"), u("1000")});
-    expectCol(c.b, 1, 1, {u(""), u("合計"), u("建築"), u("　躯体"), u("設備")});
-    QCOMPARE(c.levels, (QStringList{u("1"), u("2"), u("1")}));
+    expectCol(c.b, 1, 1, {u(""), u("合計"), u("建築"), u("　躯体"), u("設備"), u("　再掲")});
+    QCOMPARE(c.levels, (QStringList{u("1"), u("2"), u("1"), u("2")}));
     expectRow(c.b, 1, 2, {u("単価/㎡"), u("%")});
     expectRow(c.b, 2, 2, {u("40000"), u("100"), u("0"), u("100"), u("10000"), u("100")});
     expectRow(c.b, 3, 2, {u("30000"), u("75"), u(""), u(""), u("9000"), u("90")});
     expectRow(c.b, 4, 2, {u("12000"), u("30"), u(""), u(""), u(""), u("")});
     expectRow(c.b, 5, 2, {u("10000"), u("25"), u(""), u(""), u("1000"), u("10")});
+    expectRow(c.b, 6, 2, {u("10000"), u("25"), u(""), u(""), u("1000"), u("10")});
     QCOMPARE(c.b.display(3, 2), u("30,000"));
     QCOMPARE(c.a.activeCol, 4);
 
@@ -209,8 +212,8 @@ void TestCompareFill::amountComparison() {
     QCOMPARE(c.a.activeCol, 5);
     QCOMPARE(Hikaku_ActiveKojiNo(c), u("C3"));
     // B2's total is 0: out of the divisor and the sums
-    expectCol(c.b, 2, 1, {u("単価/㎡"), u("25000"), u("19500"), u("6000"), u("5500")});
-    expectCol(c.b, 3, 1, {u("%"), u("100"), u("78"), u("24"), u("22")});
+    expectCol(c.b, 2, 1, {u("単価/㎡"), u("25000"), u("19500"), u("6000"), u("5500"), u("5500")});
+    expectCol(c.b, 3, 1, {u("%"), u("100"), u("78"), u("24"), u("22"), u("22")});
     QCOMPARE(c.b.display(2, 3), u("100.00"));
     QCOMPARE(c.b.text(3, 4), u("30000"));
 }
