@@ -33,6 +33,8 @@ constexpr int PBit = 4;
 constexpr int BlockTokens = 32768;
 constexpr int MaxChain = 192;
 constexpr int NiceLength = MaxMatch;
+// A match this long is taken without looking one byte on for a longer one.
+constexpr int MaxLazy = 32;
 // A length of 3 further back costs more than its three literals.
 constexpr int FarThree = 256;
 // Matches shorter than this are weighed against their literals.
@@ -317,17 +319,24 @@ int matchLength(const std::uint8_t *a, const std::uint8_t *b, int limit) {
     return l;
 }
 
-// Hash chains over three-byte prefixes, with one step of lazy matching.
+// Hash chains over four-byte prefixes, and the last place of each
+// three-byte prefix: a match of three is only worth taking near by, and
+// the longer chains then hold only candidates for longer matches.
 class Matcher {
 public:
     explicit Matcher(const QByteArray &data)
         : m_d(reinterpret_cast<const std::uint8_t *>(data.constData())), m_n(int(data.size())),
-          m_head(HashSize, -1), m_prev(DicSize, -1) {}
+          m_head(HashSize, -1), m_prev(DicSize, -1), m_head3(Hash3Size, -1), m_prev3(DicSize, -1) {}
 
     void insert(int pos) {
         if (pos + 2 >= m_n)
             return;
-        const unsigned h = hash(pos);
+        const unsigned h3 = hash3(pos);
+        m_prev3[size_t(pos & (DicSize - 1))] = m_head3[h3];
+        m_head3[h3] = pos;
+        if (pos + 3 >= m_n)
+            return;
+        const unsigned h = hash4(pos);
         m_prev[size_t(pos & (DicSize - 1))] = m_head[h];
         m_head[h] = pos;
     }
@@ -339,34 +348,47 @@ public:
             return {0, 0};
         // a slot of the ring is only read while its position is inside
         // the window, so it still holds that position's link
-        int cand = m_prev[size_t(pos & (DicSize - 1))];
-        for (int chain = 0; cand >= 0 && pos - cand < DicSize && chain < MaxChain; ++chain) {
-            if (m_d[cand + best] == m_d[pos + best] && m_d[cand] == m_d[pos]) {
-                const int l = matchLength(m_d + cand, m_d + pos, limit);
-                if (l > best && (best == 0 || score({l, pos - cand}) > score({best, bestDist}))) {
-                    best = l;
-                    bestDist = pos - cand;
-                    if (l >= limit || l >= NiceLength)
-                        break;
+        if (limit > Threshold) {
+            int cand = m_prev[size_t(pos & (DicSize - 1))];
+            for (int chain = 0; cand >= 0 && pos - cand < DicSize && chain < MaxChain; ++chain) {
+                if (m_d[cand + best] == m_d[pos + best] && m_d[cand] == m_d[pos]) {
+                    const int l = matchLength(m_d + cand, m_d + pos, limit);
+                    if (l > best && (best == 0 || score({l, pos - cand}) > score({best, bestDist}))) {
+                        best = l;
+                        bestDist = pos - cand;
+                        if (l >= limit || l >= NiceLength)
+                            break;
+                    }
                 }
+                cand = m_prev[size_t(cand & (DicSize - 1))];
             }
-            cand = m_prev[size_t(cand & (DicSize - 1))];
         }
-        if (best < Threshold || (best == Threshold && bestDist > FarThree))
+        if (best < Threshold + 1) {
+            // three bytes: the nearest place only
+            const int cand = m_prev3[size_t(pos & (DicSize - 1))];
+            if (cand >= 0 && pos - cand <= FarThree && matchLength(m_d + cand, m_d + pos, Threshold) == Threshold)
+                return {Threshold, pos - cand};
             return {0, 0};
+        }
         return {best, bestDist};
     }
 
 private:
     static constexpr unsigned HashBits = 15;
     static constexpr unsigned HashSize = 1u << HashBits;
-    unsigned hash(int p) const {
-        return ((unsigned(m_d[p]) << 10) ^ (unsigned(m_d[p + 1]) << 5) ^ m_d[p + 2]) & (HashSize - 1);
+    static constexpr unsigned Hash3Bits = 13;
+    static constexpr unsigned Hash3Size = 1u << Hash3Bits;
+    unsigned hash3(int p) const {
+        return ((unsigned(m_d[p]) << 10) ^ (unsigned(m_d[p + 1]) << 5) ^ m_d[p + 2]) & (Hash3Size - 1);
+    }
+    unsigned hash4(int p) const {
+        std::uint32_t v;
+        std::memcpy(&v, m_d + p, 4);
+        return (v * 2654435761u) >> (32 - HashBits);
     }
     const std::uint8_t *m_d;
     int m_n;
-    std::vector<int> m_head;
-    std::vector<int> m_prev;
+    std::vector<int> m_head, m_prev, m_head3, m_prev3;
 };
 
 void le16(QByteArray &b, unsigned v) {
@@ -439,7 +461,7 @@ QByteArray compress(const QByteArray &data) {
     for (int pos = 0; pos < n;) {
         insertUpTo(pos);
         const std::pair<int, int> cur = aheadPos == pos ? ahead : m.longest(pos);
-        if (cur.first >= Threshold && cur.first < NiceLength && pos + 1 < n) {
+        if (cur.first >= Threshold && cur.first < MaxLazy && pos + 1 < n) {
             // a longer match one byte on: this byte goes as a literal
             insertUpTo(pos + 1);
             ahead = m.longest(pos + 1);

@@ -184,6 +184,7 @@ private slots:
     void crc16();
     void roundTrip_data();
     void roundTrip();
+    void matchesUpToTheLastByte();
     void ourHeader();
     void packReplacesTheEntryOfItsName();
     void unwritableNamesRefused_data();
@@ -248,6 +249,22 @@ void TestLzh::roundTrip() {
     QVERIFY(back[0].data == data);
     QCOMPARE(back[0].modified, entry(name, data).modified);
     QCOMPARE(back[1].data, QByteArray("second"));
+}
+
+// Matches of three, four and more bytes that end at the last byte, and
+// texts shorter than a match: each comes back as it was.
+void TestLzh::matchesUpToTheLastByte() {
+    const QByteArray body = randomBytes(3000, 31);
+    for (int n = 0; n <= 12; ++n) {
+        const QByteArray periodic = QByteArray("abcd").repeated(4).left(n);
+        QVERIFY2(Lzh::read(Lzh::build({entry(QStringLiteral("p.txt"), periodic)}), Limit)[0].data == periodic, qPrintable(QString::number(n)));
+        for (int tail = 3; tail <= 5; ++tail) {
+            // the tail stands near by and again far back, past where a match of three pays
+            const QByteArray text = body.right(tail) + body + body.mid(1000, tail) + body.right(tail);
+            QVERIFY2(Lzh::read(Lzh::build({entry(QStringLiteral("t.txt"), text)}), Limit)[0].data == text,
+                     qPrintable(QStringLiteral("%1 %2").arg(n).arg(tail)));
+        }
+    }
 }
 
 void TestLzh::ourHeader() {
