@@ -31,31 +31,52 @@ QString numberText(const QVariant &v) {
     return ok ? QString::number(d, 'g', 15) : vText(v);
 }
 
-// A list's names by code, the first of a code winning, for the many rows of a load.
-struct Names {
-    QHash<QString, QString> floors, parts;
-    std::vector<QHash<QString, QString>> codeLists;
-    static QHash<QString, QString> of(const std::vector<CodeName> &list) {
-        QHash<QString, QString> h;
-        h.reserve(qsizetype(list.size()));
-        for (auto it = list.rbegin(); it != list.rend(); ++it)
-            h.insert(it->code, it->name);   // backwards: the first of a code wins
-        return h;
+// A list's names by code, the first of a code winning, for the many rows
+// of a load. A stored whole number is looked up without making its text.
+class NameOf {
+public:
+    explicit NameOf(const std::vector<CodeName> &list) {
+        m_byText.reserve(qsizetype(list.size()));
+        for (auto it = list.rbegin(); it != list.rend(); ++it)   // backwards: the first of a code wins
+            m_byText.insert(it->code, it->name);
+        for (auto it = m_byText.cbegin(); it != m_byText.cend(); ++it) {
+            bool ok = false;
+            const qint64 n = it.key().toLongLong(&ok);
+            if (ok && QString::number(n) == it.key())   // the number's own text ("1", not "01")
+                m_byNumber.insert(n, it.value());
+        }
     }
-    explicit Names(const EntryLists &l) : floors(of(l.floors)), parts(of(l.parts)) {
+    // The name of the stored value's text (trimmed when asked).
+    QString operator()(const QVariant &v, bool trim) const {
+        const int type = v.typeId();
+        if (!v.isNull() && (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt))
+            return m_byNumber.value(v.toLongLong());
+        const QString t = vText(v);
+        return m_byText.value(trim ? t.trimmed() : t);
+    }
+
+private:
+    QHash<QString, QString> m_byText;
+    QHash<qint64, QString> m_byNumber;
+};
+
+struct Names {
+    NameOf floors, parts;
+    std::vector<NameOf> codeLists;
+    explicit Names(const EntryLists &l) : floors(l.floors), parts(l.parts) {
         for (const std::vector<CodeName> &c : l.codeLists)
-            codeLists.push_back(of(c));
+            codeLists.emplace_back(c);
     }
 };
 
 QString cellText(const EntryColumn &c, const QVariant &v, const Names &names) {
     switch (c.kind) {
     case EntryColumn::Kind::Floor:
-        return names.floors.value(vText(v).trimmed());
+        return names.floors(v, true);
     case EntryColumn::Kind::Part:
-        return names.parts.value(vText(v));
+        return names.parts(v, false);
     case EntryColumn::Kind::Code:
-        return v.isNull() || !v.isValid() ? QString() : names.codeLists[size_t(c.list)].value(vText(v));
+        return v.isNull() || !v.isValid() ? QString() : names.codeLists[size_t(c.list)](v, false);
     case EntryColumn::Kind::Text:
         return vText(v);
     case EntryColumn::Kind::Number:
@@ -64,6 +85,11 @@ QString cellText(const EntryColumn &c, const QVariant &v, const Names &names) {
         break;
     }
     return QString();
+}
+
+const QVariant &valueAt(const QVariantList &row, int i) {
+    static const QVariant none;
+    return i >= 0 && i < row.size() ? row.at(i) : none;
 }
 
 // A stored row, the sheet that shows it and its texts there.
@@ -202,7 +228,7 @@ EntryData Entry_Load(Db &data, const EntryDef &def, const EntryLists &lists, con
             const EntryTab &tab = def.tabs[*l.tab];
             l.texts.reserve(qsizetype(tab.columns.size()));
             for (size_t c = 0; c < tab.columns.size(); ++c)
-                l.texts << cellText(tab.columns[c], l.row.value(fieldOf[*l.tab][c]), names);
+                l.texts << cellText(tab.columns[c], valueAt(l.row, fieldOf[*l.tab][c]), names);
         }
         return out;
     });

@@ -131,15 +131,17 @@ void QuantityEntryWindow::Load_Data() {
     for (size_t t = 0; t < m_sheets.size(); ++t) {
         Spread *s = m_sheets[t];
         const std::vector<EntryRow> &rows = m_loaded.tabs[t];
-        s->setRedraw(false);
-        s->clearAll();
-        s->setMaxRows(std::max(1000, int(rows.size())));
-        const int id = idCol(int(t));
+        // the sheet's texts made at once, row after row
+        const size_t cols = size_t(s->maxCols()), id = size_t(idCol(int(t)));
+        std::vector<QString> texts(cols * std::max<size_t>(1000, rows.size()));
         for (size_t r = 0; r < rows.size(); ++r) {
-            s->setRowTexts(int(r) + 1, 1, rows[r].texts);
-            s->setText(id, int(r) + 1, rows[r].gap ? GapMark : rows[r].stored >= 0 ? QString::number(rows[r].stored) : QString());
+            QString *row = texts.data() + r * cols;
+            const size_t n = std::min(size_t(rows[r].texts.size()), cols);
+            for (size_t c = 0; c < n; ++c)
+                row[c] = rows[r].texts.at(qsizetype(c));
+            row[id - 1] = rows[r].gap ? GapMark : rows[r].stored >= 0 ? QString::number(rows[r].stored) : QString();
         }
-        s->setRedraw(true);
+        s->setAllTexts(std::move(texts));
     }
 }
 
