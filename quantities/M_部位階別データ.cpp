@@ -36,6 +36,8 @@ QString numberText(const QVariant &v) {
 class NameOf {
 public:
     explicit NameOf(const std::vector<CodeName> &list) {
+        if (list.size() <= SmallList)
+            m_small = list;
         m_byText.reserve(qsizetype(list.size()));
         for (auto it = list.rbegin(); it != list.rend(); ++it)   // backwards: the first of a code wins
             m_byText.insert(it->code, it->name);
@@ -52,10 +54,20 @@ public:
         if (!v.isNull() && (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt))
             return m_byNumber.value(v.toLongLong());
         const QString t = vText(v);
-        return m_byText.value(trim ? t.trimmed() : t);
+        const QString key = trim ? t.trimmed() : t;
+        if (!m_small.empty() || m_byText.isEmpty()) {
+            // a few codes: compared in order rather than hashed
+            for (const CodeName &c : m_small)
+                if (c.code == key)
+                    return c.name;
+            return QString();
+        }
+        return m_byText.value(key);
     }
 
 private:
+    static constexpr size_t SmallList = 16;
+    std::vector<CodeName> m_small;
     QHash<QString, QString> m_byText;
     QHash<qint64, QString> m_byNumber;
 };
