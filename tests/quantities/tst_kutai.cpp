@@ -834,6 +834,53 @@ private slots:
         RecordSheets::unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // Names are found by the stored value's text, the first of a code
+    // winning, in short lists and long ones alike: a stored 1 is not "01",
+    // a floor's text is trimmed, a code list's is not.
+    void namesByStoredText_data() {
+        QTest::addColumn<int>("listLength");
+        QTest::newRow("short lists") << 4;
+        QTest::newRow("long lists") << 40;
+    }
+    void namesByStoredText() {
+        QFETCH(int, listLength);
+        TestEnv env;
+        env.connect();
+        EntryLists lists;
+        for (int i = 0; i < listLength; ++i) {
+            lists.floors.push_back({QStringLiteral("9%1").arg(i), QStringLiteral("F9%1").arg(i)});
+            lists.codeLists.resize(1);
+            lists.codeLists[0].push_back({QStringLiteral("X%1").arg(i), QStringLiteral("名%1").arg(i)});
+        }
+        lists.floors.push_back({u("01"), u("ゼロ一")});
+        lists.floors.push_back({u("2"), u("二階")});
+        lists.floors.push_back({u("2"), u("後の二階")});
+        lists.floors.push_back({u("3 "), u("三階")});
+        lists.parts = lists.floors;
+        lists.codeLists[0].push_back({u("K"), u("普通")});
+        lists.codeLists[0].push_back({u("K"), u("後の普通")});
+        EntryDef def;
+        def.table = u("RC階部位材料別");
+        using Kind = EntryColumn::Kind;
+        def.tabs.push_back({1, {{Kind::Floor, u("階コード"), 0, {}}, {Kind::Part, u("部位コード"), 0, {}},
+                                {Kind::Code, u("コンクリート強度"), 0, {}}}});
+        auto row = [](int no, int floor, int part, const char *code) {
+            insert("RC階部位材料別", {{u("工事ＮＯ"), u("P1")}, {u("部材コード"), 1}, {u("NO"), no}, {u("階コード"), floor},
+                                       {u("部位コード"), part}, {u("コンクリート強度"), u(code)}});
+        };
+        row(1, 1, 1, "K");
+        row(2, 2, 2, " K");
+        row(3, 3, 3, "X1");
+        row(4, 91, 91, "K ");
+        const EntryData d = Entry_Load(data(), def, lists, u("P1"));
+        const std::vector<EntryRow> &rows = d.tabs[0];
+        QCOMPARE(int(rows.size()), 4);
+        QCOMPARE(rows[0].texts, (QStringList{QString(), QString(), u("普通")}));         // 1 is not "01"
+        QCOMPARE(rows[1].texts, (QStringList{u("二階"), u("二階"), QString()}));         // the first "2"; " K" is no code
+        QCOMPARE(rows[2].texts, (QStringList{QString(), QString(), u("名1")}));          // "3 " is not 3
+        QCOMPARE(rows[3].texts, (QStringList{u("F91"), u("F91"), QString()}));
+    }
 };
 
 QTEST_MAIN(TstKutai)
