@@ -354,31 +354,23 @@ struct SteelCalc {
 
 SteelCalc readSteelCalc(SourceDb &src) {
     SteelCalc c;
-    c.rows = Import::rowsOf(src, CalcTable,
-                            {u("大分類コード"), u("部位コード"), u("材種出力順ＮＯ"), u("材質継手コード"), u("材種コード"),
-                             u("ＳＲＣ階コード"), u("節コード"), u("サイズＡ"), u("サイズＢ"), u("サイズＣ"), u("サイズＤ"), u("数量"),
-                             u("重量溶接長"), u("塗装コード"), u("塗装面積"), u("耐火コード"), u("耐火面積")});
+    // each column read and where it is found, named once
+    const std::pair<int *, const char *> columns[] = {
+        {&c.kind, "大分類コード"}, {&c.bui, "部位コード"}, {&c.order, "材種出力順ＮＯ"}, {&c.joint, "材質継手コード"},
+        {&c.zaisyuCode, "材種コード"}, {&c.kai, "ＳＲＣ階コード"}, {&c.setuCode, "節コード"}, {&c.sizes[0], "サイズＡ"},
+        {&c.sizes[1], "サイズＢ"}, {&c.sizes[2], "サイズＣ"}, {&c.sizes[3], "サイズＤ"}, {&c.qty, "数量"},
+        {&c.weight, "重量溶接長"}, {&c.paint, "塗装コード"}, {&c.paintArea, "塗装面積"}, {&c.fire, "耐火コード"},
+        {&c.fireArea, "耐火面積"}};
+    QStringList names;
+    for (const auto &[at, name] : columns)
+        names << u(name);
+    c.rows = Import::rowsOf(src, CalcTable, names);
     c.zaisyu = nameMap(src, u("物件材種マスター"), u("材種コード"), u("材種名称"));
     c.setu = nameMap(src, u("節階基準"), u("キー"), u("階"));
     c.tosou = nameMap(src, u("物件概要３塗装"), u("塗装コード"), u("塗装名称"));
     c.taika = nameMap(src, u("物件概要３耐火"), u("耐火コード"), u("耐火名称"));
-    auto column = [&](const char *name) { return c.rows.isEmpty() ? -1 : c.rows.first().indexOf(u(name)); };
-    c.kind = column("大分類コード");
-    c.bui = column("部位コード");
-    c.order = column("材種出力順ＮＯ");
-    c.joint = column("材質継手コード");
-    c.zaisyuCode = column("材種コード");
-    c.kai = column("ＳＲＣ階コード");
-    c.setuCode = column("節コード");
-    c.qty = column("数量");
-    c.weight = column("重量溶接長");
-    c.paint = column("塗装コード");
-    c.paintArea = column("塗装面積");
-    c.fire = column("耐火コード");
-    c.fireArea = column("耐火面積");
-    const char *sizeNames[4] = {"サイズＡ", "サイズＢ", "サイズＣ", "サイズＤ"};
-    for (int i = 0; i < 4; ++i)
-        c.sizes[i] = column(sizeNames[i]);
+    for (const auto &[at, name] : columns)
+        *at = c.rows.isEmpty() ? -1 : int(c.rows.first().indexOf(u(name)));
     return c;
 }
 

@@ -35,17 +35,16 @@ QString numberText(const QVariant &v) {
 // of a load. A stored whole number is looked up without making its text.
 class NameOf {
 public:
-    explicit NameOf(const std::vector<CodeName> &list) {
-        if (list.size() <= SmallList)
-            m_small = list;
-        m_byText.reserve(qsizetype(list.size()));
-        for (auto it = list.rbegin(); it != list.rend(); ++it)   // backwards: the first of a code wins
-            m_byText.insert(it->code, it->name);
-        for (auto it = m_byText.cbegin(); it != m_byText.cend(); ++it) {
+    explicit NameOf(const std::vector<CodeName> &list) : m_inOrder(list.size() <= SmallList) {
+        if (m_inOrder)
+            m_list = list;
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {   // backwards: the first of a code wins
+            if (!m_inOrder)
+                m_byText.insert(it->code, it->name);
             bool ok = false;
-            const qint64 n = it.key().toLongLong(&ok);
-            if (ok && QString::number(n) == it.key())   // the number's own text ("1", not "01")
-                m_byNumber.insert(n, it.value());
+            const qint64 n = it->code.toLongLong(&ok);
+            if (ok && QString::number(n) == it->code)   // the number's own text ("1", not "01")
+                m_byNumber.insert(n, it->name);
         }
     }
     // The name of the stored value's text (trimmed when asked).
@@ -55,19 +54,19 @@ public:
             return m_byNumber.value(v.toLongLong());
         const QString t = vText(v);
         const QString key = trim ? t.trimmed() : t;
-        if (!m_small.empty() || m_byText.isEmpty()) {
-            // a few codes: compared in order rather than hashed
-            for (const CodeName &c : m_small)
-                if (c.code == key)
-                    return c.name;
-            return QString();
-        }
-        return m_byText.value(key);
+        if (!m_inOrder)
+            return m_byText.value(key);
+        // a few codes: compared in order rather than hashed
+        for (const CodeName &c : m_list)
+            if (c.code == key)
+                return c.name;
+        return QString();
     }
 
 private:
     static constexpr size_t SmallList = 16;
-    std::vector<CodeName> m_small;
+    bool m_inOrder;
+    std::vector<CodeName> m_list;
     QHash<QString, QString> m_byText;
     QHash<qint64, QString> m_byNumber;
 };

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "platform/Utf8.h"
 #include "core/AppState.h"
 #include "core/F_物件一覧.h"
 #include "core/M_排他処理.h"
@@ -27,7 +28,6 @@
 // meets them: Japanese, sized to read, listing the files their filter
 // names, and telling why a choice is asked again.
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 void touch(const QString &path) {
     QFile f(path);

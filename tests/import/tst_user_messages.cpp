@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "platform/Utf8.h"
 #include "UserWords.h"
 #include "archive/M_FDD関係.h"
 #include "archive/TakeoffDbFiles.h"
@@ -15,7 +16,6 @@
 #include <QtTest>
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 // A failure shown as the windows show it.
 template <typename F>

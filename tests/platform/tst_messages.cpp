@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "platform/Utf8.h"
 #include "core/M_DB_Open.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
@@ -22,7 +23,6 @@
 // Failures reach the user as Japanese messages that name the file, table or
 // value and the cause; after any box, the keyboard is back where it was.
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 // The message a failing call throws.
 template <typename F>

@@ -1,5 +1,6 @@
 #include "RecordFixtures.h"
 #include "TestSupport.h"
+#include "platform/Utf8.h"
 #include "core/A_物件一覧.h"
 #include "core/AppState.h"
 #include "platform/Db.h"
@@ -19,7 +20,6 @@
 // Printed reports show every field whole, inside its cell and clear of the
 // rules around it: a long text is printed smaller, never cut.
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 // Where a named control of page 1 stands on the paper, in points.
 QRectF paperBox(const Report &r, const QString &name, int nth = 0) {
