@@ -42,147 +42,6 @@ QString HalfWidth::fold(const QString &text) {
     return t.normalized(QString::NormalizationForm_KC);
 }
 
-namespace {
-// Answers an input method's query for a line edit that takes no
-// composition: the edit's own answers, but not enabled.
-void answerNotEnabled(QLineEdit *edit, QInputMethodQueryEvent *q) {
-    const uint queries = uint(q->queries());
-    for (uint bit = 1; bit != 0; bit <<= 1) {
-        if (!(queries & bit))
-            continue;
-        const auto one = Qt::InputMethodQuery(bit);
-        q->setValue(one, one == Qt::ImEnabled ? QVariant(false) : edit->inputMethodQuery(one));
-    }
-    q->accept();
-}
-
-// Keeps compositions out of a line edit: it reports that it takes no input
-// method, and an input method event that still arrives gives its commit
-// only, as typed text.
-class NoCompositionFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override {
-        auto *edit = static_cast<QLineEdit *>(o);
-        if (e->type() == QEvent::InputMethodQuery) {
-            answerNotEnabled(edit, static_cast<QInputMethodQueryEvent *>(e));
-            return true;
-        }
-        if (e->type() == QEvent::InputMethod && !m_passing) {
-            auto *im = static_cast<QInputMethodEvent *>(e);
-            if (!im->commitString().isEmpty() || im->replacementLength() > 0) {
-                QInputMethodEvent commit;
-                commit.setCommitString(im->commitString(), im->replacementStart(), im->replacementLength());
-                m_passing = true;
-                QCoreApplication::sendEvent(edit, &commit);
-                m_passing = false;
-            }
-            im->accept();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    bool m_passing = false;
-};
-}  // namespace
-
-namespace {
-// The word the input method is composing: its last composition in the
-// focus object, until a commit there ends it.
-struct Composing {
-    QPointer<QObject> target;
-    QString preedit;
-};
-Composing &composing() {
-    static Composing c;
-    return c;
-}
-
-// Program-wide: a read-only box takes nothing from the input method (a
-// read-only line edit would insert a commit), and the word being composed
-// is noted, so that leaving a window can commit it.
-class InputMethodGuard : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override {
-        if (e->type() == QEvent::InputMethodQuery) {
-            auto *edit = qobject_cast<QLineEdit *>(o);
-            if (!edit || !edit->isReadOnly())
-                return false;
-            answerNotEnabled(edit, static_cast<QInputMethodQueryEvent *>(e));
-            return true;
-        }
-        if (e->type() == QEvent::FocusAboutToChange) {
-            // the focus leaving the word commits it, as Qt has the input
-            // method do (menus and popups leave it open)
-            const auto reason = static_cast<QFocusEvent *>(e)->reason();
-            if (o == composing().target && reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
-                Composition::commit();
-            return false;
-        }
-        if (e->type() != QEvent::InputMethod)
-            return false;
-        auto *im = static_cast<QInputMethodEvent *>(e);
-        if (auto *edit = qobject_cast<QLineEdit *>(o); edit && edit->isReadOnly()) {
-            im->accept();
-            return true;
-        }
-        Composing &c = composing();
-        if (!im->preeditString().isEmpty() && o == QGuiApplication::focusObject() && takesComposition(o)) {
-            c.target = o;
-            c.preedit = im->preeditString();
-        } else if (o == c.target || o == QGuiApplication::focusObject()) {
-            c = {};
-        }
-        return false;
-    }
-
-private:
-    static bool takesComposition(QObject *o) {
-        QInputMethodQueryEvent q(Qt::ImEnabled);
-        QCoreApplication::sendEvent(o, &q);
-        return q.value(Qt::ImEnabled).toBool();
-    }
-};
-
-void installInputMethodGuard() { installAppFilter<InputMethodGuard>("InputMethodGuard"); }
-}  // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(installInputMethodGuard)
-
-void Composition::commit() {
-    Composing &c = composing();
-    if (!c.target || c.preedit.isEmpty() || c.target != QGuiApplication::focusObject()) {
-        c = {};
-        return;
-    }
-    // the input method commits its word itself where it can ...
-    QGuiApplication::inputMethod()->commit();
-    if (c.target && !c.preedit.isEmpty() && c.target == QGuiApplication::focusObject()) {
-        // ... else the word shown is committed as it stands, and the input
-        // method starts afresh
-        QInputMethodEvent e;
-        e.setCommitString(c.preedit);
-        const QPointer<QObject> target = c.target;
-        c = {};
-        QCoreApplication::sendEvent(target, &e);
-        QGuiApplication::inputMethod()->reset();
-    }
-    c = {};
-}
-
-void HalfWidth::noComposition(QLineEdit *edit, Qt::InputMethodHints hints) {
-    edit->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edit->setInputMethodHints(hints | Qt::ImhNoPredictiveText);
-    edit->installEventFilter(new NoCompositionFilter(edit));
-}
-
 HalfWidthValidator::HalfWidthValidator(const QRegularExpression &re, QObject *parent) : QValidator(parent), m_re(re) {}
 
 QValidator::State HalfWidthValidator::validate(QString &input, int &pos) const {
@@ -292,6 +151,11 @@ void NumberText::sayOutOfRange(double min, double max, int decimals) {
     MsgBox::show(QStringLiteral("この欄に入力できるのは %1 から %2 までの値です。元の値のままにします。")
                      .arg(format(min, decimals, true), format(max, decimals, true)),
                  MsgBox::Icon::Exclamation);
+}
+
+void lockBox(QLineEdit *edit) {
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
 }
 
 // ---------------------------------------------------------------- text box

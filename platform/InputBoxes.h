@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/InputMethod.h"
 #include "platform/NumberText.h"
 
 #include <QLineEdit>
@@ -6,22 +7,6 @@
 #include <QValidator>
 #include <QVariant>
 
-// What number, date and code inputs take: half-width text (HalfWidth::fold
-// in platform/NumberText.h). The input method stays off in them (no
-// composition).
-namespace HalfWidth {
-// Turns the input method off in `edit` and keeps compositions out of it;
-// `hints` tell on-screen keyboards what it takes.
-void noComposition(QLineEdit *edit, Qt::InputMethodHints hints = Qt::ImhPreferLatin);
-}
-
-// The word an input method is composing in the focus widget, not yet
-// committed (it shows in the box, the box does not hold it yet).
-namespace Composition {
-// Commits it, as Enter in the input method would: what leaving a window,
-// a menu and an accelerator do first, so that nothing being typed is lost.
-void commit();
-}
 
 // Folds the text to half width, then takes it only when the whole of it
 // matches `re`. The patterns used take every beginning of a valid text, so
@@ -62,6 +47,11 @@ void sayOutOfRange(double min, double max, int decimals);
 
 // A password box: the text shown as one "*" for each character.
 void maskAsPassword(QLineEdit *edit);
+
+// A locked box: it shows its text and takes none. A click gives it the
+// focus, so that the keys typed next go nowhere rather than into a grid
+// cell that may be out of view; Tab passes it by.
+void lockBox(QLineEdit *edit);
 
 // Text box: a line of text with a maximum length in characters (0: none).
 // A longer text set by the program is shown whole, so that reading and
