@@ -41,8 +41,7 @@ QAction *addBackMenu(QWidget *window, QVBoxLayout *layout, QMenuBar **bar, const
 QLineEdit *addTitleBox(QWidget *window, QVBoxLayout *layout, const QString &text) {
     auto *t = new QLineEdit(text, window);
     t->setObjectName(QStringLiteral("t_title"));
-    t->setReadOnly(true);
-    t->setFocusPolicy(Qt::NoFocus);
+    lockBox(t);
     t->setAlignment(Qt::AlignCenter);
     layout->addWidget(t);
     return t;
@@ -62,10 +61,8 @@ void addProjectBoxes(QWidget *window, QBoxLayout *row, TextBox **no, TextBox **n
         row->addWidget(*name, 1);
         boxes << *name;
     }
-    for (TextBox *t : boxes) {
-        t->setReadOnly(true);
-        t->setFocusPolicy(Qt::NoFocus);
-    }
+    for (TextBox *t : boxes)
+        lockBox(t);
 }
 
 bool showProjectOfState(TextBox *no, TextBox *name) {

@@ -64,8 +64,7 @@ const char *const FittingNames[FittingRows] = {"建具", "塗装", "ガラス", 
 QLineEdit *captionBox(QWidget *parent, const char *name, const QString &text) {
     auto *t = new QLineEdit(text, parent);
     t->setObjectName(QString::fromUtf8(name));
-    t->setReadOnly(true);
-    t->setFocusPolicy(Qt::NoFocus);
+    lockBox(t);
     return t;
 }
 

@@ -110,8 +110,7 @@ void F_躯体数量::buildTop(QMenuBar *bar, QVBoxLayout *outer) {
     auto *top = new QHBoxLayout;
     Text1 = new QLineEdit(QStringLiteral("　躯　体　数　量"), this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setFocusPolicy(Qt::NoFocus);
+    lockBox(Text1);
     Text1->setMaximumWidth(160);
     top->addWidget(Text1);
     static const Navigation nav{"hyoji",

@@ -50,8 +50,7 @@ QuantityEntryWindow::QuantityEntryWindow(Design design, QWidget *parent) : QDial
     auto *top = new QHBoxLayout;
     Text1 = new QLineEdit(m_design.title, this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setFocusPolicy(Qt::NoFocus);
+    lockBox(Text1);
     Text1->setFixedWidth(Text1->fontMetrics().horizontalAdvance(m_design.title) + 16);
     top->addWidget(Text1);
     top->addSpacing(20);

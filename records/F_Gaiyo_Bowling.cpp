@@ -106,8 +106,7 @@ void F_Gaiyo_Bowling::buildHeader(QMenuBar *bar, QVBoxLayout *outer) {
     auto *top = new QHBoxLayout;
     Text1 = new QLineEdit(QStringLiteral("　ﾎﾞｰﾘﾝｸﾞ柱状図"), this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setFocusPolicy(Qt::NoFocus);
+    lockBox(Text1);
     Text1->setMaximumWidth(180);
     Text1->setStyleSheet(QStringLiteral("color: #C0FFFF; background-color: #0000FF"));
     top->addWidget(Text1);

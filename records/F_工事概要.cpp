@@ -113,8 +113,7 @@ void F_工事概要::buildHeader(QMenuBar *bar, QVBoxLayout *outer) {
     auto *top = new QHBoxLayout;
     Text1 = new QLineEdit(QStringLiteral("　工　事　概　要"), this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setFocusPolicy(Qt::NoFocus);
+    lockBox(Text1);
     Text1->setMaximumWidth(200);
     top->addWidget(Text1);
     buildNavigation(bar, top, nav);
@@ -405,6 +404,7 @@ void F_工事概要::Display() {
     raise();
     activateWindow();
     T_002->setFocus();
+    T_002->end(false);   // what is typed goes after the name given
 }
 
 void F_工事概要::Data_Read() {

@@ -73,8 +73,7 @@ QPushButton *stripButton(QWidget *parent, const char *name, const QString &capti
 QLineEdit *captionBox(QWidget *parent, const char *name, const QString &text) {
     auto *t = new QLineEdit(text, parent);
     t->setObjectName(QString::fromUtf8(name));
-    t->setReadOnly(true);
-    t->setFocusPolicy(Qt::NoFocus);
+    lockBox(t);
     return t;
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include "records/GaisanParts.h"
 #include "platform/Placement.h"
 
+#include <cmath>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
@@ -110,7 +111,9 @@ void F_躯体歩掛::buildRates() {
         for (int k = 0; k < Bukake::Rows; ++k) {
             const int r = Bukake::FirstRateRow + g * Bukake::Rows + k;
             s->setText(1, r, k == 0 ? u(GroupNames[g]) + u(RateRows[k].caption) : u(RateRows[k].caption));
-            s->setCellType(ValueCol, r, Spread::numberType(RateRows[k].decimals, -99999999.999, 99999999.999, true));
+            // eight integer digits and the row's own decimals
+            const double top = 99999999 + (1 - std::pow(10.0, -RateRows[k].decimals));
+            s->setCellType(ValueCol, r, Spread::numberType(RateRows[k].decimals, -top, top, true));
             Spread::CellType unit;
             unit.align = Qt::AlignCenter;
             s->setCellType(4, r, unit);

@@ -3,7 +3,8 @@
 # package is already there.
 #   install-deps.sh        what building and running need (make run, make install)
 #   install-deps.sh test   that, plus what the tests and benchmarks need: the
-#                          PostgreSQL server, an X server with a window manager,
+#                          PostgreSQL server, an X server with a window manager
+#                          and ibus with mozc (Japanese typed with real keys),
 #                          the LZH tools and libarchive as reference readers,
 #                          the PDF tools
 set -eu
@@ -11,7 +12,7 @@ PKGS="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-base-dev-tools li
 qt6-translations-l10n libsodium-dev mdbtools-dev fonts-ipafont fonts-ipaexfont xvfb xauth"
 if [ "${1:-}" = "test" ]; then
   PKGS="$PKGS libarchive-dev jlha-utils lhasa libarchive-tools poppler-utils postgresql openbox x11-utils
-libxcb1-dev xdotool"
+libxcb1-dev xdotool ibus ibus-mozc dbus-daemon x11-xkb-utils"
 fi
 missing=""
 for p in $PKGS; do

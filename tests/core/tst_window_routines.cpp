@@ -155,7 +155,8 @@ private slots:
                 QVERIFY(!s.isEditing());
             }
         }
-        // a half-typed number ("-") leaves the cell with its old value, and says so
+        // a half-typed number ("-") leaves the cell with its old value, says
+        // so, and the cell stays active for the value put right
         TestEnv env;
         s.setText(2, 4, QStringLiteral("7"));
         s.setActiveCell(2, 4);
@@ -164,7 +165,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!s.isEditing());
         QCOMPARE(s.text(2, 4), QStringLiteral("7"));
-        QCOMPARE(s.activeRow(), 5);
+        QCOMPARE(s.activeRow(), 4);
         QCOMPARE(int(env.boxes.size()), 1);
         qInstallMessageHandler(previous);
         QCOMPARE(warnings, QStringList{});

@@ -343,6 +343,8 @@ private slots:
                                                         << range("-99,999,999.99", "99,999,999.99");
         QTest::addRow("a 躯体歩掛 rate 99999999999") << "rates" << "Spread_C2" << 2 << 2 << "99999999999"
                                                   << range("-99,999,999.999", "99,999,999.999");
+        QTest::addRow("a rebar rate 100000000") << "rates" << "Spread_C2" << 2 << 4 << "100000000"
+                                                << range("-99,999,999.9", "99,999,999.9");
         QTest::addRow("地上 100") << "floor input" << "Spread_KAI" << 1 << 2 << "100" << range("-99", "99");
         QTest::addRow("a lone sign") << "amounts" << "Spread_A" << 5 << 7 << "-" << u("数値として読めない値です。") + kept;
     }
@@ -378,8 +380,9 @@ private slots:
         QCOMPARE(o.grid->text(col, row), before);
         QCoreApplication::processEvents();
         QCOMPARE(env.boxes.size(), 1);
-        // the keys typed next are the sheet's
-        o.grid->setActiveCell(col, row);
+        // the value put right goes into the same cell
+        QCOMPARE(o.grid->activeCol(), col);
+        QCOMPARE(o.grid->activeRow(), row);
         type(u("12"));
         key(Qt::Key_Return);
         QCOMPARE(o.grid->text(col, row), u("12"));

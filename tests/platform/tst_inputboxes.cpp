@@ -161,7 +161,8 @@ private slots:
 
     // The grid's cell editors: text cells take the composed words, number
     // cells take no composition and read full-width digits; Enter always
-    // leaves the editor, whatever it holds.
+    // leaves the editor, whatever it holds, and moves on unless the cell
+    // refused what was typed (it stays for the value put right).
     void cellEditors_data() {
         QTest::addColumn<int>("col");
         QTest::addColumn<bool>("open");   // the editor opened first (F2, End)
@@ -222,9 +223,11 @@ private slots:
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!s.isEditing());
-        QCOMPARE(s.activeCol(), col + 1);
         QCOMPARE(s.text(col, 1), text);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+        if (boxes == 0) {
+            QCOMPARE(s.activeCol(), col + 1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+        }
         QCOMPARE(s.activeCol(), col);
         QCOMPARE(s.text(col, 1), text);
         QTRY_COMPARE(int(env.boxes.size()), boxes);
