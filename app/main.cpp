@@ -1,10 +1,8 @@
 #include "core/F_Login.h"
 #include "core/SignalQuit.h"
+#include "core/SingleInstance.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLockFile>
-#include <QStandardPaths>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -12,11 +10,8 @@ int main(int argc, char *argv[]) {
     QApplication::setQuitOnLastWindowClosed(true);
 
     // A second running instance ends before any window shows.
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    QLockFile single(runtime + QStringLiteral("/QRTYV.lock"));
-    if (!single.tryLock(0))
+    const std::unique_ptr<QLockFile> single = takeSingleInstance();
+    if (!single)
         return 0;
 
     quitOnTerminationSignals();

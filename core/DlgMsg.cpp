@@ -3,7 +3,9 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -31,9 +33,17 @@ DlgMsg::DlgMsg(QWidget *parent) : QDialog(parent) {
     QFont small = font();
     small.setPointSizeF(9.75);
     Label2->setFont(small);
+    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    cmdCancel->setVisible(false);
     v->addWidget(Label1);
     v->addWidget(PrBar1);
     v->addWidget(Label2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    v->addLayout(buttons);
 
     // about 5415 x 1995 twips, in the middle of the screen
     const double px = logicalDpiX() / 1440.0;

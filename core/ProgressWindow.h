@@ -16,9 +16,13 @@ class Watch;
 // other window takes input or closes before the job ends; what the user
 // clicks or types meanwhile is dropped, not run once it ends. Gone when
 // this goes.
+//
+// A job that can stop is offered with ｷｬﾝｾﾙ (Escape too): it asks
+// Busy::cancelled() as it goes and ends.
 class ProgressWindow {
 public:
-    ProgressWindow(QWidget *parent, const QString &heading);
+    enum Offer { Nothing, Cancel };
+    ProgressWindow(QWidget *parent, const QString &heading, Offer offer = Nothing);
     ~ProgressWindow();
     ProgressWindow(const ProgressWindow &) = delete;
     ProgressWindow &operator=(const ProgressWindow &) = delete;

@@ -1,6 +1,7 @@
 #include "import/ImportCommands.h"
 #include "core/Commands.h"
 #include "core/M_DB_Open.h"
+#include "core/ProgressWindow.h"
 #include "import/F_QRT取込.h"
 #include "import/M_QRT取込.h"
 #include "import/VeridanImports.h"
@@ -8,6 +9,7 @@
 #include "platform/Jet.h"
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
+#include "platform/QrtError.h"
 #include "platform/Utf8.h"
 
 #include <QDir>
@@ -69,32 +71,50 @@ QString chooseImportFile(QWidget *parent, const QString &title, const QString &f
     }
 }
 
+std::optional<JetSource> readVer2File(const QString &path, QWidget *parent) {
+    ProgressWindow progress(parent, u("読込中"), ProgressWindow::Cancel);
+    std::optional<JetSource> src;
+    try {
+        src.emplace(path);
+    } catch (const QrtError &e) {
+        if (e.number() != QrtError::Cancel)
+            throw;
+    }
+    return src;
+}
+
 bool RC2_In(const QString &path, QWidget *parent) {
-    JetSource src(path);
-    Import::Target t;
-    if (F_QRT取込::ask(Import::Kind::RC2, RC2_DefaultName(src), t, parent) != F_QRT取込::Accepted)
+    std::optional<JetSource> src = readVer2File(path, parent);
+    if (!src)
         return false;
-    RC2_Import(dbData(), src, t);
+    Import::Target t;
+    if (F_QRT取込::ask(Import::Kind::RC2, RC2_DefaultName(*src), t, parent) != F_QRT取込::Accepted)
+        return false;
+    RC2_Import(dbData(), *src, t);
     return true;
 }
 
 bool ST2_In(const QString &path, QWidget *parent) {
-    JetSource src(path);
-    Import::Target t;
-    if (F_QRT取込::ask(Import::Kind::ST, ST2_DefaultName(src), t, parent) != F_QRT取込::Accepted)
+    std::optional<JetSource> src = readVer2File(path, parent);
+    if (!src)
         return false;
-    ST2_Import(dbData(), src, t);
+    Import::Target t;
+    if (F_QRT取込::ask(Import::Kind::ST, ST2_DefaultName(*src), t, parent) != F_QRT取込::Accepted)
+        return false;
+    ST2_Import(dbData(), *src, t);
     return true;
 }
 
 bool FN2_In(const QString &path, QWidget *parent) {
-    JetSource src(path);
-    const QString name = FN2_SourceName(src, nullptr);
+    std::optional<JetSource> src = readVer2File(path, parent);
+    if (!src)
+        return false;
+    const QString name = FN2_SourceName(*src, nullptr);
     Import::Target t;
     // an empty overview table leaves the name box as it was (empty)
     if (F_QRT取込::ask(Import::Kind::FN, name, t, parent) != F_QRT取込::Accepted)
         return false;
-    FN2_Import(dbData(), src, t, name);
+    FN2_Import(dbData(), *src, t, name);
     MsgBox::show(u("QRT FN取り込みが終了しました."), MsgBox::Icon::Information);
     if (MainList *list = MainList::current())
         list->refresh();

@@ -1,5 +1,8 @@
 #pragma once
+#include "platform/Jet.h"
+
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -9,6 +12,7 @@ class QWidget;
 // RC2_In and ST2_In return true when the project was written (the menu then
 // shows "終了しました。"); FN2_In shows its own end message and returns false.
 // Errors throw QrtError (the menu shows them); nothing was changed then.
+// ｷｬﾝｾﾙ while the file is read ends the import quietly (false).
 bool RC2_In(const QString &path, QWidget *parent = nullptr);
 bool ST2_In(const QString &path, QWidget *parent = nullptr);
 bool FN2_In(const QString &path, QWidget *parent = nullptr);
@@ -19,3 +23,8 @@ bool FN2_In(const QString &path, QWidget *parent = nullptr);
 // it starts in `startFolder` under the home folder when that exists, else
 // in the home folder. "" when cancelled.
 QString chooseImportFile(QWidget *parent, const QString &title, const QString &filter, const QString &startFolder);
+
+// A version-2 file read whole under the 処理中 window; nothing when the
+// user pressed its ｷｬﾝｾﾙ (the reader is ended, nothing is said). Errors
+// throw QrtError.
+std::optional<JetSource> readVer2File(const QString &path, QWidget *parent);

@@ -3,6 +3,7 @@
 #include "core/M_DB_Open.h"
 #include "core/MainList.h"
 #include "import/F_QRT取込.h"
+#include "import/ImportCommands.h"
 #include "import/M_VERIDAN取込.h"
 #include "import/TakeoffChooser.h"
 #include "platform/Jet.h"
@@ -39,6 +40,8 @@ Outcome importRecords(const std::function<Source()> &read, const QString &from, 
         WaitCursor wait;
         source = read();
     } catch (const QrtError &e) {
+        if (e.number() == QrtError::Cancel)
+            return Outcome::Cancelled;
         failed(e);
         return Outcome::Stopped;
     }
@@ -94,9 +97,11 @@ bool Veridan_In(const TakeoffServer::Source &source, const QString &project, QWi
 bool Veridan2_In(const QString &path, QWidget *parent) {
     return importRecords(
                [&] {
-                   JetSource src(path);
+                   std::optional<JetSource> src = readVer2File(path, parent);
+                   if (!src)
+                       throw QrtError(QrtError::Cancel, QString());
                    // the file's name less its extension names the project
-                   return Source{QFileInfo(path).completeBaseName(), Veridan::fromSource(src)};
+                   return Source{QFileInfo(path).completeBaseName(), Veridan::fromSource(*src)};
                },
                Veridan::SourceTable, parent) == Outcome::Written;
 }

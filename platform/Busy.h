@@ -13,6 +13,15 @@ namespace Busy {
 
 // `what` the stage, `done` the count so far, `total` in all (0: not known).
 void step(const QString &what, qint64 done, qint64 total);
+// The same for work that waits on another process: the events go through,
+// with nothing to tell the watcher.
+void tick();
+
+// Whether the user asked the watcher's window to stop the work (its
+// ｷｬﾝｾﾙ); work that can stop asks between its steps and ends, leaving
+// nothing half done. False again once that watcher is gone.
+bool cancelled();
+void cancel();
 
 // While a Watch lives, steps go to its function.
 class Watch {
@@ -26,6 +35,7 @@ public:
 private:
     Fn m_previous;
     bool m_previousModal;
+    bool m_previousCancelled;
 };
 
 }  // namespace Busy

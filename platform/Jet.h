@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/JetTables.h"
 #include "platform/SourceDb.h"
 
 #include <QList>
@@ -9,17 +10,20 @@
 // Currency are read from their stored bytes, so no digit is lost to a text
 // form; Null and zero-length texts are kept apart.
 //
-// libmdb trusts the page numbers, offsets and counts it finds in the file:
-// one damaged byte can send it past its buffers or round a page chain for
-// ever. So the whole file is read, and checked, by a process of its own,
-// limited in processor time, that hands back every table; a crash or a
-// loop there refuses the file and never reaches the program.
+// libmdb trusts what it finds in the file, so the whole file is read, and
+// checked, by the reader program jetreader (installed beside QRTYV, and
+// found beside the running program), started apart with no descriptor of
+// ours but its pipe. It hands back every table; a crash, a loop or a hang
+// there refuses the file and never reaches the program, and it ends with
+// the program. Meanwhile the window system's events go through (Busy), and
+// the 処理中 window's ｷｬﾝｾﾙ (Busy::cancel) ends the reader.
 class JetSource : public SourceDb {
 public:
     // QrtError::BadFile when the file is missing, unreadable, not a Jet
-    // database or damaged (a table holds fewer rows than its definition
-    // counts, a definition cannot be read, the reading process fails): the
-    // message names the file and the cause.
+    // database or damaged (a table holds fewer rows than its
+    // definition counts, a definition cannot be read, the reader fails or
+    // does not end): the message names the file and the cause.
+    // QrtError::Cancel when the user cancelled the read.
     explicit JetSource(const QString &path);
 
     QString path() const { return m_path; }
@@ -28,13 +32,7 @@ public:
     QList<SourceRow> rows(const QString &table) override;
     QList<Stored> storedKinds(const QString &table) override;
 
-    // One table as the reading process hands it back.
-    struct Table {
-        QString name;
-        QSharedPointer<const QStringList> columns;
-        QList<Stored> kinds;
-        QList<QVariantList> rows;
-    };
+    using Table = Jet::Table;
 
 private:
     const Table &table(const QString &name);

@@ -1,13 +1,14 @@
 #!/bin/sh
-# Builds QRTYV and installs it, with the library it loads, in
-# <root>/QRT3/YV/SYSTEM. The root is the first argument, or the user's data
-# folder ($XDG_DATA_HOME, default ~/.local/share), where setup looks first;
-# setup finds another root through the "Install Roots" section of QRT3_YV.ini.
+# Builds QRTYV and installs it, with the library it loads and the reader of
+# version-2 files it starts, in <root>/QRT3/YV/SYSTEM. The root is the
+# first argument, or the user's data folder ($XDG_DATA_HOME, default
+# ~/.local/share), where setup looks first; setup finds another root
+# through the "Install Roots" section of QRT3_YV.ini.
 set -eu
 cd "$(dirname "$0")/.."
 root="${1:-${XDG_DATA_HOME:-$HOME/.local/share}}"
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRTYV_TESTS=OFF >/dev/null
-cmake --build build --target QRTYV setup
+cmake --build build --target QRTYV jetreader setup
 cmake --install build --prefix "$root" --strip
 echo "QRTYV installed in $root/QRT3/YV/SYSTEM"

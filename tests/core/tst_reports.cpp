@@ -7,6 +7,8 @@
 #include "core/F_日付選択.h"
 #include "core/F_物件一覧.h"
 #include "core/M_DB_Open.h"
+#include "core/ProgressWindow.h"
+#include "platform/Busy.h"
 #include "platform/InputBoxes.h"
 #include "platform/Modal.h"
 #include "platform/ReportPreview.h"
@@ -478,6 +480,30 @@ private slots:
         QVERIFY(d.PrBar1->isHidden());
         QCOMPARE(d.Label2->text(), QString());
         QVERIFY(d.Label2->alignment() & Qt::AlignRight);
+        QVERIFY(d.cmdCancel->isHidden());
+    }
+
+    // Escape would hide the window, and with it the modality, while the job
+    // runs: the window stays, and a job that can stop is asked to.
+    void progressWindowEscape_data() {
+        QTest::addColumn<int>("offer");
+        QTest::newRow("a job that cannot stop") << int(ProgressWindow::Nothing);
+        QTest::newRow("a job that can") << int(ProgressWindow::Cancel);
+    }
+    void progressWindowEscape() {
+        QFETCH(int, offer);
+        ProgressWindow progress(nullptr, QStringLiteral("読込中"), ProgressWindow::Offer(offer));
+        DlgMsg *d = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *m = dynamic_cast<DlgMsg *>(top); m && m->isVisible())
+                d = m;
+        QVERIFY(d);
+        QCOMPARE(d->cmdCancel->isVisible(), offer == ProgressWindow::Cancel);
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+        QCOMPARE(Busy::cancelled(), offer == ProgressWindow::Cancel);
     }
 };
 

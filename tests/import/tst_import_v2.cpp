@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
+#include "core/DlgMsg.h"
 #include "core/F_物件一覧.h"
 #include "core/M_Login.h"
 #include "core/M_排他処理.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -513,18 +515,29 @@ private slots:
     // project: refused as damaged before any question, the project as it was.
     // A file cut short, or with one byte changed where libmdb would crash,
     // chosen through the menu: refused by name, the program going on.
+    // While a file is read the 処理中 window shows with its ｷｬﾝｾﾙ, and the
+    // program answers: ｷｬﾝｾﾙ, or Escape, ends the read of a file that would
+    // never end, and the import is simply not done (no message, no
+    // question).
     void damagedFileMenu_data() {
         QTest::addColumn<QString>("submenu");
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("pages");      // kept; 0 for the whole file
-        QTest::addColumn<qint64>("changed");  // the byte turned over, or -1
-        const qint64 usageMap = 24 * 4096 + 55;
-        QTest::newRow("RC cut") << u("OutIn_R") << u("OutIn_R_2") << u("rc_sample.R22") << 51 << qint64(-1);
-        QTest::newRow("steel cut") << u("OutIn_u") << u("OutIn_u_2") << u("steel_sample.SD2") << 57 << qint64(-1);
-        QTest::newRow("finishing cut") << u("OutIn_f") << u("OutIn_f_2") << u("fin_sample.FD2") << 36 << qint64(-1);
-        QTest::newRow("RC usage map") << u("OutIn_R") << u("OutIn_R_2") << u("rc_sample.R22") << 0 << usageMap;
-        QTest::newRow("steel usage map") << u("OutIn_u") << u("OutIn_u_2") << u("steel_sample.SD2") << 0 << usageMap;
+        QTest::addColumn<qint64>("changed");  // the byte changed, or -1
+        QTest::addColumn<int>("mask");       // the bits it turns over
+        QTest::addColumn<QString>("stop");   // how the read is stopped, if it is
+        const qint64 usageMap = 24 * 4096 + 55, roundChain = 23 * 4096 + 28;
+        QTest::newRow("RC cut") << u("OutIn_R") << u("OutIn_R_2") << u("rc_sample.R22") << 51 << qint64(-1) << 0 << u("");
+        QTest::newRow("steel cut") << u("OutIn_u") << u("OutIn_u_2") << u("steel_sample.SD2") << 57 << qint64(-1) << 0 << u("");
+        QTest::newRow("finishing cut") << u("OutIn_f") << u("OutIn_f_2") << u("fin_sample.FD2") << 36 << qint64(-1) << 0 << u("");
+        QTest::newRow("RC usage map") << u("OutIn_R") << u("OutIn_R_2") << u("rc_sample.R22") << 0 << usageMap << 0xFF << u("");
+        QTest::newRow("steel usage map") << u("OutIn_u") << u("OutIn_u_2") << u("steel_sample.SD2") << 0 << usageMap << 0xFF
+                                         << u("");
+        QTest::newRow("RC never ends, ｷｬﾝｾﾙ") << u("OutIn_R") << u("OutIn_R_2") << u("rc_sample.R22") << 0 << roundChain
+                                               << 0x01 << u("ｷｬﾝｾﾙ");
+        QTest::newRow("RC never ends, Escape") << u("OutIn_R") << u("OutIn_R_2") << u("rc_sample.R22") << 0 << roundChain
+                                               << 0x01 << u("Escape");
     }
     void damagedFileMenu() {
         QFETCH(QString, submenu);
@@ -532,13 +545,15 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, pages);
         QFETCH(qint64, changed);
+        QFETCH(int, mask);
+        QFETCH(QString, stop);
         QFile whole(fixture(file));
         QVERIFY(whole.open(QIODevice::ReadOnly));
         QByteArray bytes = whole.readAll();
         if (pages > 0)
             bytes.truncate(pages * 4096);
         if (changed >= 0)
-            bytes[changed] = char(bytes[changed] ^ 0xFF);
+            bytes[changed] = char(bytes[changed] ^ mask);
         const QString cut = env->folder() + u("/") + file;
         {
             QFile f(cut);
@@ -565,14 +580,49 @@ private slots:
             f.textNo->setText(u("X1"));
             f.cmdOK->click();
         });
+        // the 処理中 window, seen by a timer of the event loop while the file
+        // is read; the key is pressed there
+        bool progressSeen = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *d = dynamic_cast<DlgMsg *>(top);
+                if (!d || !d->isVisible() || progressSeen)
+                    continue;
+                progressSeen = true;
+                QCOMPARE(d->windowTitle(), u("処理中"));
+                QCOMPARE(d->Label1->text(), u("読込中"));
+                QVERIFY(d->cmdCancel->isVisible());
+                QCOMPARE(d->cmdCancel->text(), u("ｷｬﾝｾﾙ"));
+                if (stop == u("ｷｬﾝｾﾙ"))
+                    QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
+                else if (stop == u("Escape"))
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+            }
+        });
+        watch.start();
         pickImportEntry(w, submenu, trigger);
-        QTRY_VERIFY(!env->boxes.isEmpty());
+        const auto progressShown = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == u("DlgMsg") && top->isVisible())
+                    return true;
+            return false;
+        };
+        if (!stop.isEmpty()) {
+            QTRY_VERIFY(progressSeen && !progressShown());
+            QCOMPARE(lockCount(QStringLiteral(R"("処理番号" = 0 AND "工事NO" = '0')")), 0);
+            QVERIFY2(env->boxes.isEmpty(), qPrintable(env->lastText()));
+        } else {
+            QTRY_VERIFY(!env->boxes.isEmpty());
+            const QString text = env->lastText();
+            QVERIFY2(text.contains(file) && text.contains(u("壊れています")), qPrintable(text));
+            QCOMPARE(env->boxes.last().icon, MsgBox::Icon::Critical);
+            QVERIFY(!env->texts().contains(u("終了しました。")));
+            QVERIFY(!env->texts().contains(u("QRT FN取り込みが終了しました.")));
+        }
+        QVERIFY(progressSeen);
         QCOMPARE(seen, QStringList{u("CommonDialog1")});
-        const QString text = env->lastText();
-        QVERIFY2(text.contains(file) && text.contains(u("壊れています")), qPrintable(text));
-        QCOMPARE(env->boxes.last().icon, MsgBox::Icon::Critical);
-        QVERIFY(!env->texts().contains(u("終了しました。")));
-        QVERIFY(!env->texts().contains(u("QRT FN取り込みが終了しました.")));
         QCOMPARE(snapshot(u("X1")), before);
         w.close();
     }

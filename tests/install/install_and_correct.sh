@@ -68,11 +68,17 @@ ini=$home/config/QRTYV/QRT3_YV.ini
 
 cmake --install "$build" --prefix "$root" --strip >/dev/null
 [ -x "$sys/QRTYV" ] || fail "no program in $sys"
-for f in "$sys/QRTYV" "$sys/libqrtyv_core.so"; do
+[ -x "$sys/jetreader" ] || fail "no reader of version-2 files in $sys"
+for f in "$sys/QRTYV" "$sys/libqrtyv_core.so" "$sys/jetreader"; do
     ldd "$f" | grep -q "not found" && { ldd "$f"; fail "$f misses a library"; }
     readelf -d "$f" | grep -q "$build" && fail "$f searches the build tree"
 done
 ldd "$sys/QRTYV" | grep -q "libqrtyv_core.so => $sys/libqrtyv_core.so" || fail "the program loads another core library"
+# the installed reader reads a version-2 file into the pipe it is given as
+# descriptor 3, for the process that started it (this shell)
+"$sys/jetreader" "$(dirname "$0")/../fixtures/jet/rc_sample.R22" $$ 3>"$work/tables" \
+    || fail "the installed reader ended with $?"
+[ -s "$work/tables" ] || fail "the installed reader handed back nothing"
 
 # Started outside the build tree, offscreen, it comes to its login window,
 # whose server box writes the first server into the settings.

@@ -1,17 +1,103 @@
 #include "TestSupport.h"
+#include "core/SingleInstance.h"
+#include "platform/Busy.h"
 #include "platform/Jet.h"
 #include "platform/QrtError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <iconv.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 QString fixture(const QString &name) {
     return fixturePath(QStringLiteral("jet/") + name);
 }
+
+// A copy of a fixture with bytes changed, made in the test.
+QString changedCopy(const QTemporaryDir &dir, const QString &file, const QList<QPair<qint64, quint8>> &changes) {
+    QFile whole(fixture(file));
+    if (!whole.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = whole.readAll();
+    for (const auto &[at, mask] : changes)
+        bytes[at] = char(quint8(bytes[at]) ^ mask);
+    const QString path = dir.filePath(file);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return {};
+    return path;
 }
+
+const qint64 Page = 4096;
+// A row page whose chain runs round: libmdb reads it for ever.
+QString loopingCopy(const QTemporaryDir &dir) { return changedCopy(dir, QStringLiteral("rc_sample.R22"), {{23 * Page + 28, 0x01}}); }
+
+// A process as /proc shows it: its name, state, parent and processor time.
+struct Proc {
+    QByteArray name;
+    char state = 0;
+    qint64 parent = 0;
+    qint64 ticks = 0;
+};
+std::optional<Proc> proc(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray s = f.readAll();
+    const qsizetype open = s.indexOf('('), close = s.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return std::nullopt;
+    // after the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime
+    const QList<QByteArray> rest = s.mid(close + 2).split(' ');
+    if (rest.size() < 13)
+        return std::nullopt;
+    return Proc{s.mid(open + 1, close - open - 1), rest[0].at(0), rest[1].toLongLong(),
+                rest[11].toLongLong() + rest[12].toLongLong()};
+}
+// The reader the process started, once it is at work in the file (it has
+// used a fifth of a second): 0 before.
+qint64 readerAtWork(qint64 parent) {
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &e : entries) {
+        bool number = false;
+        const qint64 pid = e.toLongLong(&number);
+        if (!number)
+            continue;
+        const std::optional<Proc> p = proc(pid);
+        if (p && p->name == "jetreader" && p->parent == parent && p->state != 'Z' && p->ticks >= sysconf(_SC_CLK_TCK) / 5)
+            return pid;
+    }
+    return 0;
+}
+// A reader that runs or is stopped; a zombie holds nothing.
+bool alive(qint64 pid) {
+    const std::optional<Proc> p = proc(pid);
+    return p && p->name == "jetreader" && p->state != 'Z';
+}
+
+// The role of the program in killedProgramEndsItsReader: hold the
+// single-instance lock as QRTYV does, and read a file.
+const char *const HoldAndRead = "TST_JET_HOLD_AND_READ";
+int holdAndRead(const QString &file) {
+    const std::unique_ptr<QLockFile> lock = takeSingleInstance();
+    if (!lock)
+        return 3;
+    try {
+        JetSource src(file);
+    } catch (const QrtError &) {
+    }
+    return 0;
+}
+}  // namespace
 
 class TestJet : public QObject {
     Q_OBJECT
@@ -32,6 +118,11 @@ private slots:
     void damagedBytesRefused_data();
     void damagedBytesRefused();
     void seededChangesNeverEndTheProgram();
+    void readWhileAThreadIsInTheLibraries();
+    void hangingReaderRefusedWhileEventsGoOn_data();
+    void hangingReaderRefusedWhileEventsGoOn();
+    void cancelEndsTheReader();
+    void killedProgramEndsItsReader();
 };
 
 void TestJet::init() {
@@ -231,21 +322,6 @@ void TestJet::cutFiles() {
     }
 }
 
-// A copy of a fixture with bytes changed, made in the test.
-QString changedCopy(const QTemporaryDir &dir, const QString &file, const QList<QPair<qint64, quint8>> &changes) {
-    QFile whole(fixture(file));
-    if (!whole.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = whole.readAll();
-    for (const auto &[at, mask] : changes)
-        bytes[at] = char(quint8(bytes[at]) ^ mask);
-    const QString path = dir.filePath(file);
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        return {};
-    return path;
-}
-
 // Single bytes that take libmdb past its buffers or round its page chains
 // for ever: the file is refused by name, and the program goes on.
 void TestJet::damagedBytesRefused_data() {
@@ -310,5 +386,149 @@ void TestJet::seededChangesNeverEndTheProgram() {
     QVERIFY(opened > 0 && refused > 0);
 }
 
-QTEST_GUILESS_MAIN(TestJet)
+// Another thread of the program in iconv_open (libmdb's first call) while
+// files are read: a copy of the program made at that moment would wait for
+// its lock for ever; the reader is a program of its own.
+void TestJet::readWhileAThreadIsInTheLibraries() {
+    std::atomic<bool> stop{false};
+    std::thread busy([&] {
+        while (!stop) {
+            const iconv_t cd = iconv_open("CP932", "UTF-8");
+            if (cd != iconv_t(-1))
+                iconv_close(cd);
+        }
+    });
+    for (int i = 0; i < 6; ++i) {
+        JetSource src(fixture(QStringLiteral("rc_sample.R22")));
+        QCOMPARE(src.rows(QStringLiteral("部位階別集計")).size(), 30);
+    }
+    stop = true;
+    busy.join();
+}
+
+// A reader that runs round in the file ends at its processor limit; one
+// that waits on nothing, using no time, at the clock's. Either way the file
+// is refused, and the event loop goes on meanwhile.
+void TestJet::hangingReaderRefusedWhileEventsGoOn_data() {
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("runs round") << false;
+    QTest::newRow("waits on nothing") << true;
+}
+
+void TestJet::hangingReaderRefusedWhileEventsGoOn() {
+    QFETCH(bool, stopped);
+    QTemporaryDir dir;
+    const QString path = loopingCopy(dir);
+    QVERIFY(!path.isEmpty());
+    int ticks = 0;
+    qint64 reader = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (!reader && (reader = readerAtWork(::getpid())) && stopped)
+            ::kill(pid_t(reader), SIGSTOP);
+    });
+    timer.start();
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        JetSource src(path);
+        QFAIL("a file that never ends was read");
+    } catch (const QrtError &e) {
+        QCOMPARE(e.number(), long(QrtError::BadFile));
+        QCOMPARE(e.description(), QStringLiteral("ファイル 'rc_sample.R22' は壊れています（読み取りが終わりません）。取り込めません。"));
+    }
+    QVERIFY(reader);
+    QVERIFY(!alive(reader));
+    // a tick at least every half second while it read
+    QVERIFY2(ticks >= clock.elapsed() / 500, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(clock.elapsed())));
+}
+
+// ｷｬﾝｾﾙ of the 処理中 window ends the reader at once.
+void TestJet::cancelEndsTheReader() {
+    QTemporaryDir dir;
+    const QString path = loopingCopy(dir);
+    QVERIFY(!path.isEmpty());
+    Busy::Watch watch([](const QString &, qint64, qint64) {});
+    qint64 reader = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!reader && (reader = readerAtWork(::getpid()))) {
+            ::kill(pid_t(reader), SIGSTOP);   // only the cancel can end it now
+            Busy::cancel();
+        }
+    });
+    timer.start();
+    QCOMPARE(errorOf([&] { JetSource src(path); }), long(QrtError::Cancel));
+    QVERIFY(reader);
+    QVERIFY(!alive(reader));
+}
+
+// The program killed while its reader hangs: the reader goes with it, held
+// nothing of the program's but its pipe, and the next start of QRTYV takes
+// the single-instance lock.
+void TestJet::killedProgramEndsItsReader() {
+    const QString bin = qEnvironmentVariable("QRTYV_BIN");
+    QVERIFY2(QFileInfo(bin).isExecutable(), "QRTYV_BIN names the program");
+    TestEnv env;
+    QTemporaryDir run, dir;
+    QVERIFY(QFile::setPermissions(run.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString path = loopingCopy(dir);
+    QVERIFY(!path.isEmpty());
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("XDG_RUNTIME_DIR"), run.path());
+    pe.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    QProcessEnvironment holding = pe;
+    holding.insert(QString::fromLatin1(HoldAndRead), path);
+    program.setProcessEnvironment(holding);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.waitForStarted());
+    qint64 reader = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((reader = readerAtWork(program.processId())) != 0, 20000);
+    ::kill(pid_t(reader), SIGSTOP);   // it hangs from here
+    QVERIFY(alive(reader));
+
+    // standard input and output on /dev/null, the pipe, and what it opened
+    // itself: the file
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(reader);
+    QStringList open;
+    for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096] = {};
+        QVERIFY(::readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target - 1) > 0);
+        const QString to = QFile::decodeName(target);
+        open << fd + u'=' + (to.startsWith(QLatin1String("pipe:")) ? QStringLiteral("pipe") : to);
+    }
+    open.sort();
+    QCOMPARE(open, (QStringList{"0=/dev/null", "1=/dev/null", "2=/dev/null", "3=pipe", "4=" + QFileInfo(path).canonicalFilePath()}));
+
+    program.kill();
+    QVERIFY(program.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(reader), 10000);
+
+    QProcess next;
+    next.setProcessEnvironment(pe);
+    next.start(bin, {});
+    QVERIFY(next.waitForStarted());
+    // it holds the lock: its number is the lock file's first line
+    const auto owner = [&] {
+        QFile f(run.filePath(QStringLiteral("QRTYV.lock")));
+        return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed().toLongLong() : 0;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(owner(), next.processId(), 10000);
+    QCOMPARE(next.state(), QProcess::Running);
+    next.kill();
+    next.waitForFinished();
+}
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(HoldAndRead))
+        return holdAndRead(qEnvironmentVariable(HoldAndRead));
+    TestJet test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_jet.moc"
