@@ -148,9 +148,13 @@ private:
         return t;
     }
 
+    // A count that differs either way: rows lost to a cut, or rows the
+    // definition does not know of.
     void checkRows(MdbTableDef *t, const QString &stored, unsigned read) const {
         if (read < t->num_rows)
             damaged(m_path, QStringLiteral("テーブル「%1」の %2 行のうち %3 行しか読めません").arg(stored).arg(t->num_rows).arg(read));
+        if (read > t->num_rows)
+            damaged(m_path, QStringLiteral("テーブル「%1」の定義は %2 行ですが %3 行あります").arg(stored).arg(t->num_rows).arg(read));
     }
 
     // Every table read through once before anything is taken from the file:

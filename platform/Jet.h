@@ -20,7 +20,7 @@
 class JetSource : public SourceDb {
 public:
     // QrtError::BadFile when the file is missing, unreadable, not a Jet
-    // database or damaged (a table holds fewer rows than its
+    // database or damaged (a table holds more or fewer rows than its
     // definition counts, a definition cannot be read, the reader fails or
     // does not end): the message names the file and the cause.
     // QrtError::Cancel when the user cancelled the read.

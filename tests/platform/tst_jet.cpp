@@ -337,6 +337,15 @@ void TestJet::damagedBytesRefused_data() {
     QTest::newRow("steel usage map") << "steel_sample.SD2" << 24 * page + 55 << 0xFF << crashed;
     QTest::newRow("a row table that runs round") << "rc_sample.R22" << 23 * page + 28 << 0x01
                                                  << QStringLiteral("読み取りが終わりません");
+    // a definition that counts other rows than the table holds, either way
+    QTest::newRow("RC quantities counted short") << "rc_sample.R22" << 48 * page + 16 << 0x02
+                                                 << QStringLiteral("「部位階別集計」の定義は 28 行ですが 30 行あります");
+    QTest::newRow("overview counted none") << "rc_sample.R22" << 24 * page + 16 << 0x01
+                                           << QStringLiteral("「物件概要１」の定義は 0 行ですが 1 行あります");
+    QTest::newRow("breakdown counted short") << "veridan_sample.ud2" << 24 * page + 16 << 0x01
+                                             << QStringLiteral("「内訳明細」の定義は 32 行ですが 33 行あります");
+    QTest::newRow("RC quantities counted over") << "rc_sample.R22" << 48 * page + 16 << 0x01
+                                                << QStringLiteral("「部位階別集計」の 31 行のうち 30 行しか読めません");
 }
 
 void TestJet::damagedBytesRefused() {
