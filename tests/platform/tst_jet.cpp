@@ -333,7 +333,7 @@ void TestJet::damagedBytesRefused_data() {
     const QString crashed = QStringLiteral("異常終了");
     QTest::newRow("catalog's usage map") << "rc_sample.R22" << 2 * page + 55 << 0xFF << crashed;
     QTest::newRow("overview's usage map") << "rc_sample.R22" << 24 * page + 55 << 0x80 << crashed;
-    QTest::newRow("overview's column count") << "rc_sample.R22" << 24 * page + 46 << 0x01 << QStringLiteral("読み取り");
+    QTest::newRow("overview's column count") << "rc_sample.R22" << 24 * page + 46 << 0x01 << crashed;
     QTest::newRow("steel usage map") << "steel_sample.SD2" << 24 * page + 55 << 0xFF << crashed;
     QTest::newRow("a row table that runs round") << "rc_sample.R22" << 23 * page + 28 << 0x01
                                                  << QStringLiteral("読み取りが終わりません");
