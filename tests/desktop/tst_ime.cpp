@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
+#include "core/F_マスタメンテ.h"
 #include "core/F_マスタメンテ2.h"
 #include "core/F_新規作成.h"
 #include "core/F_検索.h"
@@ -14,11 +15,15 @@
 #include "records/F_躯体歩掛.h"
 #include "records/M_ボーリング.h"
 #include "records/M_階構成.h"
+#include "quantities/F_RC部位階別データ.h"
+#include "quantities/F_鉄骨部位階別データ.h"
+#include "platform/Schema.h"
 #include "records/M_工事概要.h"
 #include "records/RecordFixtures.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QProcess>
@@ -323,13 +328,14 @@ private slots:
         whenUp(QStringLiteral("F_階構成"), [&](QDialog *d) {
             auto *s = d->findChild<Spread *>(QStringLiteral("Spread_KAIKOSEI"));
             QVERIFY(s);
-            QVERIFY(clickCell(s, 4, 1));
-            QVERIFY(typeWord(QStringLiteral("yama"), QStringLiteral("やま")));
+            // the clicked cell above the word, clear of mozc's suggestions
             QVERIFY(clickCell(s, 4, 3));
+            QVERIFY(typeWord(QStringLiteral("yama"), QStringLiteral("やま")));
+            QVERIFY(clickCell(s, 4, 1));
             QVERIFY(typeWord(QStringLiteral("kawa"), QStringLiteral("かわ")));
             QVERIFY(keys(QStringLiteral("Return Return")));
-            QTRY_COMPARE(s->text(4, 3), QStringLiteral("かわ"));
-            QCOMPARE(s->text(4, 1), QStringLiteral("やま"));
+            QTRY_COMPARE(s->text(4, 1), QStringLiteral("かわ"));
+            QCOMPARE(s->text(4, 3), QStringLiteral("やま"));
             QVERIFY(keys(QStringLiteral("alt+b")));
             QTRY_VERIFY(!d->isVisible());
             walked = true;
@@ -340,8 +346,73 @@ private slots:
         QStringList comments;
         for (const KaiRow &r : rows)
             comments << r.comment;
-        QCOMPARE(comments, (QStringList{QStringLiteral("やま"), QString(), QStringLiteral("かわ"), QString()}));
+        QCOMPARE(comments, (QStringList{QStringLiteral("かわ"), QString(), QStringLiteral("やま"), QString()}));
         QVERIFY(env.boxes.isEmpty());
+    }
+
+    // Text cells of the entry windows and the masters: a word composing in
+    // one cell, a click into another cell of the same grid and a second word
+    // there; each cell keeps its own word once, and 戻る stores them.
+    void gridCells_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("col");
+        QTest::addRow("建設地ﾏｽﾀｰ") << "F_マスタメンテ" << -1 << 2;
+        QTest::addRow("steel entry 名称") << "F_鉄骨部位階別データ" << 0 << 4;
+        QTest::addRow("RC entry ﾀｲﾌﾟ") << "F_RC部位階別データ" << 2 << 3;
+    }
+    void gridCells() {
+        QFETCH(QString, window);
+        QFETCH(int, tab);
+        QFETCH(int, col);
+        TestEnv env;
+        env.connect();
+        project();
+        G().Cur_KojiNO = QStringLiteral("P1");
+        G().Cur_KojiMeisyo = QStringLiteral("本社");
+        G().Open_State = 1;
+        G().Edit_Mode = 1;
+        std::unique_ptr<QDialog> w;
+        Spread *s = nullptr;
+        if (window == QStringLiteral("F_マスタメンテ")) {
+            G().Mst_Kind = 1;   // 建設地ﾏｽﾀ
+            auto *m = new F_マスタメンテ;
+            w.reset(m);
+            s = m->Mst_spread;
+        } else {
+            QuantityEntryWindow *q = window == QStringLiteral("F_RC部位階別データ")
+                                         ? static_cast<QuantityEntryWindow *>(new F_RC部位階別データ)
+                                         : new F_鉄骨部位階別データ;
+            w.reset(q);
+            QVERIFY(q->loadedOk());
+            s = q->sheet(tab);
+            QVERIFY(activate(q));
+            if (q->tabs->currentIndex() != tab) {
+                QVERIFY(clickAt(q->tabs->tabBar(), q->tabs->tabBar()->tabRect(tab).center()));
+                QTRY_COMPARE(q->tabs->currentIndex(), tab);
+            }
+        }
+        QVERIFY(activate(w.get()));
+        // the cell clicked lies above the word: mozc's list of suggestions
+        // opens below it, and a click there would pick one
+        QVERIFY(clickCell(s, col, 3));
+        QVERIFY(typeWord(QStringLiteral("yama"), QStringLiteral("やま")));
+        QVERIFY(clickCell(s, col, 1));
+        QVERIFY(typeWord(QStringLiteral("kawa"), QStringLiteral("かわ")));
+        QVERIFY(keys(QStringLiteral("Return Return")));
+        QTRY_COMPARE(s->text(col, 1), QStringLiteral("かわ"));
+        QCOMPARE(s->text(col, 3), QStringLiteral("やま"));
+        QCOMPARE(s->text(col, 2), QString());
+        QVERIFY(keys(QStringLiteral("alt+b")));
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(env.texts(), QStringList());
+        if (window == QStringLiteral("F_マスタメンテ")) {
+            QStringList names;
+            for (Db::Rows r = G().DbMaster->query(QStringLiteral(R"(SELECT "名称" FROM "建設地ﾏｽﾀ" ORDER BY "番号")")); r.next();)
+                names << r.value(0).toString();
+            names.removeAll(QString());
+            QCOMPARE(names, (QStringList{QStringLiteral("かわ"), QStringLiteral("やま")}));
+        }
     }
 
     // The boring log: a place composing in one grid, then a click into a
@@ -351,17 +422,19 @@ private slots:
         env.connect();
         auto *b = sheetOfP1<F_Gaiyo_Bowling>("F_Gaiyo_Bowling");
         QVERIFY(b);
-        QVERIFY(clickCell(b->Spread_A, 2, 2));
+        // the place of boring 2, then the first depth of boring 1: left of
+        // the word, clear of mozc's suggestions below it
+        QVERIFY(clickCell(b->Spread_A, 3, 2));
         QVERIFY(typeWord(QStringLiteral("oka"), QStringLiteral("おか")));
         QVERIFY(clickCell(b->Spread_B, 2, 2));
         QVERIFY(xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("12")}));
         QVERIFY(keys(QStringLiteral("Return")));
         QTRY_COMPARE(b->Spread_B->text(2, 2), QStringLiteral("12"));
-        QCOMPARE(b->Spread_A->text(2, 2), QStringLiteral("おか"));
+        QCOMPARE(b->Spread_A->text(3, 2), QStringLiteral("おか"));
         QVERIFY(keys(QStringLiteral("alt+b")));
         QTRY_VERIFY(!RecordSheets::loaded(QStringLiteral("F_Gaiyo_Bowling")));
         const Borings stored = Boring_Read(data(), QStringLiteral("P1"));
-        QCOMPARE(stored[0].place, QStringLiteral("おか"));
+        QCOMPARE(stored[1].place, QStringLiteral("おか"));
         QCOMPARE(stored[0].depth[0], QStringLiteral("12"));
         QVERIFY(env.boxes.isEmpty());
     }
