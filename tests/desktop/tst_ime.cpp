@@ -236,6 +236,7 @@ private slots:
         QTest::newRow("a list box, Tab") << "T_006" << "設計" << "hana" << "はな" << "Tab" << "%1";
         QTest::newRow("the accelerator of 戻る") << "T_030_0" << "備考１" << "yama" << "やま" << "Alt+B" << "やま";
         QTest::newRow("戻る clicked") << "T_030_1" << "備考２" << "kawa" << "かわ" << "戻る" << "かわ";
+        QTest::newRow("a sheet's button") << "T_030_2" << "備考３" << "umi" << "うみ" << "a sheet's button" << "うみ";
     }
     void overviewBoxes() {
         QFETCH(QString, box);
@@ -256,7 +257,9 @@ private slots:
         QVERIFY(edit);
         // into the box, after its text
         QVERIFY(clickAt(edit, QPoint(edit->width() - 8, edit->height() / 2)));
-        QTRY_VERIFY(edit->hasFocus());
+        QTRY_VERIFY2(edit->hasFocus(), qPrintable(QStringLiteral("the focus is on %1 in %2").arg(
+                                            QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"),
+                                            QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("no window"))));
         QVERIFY(typeWord(romaji, word));
         QVERIFY(m_watch.where == edit || m_watch.where == target);
 
@@ -288,15 +291,25 @@ private slots:
             QTRY_COMPARE(edit->text(), word);
             QVERIFY(keys(QStringLiteral("alt+b")));
             closed = true;
-        }
-        if (stored.contains(QStringLiteral("%1")))
-            stored = stored.arg(m_watch.preedit.isEmpty() ? word : m_watch.preedit); else if (exit == QStringLiteral("戻る")) {
+        } else if (exit == QStringLiteral("戻る")) {
             QMenuBar *bar = ov->findChild<QMenuBar *>();
             QAction *back = ov->findChild<QAction *>(QStringLiteral("menu_back"));
             QVERIFY(bar && back);
             QVERIFY(clickAt(bar, bar->actionGeometry(back).center()));
             closed = true;
+        } else if (exit == QStringLiteral("a sheet's button")) {
+            // the sibling sheet comes up modally; its 戻る ends the visit
+            bool walked = false;
+            whenUp(QStringLiteral("F_Gaiyo_Bowling"), [&walked](QDialog *) {
+                QVERIFY(keys(QStringLiteral("alt+b")));
+                walked = true;
+            });
+            QVERIFY(clickAt(ov->findChild<QPushButton *>(QStringLiteral("Command1"))));
+            QTRY_VERIFY(walked);
+            closed = true;
         }
+        if (stored.contains(QStringLiteral("%1")))
+            stored = stored.arg(m_watch.preedit.isEmpty() ? word : m_watch.preedit);
         if (closed)
             QTRY_VERIFY(!RecordSheets::loaded(QStringLiteral("F_工事概要")));
         settle();
