@@ -13,12 +13,12 @@ using i128 = __int128;
 constexpr long DivisionByZero = 11;   // the old runtime's number for it
 
 // The range the fixed-point type holds, as users read it.
-const char *const Range = "±922,337,203,685,477.5807";
+QString range() { return QStringLiteral("±922,337,203,685,477.5807"); }
 
 [[noreturn]] void overflow(const QString &value = QString()) {
     const QString what = value.isEmpty() ? QStringLiteral("計算結果") : QStringLiteral("数値「%1」").arg(value);
     throw QrtError(QrtError::Overflow, QStringLiteral("%1が大きすぎます（桁あふれ）。扱える値は %2 までです。")
-                                           .arg(what, QString::fromLatin1(Range)));
+                                           .arg(what, range()));
 }
 
 std::int64_t checked(i128 v) {

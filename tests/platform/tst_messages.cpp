@@ -102,7 +102,7 @@ private slots:
     // A value beyond the fixed-point range is named, never a bare "Overflow".
     void overflowNamesTheValue() {
         const QString text = thrown([] { Currency::fromString(u("99999999999999999999")); });
-        QVERIFY2(text.startsWith(u("数値「99999999999999999999」が大きすぎます（桁あふれ）。")), qPrintable(text));
+        QCOMPARE(text, u("数値「99999999999999999999」が大きすぎます（桁あふれ）。扱える値は ±922,337,203,685,477.5807 までです。"));
         QVERIFY(thrown([] { Currency::fromLong(1) / Currency(); }).contains(u("0 で割る")));
         QVERIFY(thrown([] { Currency::fromString(u("abc")); }).contains(u("「abc」は数値ではありません。")));
     }
