@@ -317,3 +317,12 @@ QString Format_Right(Currency value, const QString &pattern) {
     const QString s = formatValue(QVariant::fromValue(value), pattern);
     return s.size() < pattern.size() ? s.rightJustified(pattern.size(), u' ') : s;
 }
+
+QString plainNumber(double value) {
+    if (!std::isfinite(value))
+        return {};
+    QString s = formatValue(value, QStringLiteral("0.##########"));
+    if (s.endsWith(u'.'))
+        s.chop(1);
+    return s;
+}

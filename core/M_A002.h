@@ -35,6 +35,11 @@ QVariant Round_Cur(Currency value, int digits, int mode);
 // give "".
 QString Format_Zero(const QVariant &value, int digits);
 QString Format_Right(Currency value, const QString &pattern);   // left-filled with blanks to the pattern's length
+// A Double printed "as it comes": its fifteen significant digits in plain
+// decimals, never in exponent form ("-4e-07"), at most ten after the point
+// (a sum's floating-point noise lies below them); a value that shows as zero
+// shows no sign. Not a number gives "".
+QString plainNumber(double value);
 
 // The window routines of this family (focus colours, progress, status bar,
 // help, sheet sort) are in core/FormParts.h: a module carries no widget.

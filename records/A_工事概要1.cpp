@@ -35,6 +35,12 @@ QString fixed(double v, int decimals) {
     return NumberText::format(Round_Var(v, decimals, 0).toDouble(), decimals, false);
 }
 
+// A stored value as it comes: a number column that holds a fraction prints
+// it in plain decimals too.
+QString figureText(const QVariant &v) {
+    return v.typeId() == QMetaType::Double && !v.isNull() ? plainNumber(v.toDouble()) : vText(v);
+}
+
 // A figure of the amount block: "#,#", so 0 prints blank.
 QString money(Currency v) { return Format_Right(v, QStringLiteral("#,#")).trimmed(); }
 
@@ -290,7 +296,7 @@ void A_工事概要1::fillOverview() {
     for (const ReportControl &c : detail.controls()) {
         if (c.kind != ReportControl::Field || !c.name.startsWith(QLatin1String("F_")))
             continue;
-        detail.setText(c.name, vText(m_row.value(c.name.mid(2))));
+        detail.setText(c.name, figureText(m_row.value(c.name.mid(2))));
     }
     const std::pair<const char *, const NumberBox *> boxes[] = {
         {"T_027", m_sheet.T_027}, {"T_011", m_sheet.T_011}, {"T_012", m_sheet.T_012}, {"T_029", m_sheet.T_029},
@@ -334,7 +340,7 @@ void A_工事概要1::fillQuantities() {
     }
     // reinforcement: t as it comes, ratios in kg
     if (const Num &s = m_q.rc[3]) {
-        put(2, 1, QString::number(*s, 'g', 15));
+        put(2, 1, plainNumber(*s));
         if (A != 0)
             put(2, 2, fixed(1000 * *s / A, 1));
         if (V != 0)

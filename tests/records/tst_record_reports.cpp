@@ -1,5 +1,6 @@
 #include "RecordFixtures.h"
 #include "TestSupport.h"
+#include "platform/Utf8.h"
 #include "core/AppState.h"
 #include "core/F_ページ選択.h"
 #include "core/F_日付選択.h"
@@ -233,6 +234,40 @@ private slots:
         QCOMPARE(row(1), (QStringList{"5000.00", "50.000", "12.500", "4.05"}));
         QCOMPARE(row(2), (QStringList{"123.456789", "1234.6", "308.64", "100.0"}));
         QCOMPARE(row(3), (QStringList{"52", "500.0", "125.00", ""}));
+    }
+
+    // Every figure of the structure block in its field's form, never in
+    // exponent form: a sum left a hair below zero, or a sum of fractions
+    // that cancel, prints as the figure it stands for.
+    void overviewFiguresInTheirForm_data() {
+        QTest::addColumn<int>("material");
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<QString>("shown");   // the 数量 column
+        QTest::newRow("rebar, a tiny negative sum") << 3 << QList<double>{0.0000006, -0.000001} << u("-0.0000004");
+        QTest::newRow("rebar, fractions that cancel") << 3 << QList<double>{0.1, 0.2, -0.3} << u("0");
+        QTest::newRow("rebar, a large sum") << 3 << QList<double>{12345678.9, 100000000} << u("112345678.9");
+        QTest::newRow("concrete, a tiny negative sum") << 1 << QList<double>{0.0000006, -0.000001} << u("0.00");
+    }
+    void overviewFiguresInTheirForm() {
+        QFETCH(int, material);
+        QFETCH(QList<double>, quantities);
+        QFETCH(QString, shown);
+        TestEnv env;
+        env.connect();
+        project(100);
+        int line = 0;
+        for (double q : quantities)
+            Schema::insert(data(), u("RC階部位材料別"),
+                           {{u("工事ＮＯ"), u("P1")}, {u("部材コード"), material}, {u("NO"), ++line}, {u("数量"), q}});
+        auto sheet = overviewSheet();
+        A_工事概要1 r(*sheet);
+        r.run();
+        const int row = material - 1;
+        QCOMPARE(r.page(1).text(u("Q_%1_1").arg(row)), shown);
+        static const QRegularExpression exponent(u("\\d[eE][-+]?\\d"));
+        for (int c = 2; c < 5; ++c)
+            QVERIFY2(!exponent.match(r.page(1).text(u("Q_%1_%2").arg(row).arg(c))).hasMatch(),
+                     qPrintable(r.page(1).text(u("Q_%1_%2").arg(row).arg(c))));
     }
 
     // 印刷 on the overview sheet: date question, preview, printed at once
