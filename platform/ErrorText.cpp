@@ -21,6 +21,23 @@ int reasonOf(const QFileDevice &f) {
             return e;
     return 0;
 }
+
+// A folder of the path that is not there: missing, or a file where the path
+// needs a folder ("a.txt/b.csv").
+QString folderFault(const QString &folder) {
+    for (QString f = folder; !f.isEmpty(); ) {
+        const QFileInfo fi(f);
+        if (fi.exists() && !fi.isDir())
+            return QStringLiteral("「%1」はフォルダではなくファイルです。").arg(native(f));
+        if (fi.exists())
+            break;
+        const QString up = fi.dir().path();
+        if (up == f || fi.isRoot())
+            break;
+        f = up;
+    }
+    return QStringLiteral("フォルダ「%1」がありません。").arg(native(folder));
+}
 }  // namespace
 
 QString cause(int err, const QString &path) {
@@ -29,7 +46,7 @@ QString cause(int err, const QString &path) {
     case ENOENT:
     case ENOTDIR:
         if (!QFileInfo(folder).isDir())
-            return QStringLiteral("フォルダ「%1」がありません。").arg(native(folder));
+            return folderFault(folder);
         return QStringLiteral("ファイルがありません。");
     case ENODEV:
     case ENXIO:
@@ -68,7 +85,7 @@ QString fileCause(const QFileDevice &f, const QString &path) {
         return QStringLiteral("同じ名前のフォルダがあります。");
     // no reason given: what the folder shows
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("フォルダ「%1」がありません。").arg(native(folder));
+        return folderFault(folder);
     const QStorageInfo disk(folder);
     if (disk.isValid() && disk.isReadOnly())
         return QStringLiteral("書き込みが禁止されています（読み取り専用）。");

@@ -283,7 +283,14 @@ private slots:
         QTest::newRow("other extension") << u("%T/abc.txt") << QString() << u("ﾌｧｲﾙ %T/abc.txt は正しくありません。")
                                          << int(MsgBox::Icon::Information);
         QTest::newRow("blank") << u("  ") << QString() << u("ファイル名を入力してください。") << int(MsgBox::Icon::Exclamation);
-        QTest::newRow("no such folder") << u("%T/nowhere/abc.csv") << QString() << QString() << int(MsgBox::Icon::Critical);
+        QTest::newRow("no such folder") << u("%T/nowhere/abc.csv") << QString()
+                                        << u("「%T/nowhere/abc.csv」を書き込み用に開けません。フォルダ「%T/nowhere」がありません。")
+                                        << int(MsgBox::Icon::Critical);
+        // the folder is there, as a file
+        QTest::newRow("path through a file")
+            << u("%T/old.data/memo.txt/abc.csv") << QString()
+            << u("「%T/old.data/memo.txt/abc.csv」を書き込み用に開けません。「%T/old.data/memo.txt」はフォルダではなくファイルです。")
+            << int(MsgBox::Icon::Critical);
     }
     void typedName() {
         QFETCH(QString, typed);
@@ -296,6 +303,7 @@ private slots:
         const QString docs = QDir(env.folder()).filePath(u("home/Documents"));
         QVERIFY(QDir().mkpath(docs));
         QVERIFY(QDir().mkpath(QDir(env.folder()).filePath(u("old.data"))));
+        writeFile(QDir(env.folder()).filePath(u("old.data/memo.txt")), "memo");
         qputenv("HOME", QDir(env.folder()).filePath(u("home")).toUtf8());
         QCOMPARE(F_CSV出力::defaultFolder(), docs);
         auto fill = [&](QString s) { return s.replace(u("%T"), env.folder()).replace(u("%D"), docs); };
