@@ -283,6 +283,7 @@ void F_Login::askSaPassword() {
     try {
         Set_SaPwd(answer);
     } catch (const QrtError &e) {
-        MsgBox::show(e.description(), MsgBox::Icon::Critical);
+        // the cause alone would leave the user believing the new password is in use
+        MsgBox::show(QStringLiteral("入力した 'sa' のﾊﾟｽﾜｰﾄﾞは保存されていません。\n") + e.description(), MsgBox::Icon::Critical);
     }
 }

@@ -452,7 +452,10 @@ private slots:
         QCOMPARE(env.boxes.size(), 2);
         QVERIFY(env.boxes[0].isInput);
         const QString expected = QString(said).replace(QStringLiteral("{ini}"), ini).replace(QStringLiteral("{key}"), keyFile());
-        QVERIFY2(env.boxes[1].text.startsWith(expected), qPrintable(env.boxes[1].text));
+        // first that the typed password is not in use, then why
+        const QString text = env.boxes[1].text;
+        QVERIFY2(text.section(u'\n', 0, 0) == QStringLiteral("入力した 'sa' のﾊﾟｽﾜｰﾄﾞは保存されていません。"), qPrintable(text));
+        QVERIFY2(text.section(u'\n', 1).startsWith(expected), qPrintable(text));
         QCOMPARE(env.boxes[1].icon, MsgBox::Icon::Critical);
         if (damage == QLatin1String("key"))
             QCOMPARE(Settings::get(AppKey, QStringLiteral("ServerPwd"), QStringLiteral("saPWD")), stored);
