@@ -4,7 +4,6 @@
 #include "platform/DbStats.h"
 #include "platform/Dialect.h"
 #include "platform/ErrorText.h"
-#include "platform/MsgBox.h"
 #include "platform/PrivateFiles.h"
 #include "platform/QrtError.h"
 
@@ -159,9 +158,14 @@ std::shared_ptr<Db> Db::open(const QString &server, const QString &database, con
     }
     db->m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!db->m_db.open()) {
-        const QString text = engineText(db->m_db.lastError());
+        const QSqlError e = db->m_db.lastError();
+        const QString path = db->m_db.databaseName();
+        const bool file = db->m_engine == Engine::Sqlite;
         db->close();
-        connectFailed(server, database, text);
+        // an embedded database is a file, not a server to start
+        if (file)
+            badFile(ErrorText::sql(e, database, path));
+        connectFailed(server, database, engineText(e));
     }
     {
         const std::lock_guard<std::mutex> lock(connectionsMutex());
@@ -176,12 +180,11 @@ std::shared_ptr<Db> Db::open(const QString &server, const QString &database, con
             db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
             db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         } catch (const QrtError &e) {
-            const QString path = db->m_db.databaseName();
             db->close();
-            // the engine's own words stay on the second line
-            const QString engine = e.description().section(QLatin1Char('\n'), 1).trimmed();
-            badFile(fileText(path) + QStringLiteral("は壊れています。ファイルを確認してください。") +
-                    (engine.isEmpty() ? QString() : QLatin1Char('\n') + engine));
+            // not always damage: a full disk, a lock held elsewhere, a file
+            // made read-only meanwhile stop these reads too; the text names
+            // the cause the engine gave
+            badFile(e.description());
         }
     }
     return db;
@@ -242,7 +245,8 @@ bool Db::isOpen() const { return !m_connName.isEmpty() && m_db.isValid(); }
 
 void Db::requireOpen() const {
     if (!isOpen())
-        throw QrtError(QrtError::General, QStringLiteral("データベース「%1」に接続していません。").arg(m_database));
+        throw QrtError(QrtError::General, QStringLiteral("データベース「%1」に接続していません。").arg(m_database),
+                       dialect().name());
 }
 
 void Db::close() {
@@ -318,7 +322,12 @@ void Db::reopenAll() {
             other->reopen();
     }
     if (!ok)
-        throw QrtError(QrtError::General, MsgBox::NoServer);
+        lostConnection(ErrorText::Lost::NoReconnect, m_db.lastError());
+}
+
+void Db::lostConnection(ErrorText::Lost what, const QSqlError &engine) const {
+    throw QrtError(QrtError::General, ErrorText::lost(m_server, m_database, what, engineText(engine)),
+                   dialect().name());
 }
 
 namespace {
@@ -355,15 +364,20 @@ QSqlQuery Db::run(const QString &sql, const QVariantList &params, bool prepared,
             return q;
         if (!connectionLost(q))
             fail(q);
+        const QSqlError broke = q.lastError();
         if (reopened) {
+            // lost again at once after it was made again
             m_inTx = false;
-            throw QrtError(QrtError::General, MsgBox::NoServer);
+            lostConnection(ErrorText::Lost::NoReconnect, broke);
         }
         reopenAll();
         reopened = true;
-        // a write may have reached the server before the connection broke
+        // the transaction went with the connection; a write outside one, or
+        // the commit itself, may have reached the server before it broke
+        if (inTx && sql != QLatin1String("COMMIT"))
+            lostConnection(ErrorText::Lost::Undone, broke);
         if (!retry || inTx)
-            throw QrtError(QrtError::General, MsgBox::NoServer);
+            lostConnection(ErrorText::Lost::Unsure, broke);
     }
 }
 
@@ -380,8 +394,10 @@ std::unique_ptr<Db::Prepared> Db::prepare(const QString &sql) {
     p->m_q.setForwardOnly(true);
     if (!p->m_q.prepare(sql)) {
         if (connectionLost(p->m_q)) {
-            reopen();
-            throw QrtError(QrtError::General, MsgBox::NoServer);
+            const QSqlError broke = p->m_q.lastError();
+            if (!reopen())
+                lostConnection(ErrorText::Lost::NoReconnect, m_db.lastError());
+            lostConnection(ErrorText::Lost::Undone, broke);
         }
         fail(p->m_q);
     }
@@ -394,8 +410,11 @@ int Db::Prepared::exec(const QVariantList &params) {
         m_q.bindValue(i, params.at(i));
     if (!m_q.exec()) {
         if (m_db->connectionLost(m_q)) {
-            m_db->reopen();
-            throw QrtError(QrtError::General, MsgBox::NoServer);
+            const QSqlError broke = m_q.lastError();
+            const bool inTx = m_db->m_inTx;
+            if (!m_db->reopen())
+                m_db->lostConnection(ErrorText::Lost::NoReconnect, m_db->m_db.lastError());
+            m_db->lostConnection(inTx ? ErrorText::Lost::Undone : ErrorText::Lost::Unsure, broke);
         }
         m_db->fail(m_q);
     }
@@ -419,7 +438,7 @@ bool Db::Rows::next() {
 // reopened by the next statement, this read fails.
 void Db::readFailed(const QSqlQuery &q) const {
     if (connectionLost(q))
-        throw QrtError(QrtError::General, MsgBox::NoServer);
+        lostConnection(ErrorText::Lost::Read, q.lastError());
     fail(q);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ErrorText.h"
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -120,6 +121,9 @@ private:
     bool connectionLost(const QSqlQuery &q) const;
     bool reopen();
     void reopenAll();
+    // The connection broke under a statement (ErrorText::Lost says what
+    // became of it; `engine` is what the driver said).
+    [[noreturn]] void lostConnection(ErrorText::Lost what, const QSqlError &engine) const;
 
     QSqlDatabase m_db;
     QString m_connName;

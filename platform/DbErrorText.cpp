@@ -10,12 +10,14 @@ namespace {
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
-// The first line of an engine's text.
+// The first line of an engine's text, without the severity the server
+// puts before a message that ends the connection ("FATAL:  ").
 QString firstLine(const QString &text) {
+    static const QRegularExpression severity(QStringLiteral("^(?:FATAL|PANIC|ERROR):\\s+"));
     for (const QString &l : text.split(QLatin1Char('\n'))) {
         const QString t = l.trimmed();
         if (!t.isEmpty())
-            return t;
+            return t.mid(int(severity.match(t).capturedLength()));
     }
     return {};
 }
@@ -45,7 +47,10 @@ QString sql(const QSqlError &e, const QString &database, const QString &file) {
         case 10: cause = QStringLiteral("の読み書きに失敗しました。ディスクを確認してください。"); break;
         case 14: cause = QStringLiteral("のファイルを開けません。ファイルとフォルダの設定を確認してください。"); break;
         case 5:
-        case 6: cause = QStringLiteral("は他の処理が使用中です。しばらくしてからやり直してください。"); break;
+        case 6:
+        case 15: cause = QStringLiteral("は他の処理が使用中です。しばらくしてからやり直してください。"); break;
+        case 3: cause = QStringLiteral("を使う権限がありません。ファイルとフォルダの設定を確認してください。"); break;
+        case 7: cause = QStringLiteral("を処理するメモリが足りません。"); break;
         case 19: cause = QStringLiteral("に同じキーの行がすでにあるか、必要な値がありません。"); break;
         default: break;
         }
@@ -59,6 +64,12 @@ QString sql(const QSqlError &e, const QString &database, const QString &file) {
         cause = QStringLiteral("は壊れています。サーバーの管理者に連絡してください。");
     } else if (code == QLatin1String("42501")) {
         cause = QStringLiteral("を使う権限がありません。");
+    } else if (code == QLatin1String("25006")) {
+        cause = QStringLiteral("に書き込めません（読み取り専用）。サーバーの設定を確認してください。");
+    } else if (code == QLatin1String("55P03") || code == QLatin1String("40P01") || code == QLatin1String("40001")) {
+        cause = QStringLiteral("は他の処理が使用中です。しばらくしてからやり直してください。");
+    } else if (code == QLatin1String("58030")) {
+        cause = QStringLiteral("の読み書きに失敗しました。サーバーのディスクを確認してください。");
     }
     const QRegularExpressionMatch m = noTable.match(engine);
     if (cause.isEmpty() && m.hasMatch() && (engine.contains(QLatin1String("no such table")) ||
@@ -91,6 +102,27 @@ QString connection(const QString &server, const QString &database, const QString
     QString text = engineText.trimmed();
     text.replace(QRegularExpression(QStringLiteral("\\s*\\n\\s*")), QStringLiteral(" "));
     return withEngine(message, text);
+}
+
+QString lost(const QString &server, const QString &database, Lost what, const QString &engineText) {
+    const QString where = QStringLiteral("サーバー「%1」のデータベース「%2」との接続が").arg(server.trimmed(), database);
+    QString message;
+    switch (what) {
+    case Lost::NoReconnect:
+        message = where + QStringLiteral("切れ、つなぎ直せません。サーバーが起動しているかどうか確認してください。");
+        break;
+    case Lost::Undone:
+        message = where + QStringLiteral("途中で切れたため、処理は行われていません。接続はつなぎ直しました。もう一度やり直してください。");
+        break;
+    case Lost::Unsure:
+        message = where + QStringLiteral("途中で切れました。書き込みが済んだかどうか分かりません。接続はつなぎ直しました。"
+                                         "結果を確かめてから、やり直してください。");
+        break;
+    case Lost::Read:
+        message = where + QStringLiteral("読み込みの途中で切れました。もう一度やり直してください。");
+        break;
+    }
+    return withEngine(message, firstLine(engineText));
 }
 
 }  // namespace ErrorText

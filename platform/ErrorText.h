@@ -28,5 +28,15 @@ QString sql(const QSqlError &e, const QString &database, const QString &file = Q
 bool valueRefused(const QSqlError &e);
 // A connection the server refused or could not make.
 QString connection(const QString &server, const QString &database, const QString &engineText);
+// A connection to a running server that broke under a statement, and what
+// became of the work: the server and database, what happened, the engine's
+// first line after it.
+enum class Lost {
+    NoReconnect,   // it could not be made again: the server is gone
+    Undone,        // made again; the statement or its transaction did not happen
+    Unsure,        // made again; a write outside a transaction may have happened
+    Read,          // a read stopped half-way; the next statement makes it again
+};
+QString lost(const QString &server, const QString &database, Lost what, const QString &engineText);
 
 }  // namespace ErrorText

@@ -73,12 +73,8 @@ ServerSource::ServerSource(const QString &server, const QString &database, const
         run(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const QrtError &e) {
         closeSqlite();
-        // the engine's own words stay on the second line
-        const QString engine = e.description().section(QLatin1Char('\n'), 1).trimmed();
-        QString text = QStringLiteral("データベース「%1」は壊れています。ファイルを確認してください。").arg(database);
-        if (!engine.isEmpty())
-            text += QLatin1Char('\n') + engine;
-        throw QrtError(QrtError::BadFile, text);
+        // damaged, or held by a writer: the text names the cause the engine gave
+        throw QrtError(QrtError::BadFile, e.description());
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QInputMethodEvent>
@@ -16,6 +18,11 @@
 #include <QRegularExpression>
 #include <QtTest>
 #include <algorithm>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 TestEnv::TestEnv() {
     m_oldData = qgetenv("XDG_DATA_HOME");
@@ -120,6 +127,40 @@ void TestEnv::connect(bool postgres) {
         openConnections(QStringLiteral("(local)"));
     }
 }
+
+SmallDisk::SmallDisk(const QString &path, qint64 bytes) : m_path(path) {
+    QDir().mkpath(path);
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
+    if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, options.constData()) == 0)
+        m_mounted = true;
+    else
+        m_error = QStringLiteral("mount tmpfs on %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+SmallDisk::~SmallDisk() {
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+}
+
+bool SmallDisk::fill(qint64 leave) {
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(m_path).constData(), &st) != 0)
+        return false;
+    qint64 room = qint64(st.f_bavail) * qint64(st.f_frsize) - leave;
+    QFile f(m_path + QStringLiteral("/filler"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(64 * 1024, 'x');
+    while (room > 0) {
+        const qint64 n = f.write(block.constData(), qMin<qint64>(room, block.size()));
+        if (n <= 0)
+            return leave == 0;   // the last bytes of a full disk
+        room -= n;
+    }
+    return true;
+}
+
+void SmallDisk::empty() { QFile::remove(m_path + QStringLiteral("/filler")); }
 
 void TestEnv::addUser(const QString &name, const QString &password, bool bukken, bool master) {
     ::addUser(name, password, bukken, master);

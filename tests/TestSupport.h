@@ -74,6 +74,27 @@ long errorOf(F f) {
     return -1;
 }
 
+// A small disk of its own: a tmpfs of `bytes` mounted on `path` (made when
+// missing) while this lives. Needs root; mounted() says whether it is.
+class SmallDisk {
+public:
+    SmallDisk(const QString &path, qint64 bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+    // Takes the free room but `leave` bytes with a file of its own; false
+    // when it could not.
+    bool fill(qint64 leave = 0);
+    // Gives back what fill() took.
+    void empty();
+
+private:
+    QString m_path, m_error;
+    bool m_mounted = false;
+};
+
 class F_物件一覧;
 // Opens 外部入力 with Alt+G and picks the entry `trigger` of its submenu
 // `submenu` by keys (Right into the submenu, Return on the entry).

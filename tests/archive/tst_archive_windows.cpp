@@ -454,7 +454,7 @@ private slots:
         QTest::newRow("project, damaged page") << u("page") << u("は壊れています。");
         if (!TestEnv::pgServer().isEmpty()) {
             QTest::newRow("masters, server stops the read") << u("stop") << u("で処理できませんでした。");
-            QTest::newRow("masters, connection ended") << u("end") << MsgBox::NoServer;
+            QTest::newRow("masters, connection ended") << u("end") << u("との接続が読み込みの途中で切れました。");
         }
     }
     void dumpReadFailsHalfway() {
@@ -498,7 +498,7 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("disk full") << false << u("に書き込めません。ディスクの空き容量が足りません。");
         if (!TestEnv::pgServer().isEmpty())
-            QTest::newRow("connection ended") << true << MsgBox::NoServer;
+            QTest::newRow("connection ended") << true << u("との接続が途中で切れたため、処理は行われていません。");
     }
     void loadWriteFailsSaysWhat() {
         QFETCH(bool, postgres);
