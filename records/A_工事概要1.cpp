@@ -321,8 +321,10 @@ void A_工事概要1::fillOverview() {
 
 void A_工事概要1::fillQuantities() {
     const double A = m_area.toDouble(), V = m_volume.toDouble();
-    // the divisor per concrete: the concrete sum (none: no ratio)
-    const double C = m_q.rc[1].value_or(0);
+    // the divisor per concrete: the number the first eight characters of the
+    // concrete sum's text make (1234.56789 gives 1234.567; none: no ratio),
+    // so a sum a hair off zero divides nothing
+    const double C = m_q.rc[1] ? plainNumber(*m_q.rc[1]).left(8).toDouble() : 0;
     auto put = [this](int r, int c, const QString &t) { detail.setText(QStringLiteral("Q_%1_%2").arg(r).arg(c), t); };
     // concrete and formwork: quantity 2 decimals, per area and volume 3
     for (int material : {1, 2}) {

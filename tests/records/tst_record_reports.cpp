@@ -237,37 +237,44 @@ private slots:
     }
 
     // Every figure of the structure block in its field's form, never in
-    // exponent form: a sum left a hair below zero, or a sum of fractions
-    // that cancel, prints as the figure it stands for.
+    // exponent form: a sum left a hair off zero, or a sum of fractions that
+    // cancel, prints as the figure it stands for, and a concrete sum that
+    // prints as 0 divides nothing. Rows are "material:quantity".
     void overviewFiguresInTheirForm_data() {
-        QTest::addColumn<int>("material");
-        QTest::addColumn<QList<double>>("quantities");
-        QTest::addColumn<QString>("shown");   // the 数量 column
-        QTest::newRow("rebar, a tiny negative sum") << 3 << QList<double>{0.0000006, -0.000001} << u("-0.0000004");
-        QTest::newRow("rebar, fractions that cancel") << 3 << QList<double>{0.1, 0.2, -0.3} << u("0");
-        QTest::newRow("rebar, a large sum") << 3 << QList<double>{12345678.9, 100000000} << u("112345678.9");
-        QTest::newRow("concrete, a tiny negative sum") << 1 << QList<double>{0.0000006, -0.000001} << u("0.00");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("shown");
+        const QStringList hair{u("1:0.0000006"), u("1:-0.000001"), u("3:0.0000006"), u("3:-0.000001")};
+        QTest::newRow("rebar, a tiny negative sum") << hair << u("Q_2_1") << u("-0.0000004");
+        QTest::newRow("concrete, a tiny negative sum") << hair << u("Q_0_1") << u("0.00");
+        QTest::newRow("rebar per concrete of a hair") << hair << u("Q_2_4") << QString();
+        QTest::newRow("rebar, fractions that cancel") << QStringList{u("3:0.1"), u("3:0.2"), u("3:-0.3")} << u("Q_2_1") << u("0");
+        QTest::newRow("rebar, a large sum") << QStringList{u("3:12345678.9"), u("3:100000000")} << u("Q_2_1") << u("112345678.9");
+        // the concrete divisor is its first eight characters: 0.009999, not 0.00999999
+        QTest::newRow("formwork per concrete") << QStringList{u("1:0.00999999"), u("2:1")} << u("Q_1_4") << u("100.01");
     }
     void overviewFiguresInTheirForm() {
-        QFETCH(int, material);
-        QFETCH(QList<double>, quantities);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, field);
         QFETCH(QString, shown);
         TestEnv env;
         env.connect();
         project(100);
         int line = 0;
-        for (double q : quantities)
+        for (const QString &r : rows)
             Schema::insert(data(), u("RC階部位材料別"),
-                           {{u("工事ＮＯ"), u("P1")}, {u("部材コード"), material}, {u("NO"), ++line}, {u("数量"), q}});
+                           {{u("工事ＮＯ"), u("P1")}, {u("部材コード"), r.section(u':', 0, 0).toInt()}, {u("NO"), ++line},
+                            {u("数量"), r.section(u':', 1).toDouble()}});
         auto sheet = overviewSheet();
         A_工事概要1 r(*sheet);
         r.run();
-        const int row = material - 1;
-        QCOMPARE(r.page(1).text(u("Q_%1_1").arg(row)), shown);
+        QCOMPARE(r.page(1).text(field), shown);
         static const QRegularExpression exponent(u("\\d[eE][-+]?\\d"));
-        for (int c = 2; c < 5; ++c)
-            QVERIFY2(!exponent.match(r.page(1).text(u("Q_%1_%2").arg(row).arg(c))).hasMatch(),
-                     qPrintable(r.page(1).text(u("Q_%1_%2").arg(row).arg(c))));
+        for (int row = 0; row < 4; ++row)
+            for (int c = 1; c < 5; ++c) {
+                const QString t = r.page(1).text(u("Q_%1_%2").arg(row).arg(c));
+                QVERIFY2(!exponent.match(t).hasMatch(), qPrintable(t));
+            }
     }
 
     // 印刷 on the overview sheet: date question, preview, printed at once
