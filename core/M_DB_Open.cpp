@@ -1,6 +1,7 @@
 #include "core/M_DB_Open.h"
 #include "core/AppState.h"
 #include "platform/Db.h"
+#include "platform/Dialect.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Protect.h"
@@ -105,15 +106,24 @@ void openConnections(const QString &server) {
 
 void openConnectionsFromSettings() { openConnections(Get_ServerName()); }
 
+namespace {
+// No connection to work on: the box names the engine of the server in use
+// as the source, as the statements' failures do.
+[[noreturn]] void notConnected() {
+    const Dialect &d = Db::isLocalServer(Get_ServerName()) ? Dialect::sqlite() : Dialect::postgres();
+    throw QrtError(QrtError::General, MsgBox::NoServer, d.name());
+}
+}  // namespace
+
 Db &dbMaster() {
     if (!G().DbMaster || !G().DbMaster->isOpen())
-        throw QrtError(QrtError::General, MsgBox::NoServer);
+        notConnected();
     return *G().DbMaster;
 }
 
 Db &dbData() {
     if (!G().DbData || !G().DbData->isOpen())
-        throw QrtError(QrtError::General, MsgBox::NoServer);
+        notConnected();
     return *G().DbData;
 }
 

@@ -99,9 +99,7 @@ QString connection(const QString &server, const QString &database, const QString
     else
         message = QStringLiteral("サーバー「%1」のデータベース「%2」に接続できません。サーバーが起動しているかどうか確認してください。")
                       .arg(server.trimmed(), database);
-    QString text = engineText.trimmed();
-    text.replace(QRegularExpression(QStringLiteral("\\s*\\n\\s*")), QStringLiteral(" "));
-    return withEngine(message, text);
+    return withEngine(message, firstLine(engineText));
 }
 
 QString lost(const QString &server, const QString &database, Lost what, const QString &engineText) {

@@ -678,6 +678,9 @@ private slots:
         w.action(QStringLiteral("Login_user"))->trigger();
         QCOMPARE(env.boxes.size(), 3);
         QVERIFY(env.lastText().contains(MsgBox::NoServer));
+        // the source named, as a statement's failure names it
+        QVERIFY2(env.lastText().startsWith(QStringLiteral("エラー番号 -2147467259 PostgreSQL でエラーが発生しました。")),
+                 qPrintable(env.lastText()));
         // every other wired command: at worst one more error box each
         Modal::setHandler([](QDialog &d) { d.reject(); });
         const char *const commands[] = {"menuNew", "menuOpen", "mnu_bc", "mnu_bd", "mnu_bm", "menuKojiMNT", "menuKojiMNT2",
