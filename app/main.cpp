@@ -1,5 +1,5 @@
 #include "core/F_Login.h"
-#include "core/SignalQuit.h"
+#include "core/MainList.h"
 #include "core/SingleInstance.h"
 
 #include <QApplication>

@@ -106,7 +106,7 @@ int main(int argc, char **argv) {
     g.Cur_KojiNO = No;
     g.Cur_KojiMeisyo = u("ベンチ");
     g.Open_State = OpenState::Existing;
-    g.Open_From = OpenFrom::MainList;
+    g.Open_From = OpenFrom::List;
 
     const int runs = 9;
     std::vector<double> open, save, bopen, bsave;

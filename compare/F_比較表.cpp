@@ -506,7 +506,7 @@ void F_比較表::back() {
 }
 
 void F_比較表::closeEvent(QCloseEvent *e) {
-    G().Open_From = OpenFrom::MainList;
+    G().Open_From = OpenFrom::List;
     if (MainList *l = MainList::current())
         l->window()->show();
     e->accept();

@@ -19,7 +19,7 @@ enum : std::uint8_t {
 // Open_From: where the record sheets' 戻る returns.
 namespace OpenFrom {
 enum : std::uint8_t {
-    MainList = 0,              // refresh the main list
+    List = 0,                  // refresh the main list
     BehindComparison = 1,      // the main list, hidden while a comparison window is up
     RcComparison = 2,          // show F_RC数量比較 again
     AmountComparison = 3,      // show F_見積金額比較 again
@@ -54,7 +54,7 @@ struct AppState {
     QString New_KojiNO;
     QString New_KojiMeisyo;
     std::uint8_t Open_State = OpenState::Start;   // an OpenState
-    std::uint8_t Open_From = OpenFrom::MainList;  // an OpenFrom
+    std::uint8_t Open_From = OpenFrom::List;  // an OpenFrom
     std::uint8_t Edit_Mode = EditMode::Unset;     // an EditMode
     std::uint8_t GaiyoMente_Flag = 0;
     QString GaiyoMente_KojiNO;   // the project the overview defaults are meant for

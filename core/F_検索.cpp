@@ -193,7 +193,7 @@ const bool registered =
 }
 
 void F_検索::open(MainList &main) {
-    G().Open_From = OpenFrom::MainList;
+    G().Open_From = OpenFrom::List;
     if (!g_loaded)
         g_loaded = new F_検索(main);
     F_検索 *w = g_loaded;

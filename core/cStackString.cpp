@@ -197,7 +197,7 @@ void cStackString::setArrayData(const QStringList &strAryData) {
         Push(s);
 }
 
-void cStackString::FromObject(QObject *objListBox) {
+void cStackString::FromObject(QWidget *objListBox) {
     CLEAR();
     if (auto *combo = qobject_cast<QComboBox *>(objListBox)) {
         for (int i = 0; i < combo->count(); ++i)
@@ -210,7 +210,7 @@ void cStackString::FromObject(QObject *objListBox) {
     }
 }
 
-void cStackString::ToObject(QObject *objListBox) {
+void cStackString::ToObject(QWidget *objListBox) {
     if (auto *combo = qobject_cast<QComboBox *>(objListBox)) {
         combo->clear();
         combo->addItems(m_items);

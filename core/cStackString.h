@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QWidget;
+
 // A list of texts usable as a stack (Push/Pop), a queue (Enter/Remove) and an
 // indexed list (1-based *PlusOne members, 0-based twins). It never throws:
 // a failure is recorded (LastErrNo, LastErrMessage, LastErrAdvice), announced
@@ -56,9 +58,9 @@ public:
     void setAllItem(const QString &String1);
     QStringList ArrayData() const;
     void setArrayData(const QStringList &strAryData);
-    // A QComboBox or QListWidget; anything else records error 9.
-    void FromObject(QObject *objListBox);
-    void ToObject(QObject *objListBox);
+    // A QComboBox or QListWidget; any other widget records error 9.
+    void FromObject(QWidget *objListBox);
+    void ToObject(QWidget *objListBox);
 
     void Sort();
     void SortCompare();

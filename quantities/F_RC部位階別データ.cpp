@@ -78,4 +78,4 @@ EntryLists F_RC部位階別データ::Set_Combo(const QString &kojiNo) {
     return l;
 }
 
-void F_RC部位階別データ::afterBack() { G().Open_From = OpenFrom::MainList; }
+void F_RC部位階別データ::afterBack() { G().Open_From = OpenFrom::List; }

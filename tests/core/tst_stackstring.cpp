@@ -1,6 +1,7 @@
 #include "core/cStackString.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QtTest>
 #include <algorithm>
@@ -145,8 +146,10 @@ private slots:
         s.Push(QStringLiteral("a"));
         if (step == QLatin1String("sortcompare"))
             s.SortCompare();          // nobody answers Compare
-        else if (step == QLatin1String("fromobject"))
-            s.FromObject(this);
+        else if (step == QLatin1String("fromobject")) {
+            QLineEdit notAList;
+            s.FromObject(&notAList);
+        }
         else if (step.startsWith(QLatin1String("empty "))) {
             s.CLEAR();
             run(s, step.mid(6));
