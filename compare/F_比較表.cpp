@@ -79,6 +79,12 @@ const bool registered = [] {
     Commands::add({{"Command4", "Hikaku_hyo_1"}, Right::None, Haita::None, [](MainList &l) { F_比較表::open(l, 1); }});
     Commands::add({{"Command6", "Hikaku_hyo_2"}, Right::None, Haita::None, [](MainList &l) { F_比較表::open(l, 2); }});
     Commands::add({{"Command5", "Hikaku_hyo_3"}, Right::None, Haita::None, [](MainList &l) { F_比較表::open(l, 3); }});
+    // a sheet opened from a comparison returns to it
+    for (int kind = 1; kind <= 3; ++kind)
+        RecordSheets::registerReturn(Kinds[kind - 1].openFrom, [kind] {
+            if (QWidget *w = F_比較表::current(kind))
+                w->show();
+        });
     return true;
 }();
 

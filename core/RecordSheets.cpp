@@ -32,25 +32,20 @@ QHash<QString, QPointer<RecordSheet>> &loadedSheets() {
     return l;
 }
 
-QWidget *topLevel(const QString &name) {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
+// The windows above that the sheets return to, by Open_From.
+QHash<int, std::function<void()>> &returns() {
+    static QHash<int, std::function<void()>> r;
+    return r;
 }
 
 // `kojiNo`: the project of the visit that ends.
 void returnByOpenFrom(const QString &kojiNo) {
     AppState &g = G();
-    switch (g.Open_From) {
-    case OpenFrom::RcComparison:
-    case OpenFrom::AmountComparison:
-    case OpenFrom::StructureComparison: {
-        static const char *const comparisons[] = {"F_RC数量比較", "F_見積金額比較", "F_躯体数量比較"};
-        if (QWidget *w = topLevel(QString::fromUtf8(comparisons[g.Open_From - OpenFrom::RcComparison])))
-            w->show();
-        break;
+    if (const auto r = returns().constFind(g.Open_From); r != returns().cend()) {
+        r.value()();
+        return;
     }
+    switch (g.Open_From) {
     case OpenFrom::NewProject:
         // the new project's row, if its overview was saved; no other row changes
         if (MainList *main = MainList::current()) {
@@ -203,6 +198,10 @@ bool registerSheet(const QString &name, Factory make, Haita::Kind lock, const QS
                           [name, lock](MainList &list) { openFromMainList(list, name, lock); }});
 }
 void unregisterSheet(const QString &name) { factories().remove(name); }
+bool registerReturn(int openFrom, std::function<void()> showAgain) {
+    returns().insert(openFrom, std::move(showAgain));
+    return true;
+}
 bool isAvailable(const QString &name) { return factories().contains(name); }
 
 RecordSheet *loaded(const QString &name) {
@@ -241,7 +240,7 @@ void raiseVisit() {
 }
 
 void openFromList(const QString &name, long kind, const QString &kojiNo, const QString &kojiMeisyo) {
-    openSheet(name, kind, kojiNo, kojiMeisyo, OpenFrom::MainList);
+    openSheet(name, kind, kojiNo, kojiMeisyo, OpenFrom::List);
 }
 
 void openFromComparison(const QString &name, const QString &kojiNo, const QString &kojiMeisyo, int openFrom) {

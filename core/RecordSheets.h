@@ -141,6 +141,10 @@ void registerSheet(const QString &name, Factory make);
 // Returns true (for a registration at static initialisation).
 bool registerSheet(const QString &name, Factory make, Haita::Kind lock, const QStringList &triggers);
 void unregisterSheet(const QString &name);
+// A window above this folder that opens the sheets (a comparison) makes
+// itself known by its Open_From value: 戻る then runs `showAgain`. Returns
+// true (for a registration at static initialisation).
+bool registerReturn(int openFrom, std::function<void()> showAgain);
 bool isAvailable(const QString &name);
 
 RecordSheet *loaded(const QString &name);     // nullptr when not loaded

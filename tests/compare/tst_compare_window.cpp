@@ -11,6 +11,7 @@
 #include "platform/Variant.h"
 #include "core/RecordSheets.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -183,6 +184,43 @@ private slots:
         click(w, "Command3");
         QCOMPARE(int(env.boxes.size()), boxes);
         QCOMPARE(shown, 0);
+        w->close();
+    }
+
+    // A sheet opened from a comparison returns to it: its 戻る shows the
+    // comparison again (hidden meanwhile), not the main list.
+    void sheetReturnsToItsComparison_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("openFrom");
+        QTest::addColumn<QByteArray>("boring");   // its ﾎﾞｰﾘﾝｸﾞ button
+        QTest::newRow("RC") << 1 << int(OpenFrom::RcComparison) << QByteArray("Command2");
+        QTest::newRow("structure") << 2 << int(OpenFrom::StructureComparison) << QByteArray("Command3");
+        QTest::newRow("amounts") << 3 << int(OpenFrom::AmountComparison) << QByteArray("Command3");
+    }
+    void sheetReturnsToItsComparison() {
+        QFETCH(int, kind);
+        QFETCH(int, openFrom);
+        QFETCH(QByteArray, boring);
+        TestEnv env;
+        auto main = mainWindow(env);
+        F_比較表 *w = openComparison(*main, kind, 4);
+        QVERIFY(w);
+        QVERIFY(!main->isVisible());
+        QStringList shown;
+        Modal::setHandler([&](QDialog &d) {
+            shown << d.objectName();
+            QCOMPARE(int(G().Open_From), openFrom);
+            w->hide();
+            auto *back = d.findChild<QAction *>(u("menu_back"));
+            QVERIFY(back);
+            back->trigger();
+        });
+        click(w, boring.constData());
+        Modal::setHandler({});
+        QCOMPARE(shown, QStringList{u("F_Gaiyo_Bowling")});
+        QVERIFY(!RecordSheets::loaded(u("F_Gaiyo_Bowling")));
+        QVERIFY(w->isVisible());
+        QVERIFY(!main->isVisible());
         w->close();
     }
 
