@@ -85,11 +85,37 @@ TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &ve
     setWindowTitle(m_version.caption);
     resize(473, 459);
 
+    // built top to bottom, which is also the focus order
     auto *grid = new QGridLayout(this);
+    buildButtons(grid);
+    buildServerRow(grid);
+    buildFolderRows(grid);
+    buildList(grid);
+    fillServers();
+    centerOnScreen(this);
+    cmbSrv->setFocus();
+    connectServer();
+}
+
+// OK and ｷｬﾝｾﾙ along the top.
+void TakeoffChooser::buildButtons(QGridLayout *grid) {
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdCancel = new QPushButton(u("ｷｬﾝｾﾙ"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    for (QPushButton *b : {cmdOK, cmdCancel})
+        b->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch();
+    grid->addLayout(buttons, 0, 0, 1, 3);
+    connect(cmdOK, &QPushButton::clicked, this, &TakeoffChooser::okCommand);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// The server box, 接 続 beside it, Ctrl+Alt+S in it for the password.
+void TakeoffChooser::buildServerRow(QGridLayout *grid) {
     Label2 = new QLabel(u("サーバーの選択："), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     cmbSrv = new QComboBox(this);
@@ -99,7 +125,20 @@ TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &ve
     Label2->setBuddy(cmbSrv);
     Command1 = new QPushButton(u("接 続"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Label1 = new QLabel(program == Program::UN ? u("選択物件名") : u("物件の選択"), this);
+    Command1->setAutoDefault(false);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(cmbSrv, 1, 1);
+    grid->addWidget(Command1, 1, 2);
+    connect(Command1, &QPushButton::clicked, this, &TakeoffChooser::connectServer);
+    auto *sc = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), cmbSrv);
+    sc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(sc, &QShortcut::activated, this, &TakeoffChooser::askPassword);
+}
+
+// The data folder and the folder box, shown for the versions kept in
+// folders; the list's caption stands beside the box.
+void TakeoffChooser::buildFolderRows(QGridLayout *grid) {
+    Label1 = new QLabel(m_program == Program::UN ? u("選択物件名") : u("物件の選択"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label4 = new QLabel(u("データ場所"), this);
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -111,6 +150,18 @@ TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &ve
     ImCombo->setObjectName(QStringLiteral("ImCombo"));
     ImCombo->setItemDelegate(new IndentDelegate(ImCombo));
     Label1->setBuddy(ImCombo);
+    grid->addWidget(Label4, 2, 0);
+    grid->addWidget(Lbl_DataFullPath, 2, 1, 1, 2);
+    grid->addWidget(Label1, 3, 0);
+    grid->addWidget(ImCombo, 3, 1, 1, 2);
+    for (QWidget *w : {static_cast<QWidget *>(Label4), static_cast<QWidget *>(Lbl_DataFullPath), static_cast<QWidget *>(ImCombo)})
+        w->setVisible(m_version.folders);
+    connect(ImCombo, &QComboBox::activated, this, [this] { folderChosen(); });
+}
+
+// The chosen name and the projects: a header click sorts, a double click
+// or OK takes the row, moving to a row shows its name.
+void TakeoffChooser::buildList(QGridLayout *grid) {
     txtName = new TextBox(this);
     txtName->setObjectName(QStringLiteral("txtName"));
     vaSpread1 = new Spread(this);
@@ -118,31 +169,9 @@ TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &ve
     Spread::CellType text;
     vaSpread1->setSheetLayout({{u("物件名称"), 28, text, true}, {u("更新日付"), 12, text, true}}, 0);
     installEnterWalk(vaSpread1, EnterWalk::Rows);
-    for (QPushButton *b : {cmdOK, cmdCancel, Command1})
-        b->setAutoDefault(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    buttons->addStretch();
-    grid->addLayout(buttons, 0, 0, 1, 3);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(cmbSrv, 1, 1);
-    grid->addWidget(Command1, 1, 2);
-    grid->addWidget(Label4, 2, 0);
-    grid->addWidget(Lbl_DataFullPath, 2, 1, 1, 2);
-    grid->addWidget(Label1, 3, 0);
-    grid->addWidget(ImCombo, 3, 1, 1, 2);
     grid->addWidget(txtName, 4, 0, 1, 2);
     grid->addWidget(vaSpread1, 5, 0, 1, 3);
     grid->setRowStretch(5, 1);
-    for (QWidget *w : {static_cast<QWidget *>(Label4), static_cast<QWidget *>(Lbl_DataFullPath), static_cast<QWidget *>(ImCombo)})
-        w->setVisible(m_version.folders);
-    connect(ImCombo, &QComboBox::activated, this, [this] { folderChosen(); });
-
-    connect(cmdOK, &QPushButton::clicked, this, &TakeoffChooser::okCommand);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Command1, &QPushButton::clicked, this, &TakeoffChooser::connectServer);
     connect(vaSpread1, &Spread::cellClicked, this, [this](int col, int row) {
         if (row == 0 && (col == 1 || col == 2))
             sortBy(col);
@@ -155,13 +184,11 @@ TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &ve
         if (newRow >= 1 && newRow != row)
             followRow(newRow);
     });
-    auto *sc = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), cmbSrv);
-    sc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(sc, &QShortcut::activated, this, &TakeoffChooser::askPassword);
+}
 
-    // the server list
-    // the take-off server this chooser connected to last; before any, the
-    // RC chooser shows this program's server, the others the list's first
+// The take-off server this chooser connected to last; before any, the RC
+// chooser shows this program's server, the others the list's first.
+void TakeoffChooser::fillServers() {
     QString shown = takeoffServerName(programKey());
     if (m_program == Program::RC && shown.isEmpty())
         shown = Get_ServerName();
@@ -174,9 +201,6 @@ TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &ve
     }
     if (m_program == Program::RC)   // typing or picking another server empties the list
         connect(cmbSrv, &QComboBox::editTextChanged, this, [this] { clearList(); });
-    centerOnScreen(this);
-    cmbSrv->setFocus();
-    connectServer();
 }
 
 QString TakeoffChooser::programKey() const {

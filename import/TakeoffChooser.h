@@ -5,6 +5,7 @@
 #include <functional>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class Spread;
@@ -43,6 +44,11 @@ protected:
     void done(int r) override;
 
 private:
+    void buildButtons(QGridLayout *grid);
+    void buildServerRow(QGridLayout *grid);
+    void buildFolderRows(QGridLayout *grid);
+    void buildList(QGridLayout *grid);
+    void fillServers();
     void askPassword();   // Ctrl+Alt+S
     void setImCombo();    // the folder box, its root chosen
     void folderChosen();  // the list of the folder box's choice
