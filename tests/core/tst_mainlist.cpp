@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -77,6 +78,22 @@ class TstMainList : public QObject {
         env.connect();
         env.addUser(QStringLiteral("A"), QStringLiteral("p"));
         fixture();
+    }
+    // Runs `step` from the event loop once a modal window other than
+    // `before` is up (or after ten seconds, when none came).
+    static void whenAnotherModalIsUp(QWidget *before, std::function<void()> step) {
+        auto *poll = new QTimer(qApp);
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(poll, &QTimer::timeout, qApp, [=] {
+            QWidget *m = QApplication::activeModalWidget();
+            if ((!m || m == before || !m->isVisible()) && !waited.hasExpired(10000))
+                return;
+            poll->stop();
+            poll->deleteLater();
+            step();
+        });
+        poll->start(10);
     }
     static bool activate(QWidget &w) {
         w.show();
@@ -502,7 +519,7 @@ private slots:
                     if (!b)
                         return;   // nothing signalled: the safety below ends the test
                     opened << top->objectName();
-                    QTimer::singleShot(300, [&, i] { next(i + 1); });
+                    whenAnotherModalIsUp(top, [&, i] { next(i + 1); });
                     QTest::mouseClick(b, Qt::LeftButton);
                     return;
                 }
@@ -518,7 +535,7 @@ private slots:
                 if (!over)
                     qFatal("the windows did not close after the signal");
             });
-            QTimer::singleShot(300, [&] { next(1); });
+            whenAnotherModalIsUp(nullptr, [&] { next(1); });
             QTest::mouseClick(w->button(buttons[0]), Qt::LeftButton);
             over = true;
             safety.join();

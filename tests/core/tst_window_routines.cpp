@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -286,7 +287,13 @@ private slots:
         second.setProcessEnvironment(pe);
         first.start(bin);
         QVERIFY(first.waitForStarted());
-        QTest::qWait(1500);
+        // the first holds the single-instance lock once its file names it
+        const QString lock = env.folder() + QStringLiteral("/QRTYV.lock");
+        auto lockHolder = [&lock] {
+            QFile f(lock);
+            return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed().toLongLong() : 0;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(), qint64(first.processId()), 10000);
         QCOMPARE(first.state(), QProcess::Running);
         second.start(bin);
         QVERIFY(second.waitForFinished(10000));

@@ -9,7 +9,7 @@
 #include "core/RecordSheets.h"
 
 #include <QAction>
-#include <QElapsedTimer>
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -66,19 +66,63 @@ class TstFrontWindow : public QObject {
         return w->objectName() + (focus ? QLatin1Char('/') + (f ? f->objectName() : QStringLiteral("(no focus)")) : QString()) +
                (managerAgrees ? QString() : QStringLiteral(" (the window manager has another)"));
     }
-    // Waits until `name` is the active window by both accounts (or a few
-    // seconds passed), then lets a late activation show itself.
-    static QString settled(const QString &name, bool focus = false) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000) {
-            QWidget *w = QApplication::activeWindow();
-            if (w && w->objectName() == name &&
-                windowProperty(root(), "_NET_ACTIVE_WINDOW") == xcb_window_t(w->winId()))
-                break;
-            QTest::qWait(20);
+    // Lets the window manager, then Qt, work off everything asked of them
+    // so far. openbox answers _NET_REQUEST_FRAME_EXTENTS for a window it does
+    // not manage by setting _NET_FRAME_EXTENTS on it, and handles what it is
+    // sent in order: once the answer stands, whatever the manager was to do
+    // before (a focus given late) is done. The answer comes to Qt as a
+    // PropertyNotify behind the events that work made, so once Qt has read
+    // it, it has read those too.
+    struct Answer : QAbstractNativeEventFilter {
+        xcb_window_t window = 0;
+        xcb_atom_t atom = 0;
+        bool seen = false;
+        bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override {
+            const auto *e = static_cast<const xcb_generic_event_t *>(message);
+            if (type == "xcb_generic_event_t" && (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(e);
+                seen = seen || (p->window == window && p->atom == atom);
+            }
+            return false;
         }
-        QTest::qWait(400);
+    };
+    static bool caughtUp() {
+        Answer answer;
+        answer.window = xcb_generate_id(x());
+        answer.atom = atom("_NET_FRAME_EXTENTS");
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(x(), XCB_COPY_FROM_PARENT, answer.window, root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        qApp->installNativeEventFilter(&answer);
+        xcb_client_message_event_t ev = {};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = answer.window;
+        ev.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(x(), 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&ev));
+        xcb_flush(x());
+        const bool seen = QTest::qWaitFor([&] { return answer.seen; }, 5000);
+        // what Qt made of the events read with the answer: activation, focus
+        QCoreApplication::processEvents();
+        qApp->removeNativeEventFilter(&answer);
+        xcb_destroy_window(x(), answer.window);
+        xcb_flush(x());
+        return seen;
+    }
+    // Waits until `name` is the active window by both accounts (or five
+    // seconds passed), then until the window manager has caught up, so that
+    // a late activation shows itself.
+    static QString settled(const QString &name, bool focus = false) {
+        QTest::qWaitFor(
+            [&] {
+                QWidget *w = QApplication::activeWindow();
+                return w && w->objectName() == name &&
+                       windowProperty(root(), "_NET_ACTIVE_WINDOW") == xcb_window_t(w->winId());
+            },
+            5000);
+        if (!caughtUp())
+            return QStringLiteral("(the window manager did not answer)");
         return front(focus);
     }
     static QWidget *topLevel(const QString &name) {
