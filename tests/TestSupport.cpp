@@ -6,6 +6,7 @@
 #include "platform/Db.h"
 #include "platform/Modal.h"
 #include "platform/Report.h"
+#include "platform/ReportPreview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,6 +58,22 @@ Db &data() { return *G().DbData; }
 int lockCount(const QString &where, const QVariantList &values) {
     const QString sql = QStringLiteral(R"(SELECT count(*) FROM "排他")");
     return data().scalar(where.isEmpty() ? sql : sql + QStringLiteral(" WHERE ") + where, values).toInt();
+}
+
+int locksOf(const QString &kind) { return lockCount(QStringLiteral(R"("参照ファイル名" = ?)"), {kind}); }
+
+void engineRows() {
+    QTest::addColumn<bool>("postgres");
+    QTest::newRow("sqlite") << false;
+    if (!TestEnv::pgServer().isEmpty())
+        QTest::newRow("postgres") << true;
+}
+
+void serverRows() {
+    QTest::addColumn<QString>("server");
+    QTest::newRow("sqlite") << QStringLiteral("(local)");
+    if (!TestEnv::pgServer().isEmpty())
+        QTest::newRow("postgres") << TestEnv::pgServer();
 }
 
 QVariantMap overviewRow(const QString &no) {
@@ -362,4 +379,9 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers mods) { QTest::keyClick(QApplic
 void typeKeys(const QString &text) {
     for (const QChar c : text)
         QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+QAction *previewTool(QDialog &d, const QString &caption) {
+    auto *v = qobject_cast<ReportPreview *>(&d);
+    return v ? v->tool(caption) : nullptr;
 }

@@ -104,6 +104,15 @@ void pickImportEntry(F_物件一覧 &w, const QString &submenu, const QString &t
 // Tests check that it exists and fail when it does not.
 QString fixturePath(const QString &relative);
 
+// The engines a case runs on, as the data column "postgres": SQLite, and
+// PostgreSQL when QRTYV_TEST_PG names a test server.
+void engineRows();
+// The same by server name, as the data column "server": "(local)", and the
+// test server when there is one.
+void serverRows();
+// The locks of a kind (参照ファイル名) in the lock table.
+int locksOf(const QString &kind);
+
 // Drops every table of both test databases on the PostgreSQL server.
 void resetPostgres(const QString &server);
 
@@ -121,6 +130,12 @@ struct PdfWord {
 };
 QList<PdfWord> pdfWords(const QString &path);
 QString nfkc(const QString &s);       // normalised and squeezed
+
+class QAction;
+class QDialog;
+// The toolbar entry of a report preview by its caption; nullptr when `d` is
+// no preview or has no such entry.
+QAction *previewTool(QDialog &d, const QString &caption);
 
 class Report;
 // Where a box of a report's page (twips inside the margins) stands on the

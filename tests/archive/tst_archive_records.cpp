@@ -73,15 +73,8 @@ class TstArchiveRecords : public QObject {
     }
 
 private slots:
-    void engines_data() {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("sqlite") << false;
-        if (!TestEnv::pgServer().isEmpty())
-            QTest::newRow("postgres") << true;
-    }
-
     // One record of each kind, against bytes written out by hand.
-    void projectBytes_data() { engines_data(); }
+    void projectBytes_data() { engineRows(); }
     void projectBytes() {
         QFETCH(bool, postgres);
         TestEnv env;
@@ -159,7 +152,7 @@ private slots:
     }
 
     // A rich project saved, removed and loaded comes back column for column.
-    void projectRoundTrip_data() { engines_data(); }
+    void projectRoundTrip_data() { engineRows(); }
     void projectRoundTrip() {
         QFETCH(bool, postgres);
         TestEnv env;

@@ -78,27 +78,20 @@ void expectCol(const CmpSheet &s, int col, int first, const QStringList &texts) 
             QVERIFY2(s.text(first + i, col) == texts[i],
                      qPrintable(QStringLiteral("(%1,%2): '%3' != '%4'").arg(first + i).arg(col).arg(s.text(first + i, col), texts[i])));
 }
+}  // namespace
 
 // The fills on the embedded default and, when the tests are given a
 // server, on PostgreSQL: each reads only the compared projects' rows.
-void engines() {
-    QTest::addColumn<bool>("postgres");
-    QTest::newRow("sqlite") << false;
-    if (!TestEnv::pgServer().isEmpty())
-        QTest::newRow("postgres") << true;
-}
-}  // namespace
-
 class TestCompareFill : public QObject {
     Q_OBJECT
 private slots:
-    void rcComparison_data() { engines(); }
+    void rcComparison_data() { engineRows(); }
     void rcComparison();
-    void structureComparison_data() { engines(); }
+    void structureComparison_data() { engineRows(); }
     void structureComparison();
-    void amountComparison_data() { engines(); }
+    void amountComparison_data() { engineRows(); }
     void amountComparison();
-    void numbersAsStored_data() { engines(); }
+    void numbersAsStored_data() { engineRows(); }
     void numbersAsStored();
     void activeCellFollowsItsProject_data();
     void activeCellFollowsItsProject();

@@ -107,10 +107,6 @@ QString page1Pdf(const Report &r, const QTemporaryDir &dir) {
     return path;
 }
 
-QAction *tool(QDialog &d, const QString &caption) {
-    auto *v = qobject_cast<ReportPreview *>(&d);
-    return v ? v->tool(caption) : nullptr;
-}
 }  // namespace
 
 // The three comparison reports on their page model, and printed from the
@@ -338,8 +334,8 @@ private slots:
                 pg->OKButton->click();
             } else {
                 pages = qobject_cast<ReportPreview *>(&d)->view()->pageCount();
-                tool(d, u(" 印  刷 "))->trigger();
-                tool(d, u(" ｷｬﾝｾﾙ "))->trigger();
+                previewTool(d, u(" 印  刷 "))->trigger();
+                previewTool(d, u(" ｷｬﾝｾﾙ "))->trigger();
             }
         });
         if (auto *b = w->findChild<QPushButton *>(button)) {

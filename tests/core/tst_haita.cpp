@@ -120,12 +120,7 @@ private slots:
         QCOMPARE(rows(), 0);
     }
 
-    void concurrentRequests_data() {
-        QTest::addColumn<QString>("server");
-        QTest::newRow("sqlite") << "(local)";
-        if (!TestEnv::pgServer().isEmpty())
-            QTest::newRow("postgres") << TestEnv::pgServer();
-    }
+    void concurrentRequests_data() { serverRows(); }
     void concurrentRequests() {
         QFETCH(QString, server);
         TestEnv env;

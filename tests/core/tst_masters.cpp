@@ -146,12 +146,7 @@ private slots:
         QCOMPARE(assignIds(ids), assigned);
     }
 
-    void codeNameMasters_data() {
-        QTest::addColumn<QString>("server");
-        QTest::newRow("sqlite") << "(local)";
-        if (!TestEnv::pgServer().isEmpty())
-            QTest::newRow("postgres") << TestEnv::pgServer();
-    }
+    void codeNameMasters_data() { serverRows(); }
     void codeNameMasters() {
         QFETCH(QString, server);
         TestEnv env;
@@ -166,12 +161,7 @@ private slots:
         QCOMPARE(masterNames(*G().DbMaster, QStringLiteral("構造ﾏｽﾀ")), (QStringList{"RC造", "", "S造"}));
     }
 
-    void saveTreeAddsAndRemovesAmounts_data() {
-        QTest::addColumn<QString>("server");
-        QTest::newRow("sqlite") << "(local)";
-        if (!TestEnv::pgServer().isEmpty())
-            QTest::newRow("postgres") << TestEnv::pgServer();
-    }
+    void saveTreeAddsAndRemovesAmounts_data() { serverRows(); }
     void saveTreeAddsAndRemovesAmounts() {
         QFETCH(QString, server);
         TestEnv env;
@@ -498,12 +488,7 @@ private slots:
         QCOMPARE(locks(), 0);
     }
 
-    void overviewDefaultsSecondRowStays_data() {
-        QTest::addColumn<QString>("server");
-        QTest::newRow("sqlite") << "(local)";
-        if (!TestEnv::pgServer().isEmpty())
-            QTest::newRow("postgres") << TestEnv::pgServer();
-    }
+    void overviewDefaultsSecondRowStays_data() { serverRows(); }
     void overviewDefaultsSecondRowStays() {
         QFETCH(QString, server);
         TestEnv env;

@@ -140,12 +140,7 @@ class TstRegister : public QObject {
     }
 
 private slots:
-    void operations_data() {
-        QTest::addColumn<QString>("server");
-        QTest::newRow("sqlite") << "(local)";
-        if (!TestEnv::pgServer().isEmpty())
-            QTest::newRow("postgres") << TestEnv::pgServer();
-    }
+    void operations_data() { serverRows(); }
 
     void tablesInOrder() {
         QStringList copy, del;

@@ -66,10 +66,6 @@ class TstReports : public QObject {
         env.addUser(QStringLiteral("A"), QStringLiteral("p"));
     }
 
-    static QAction *tool(QDialog &d, const QString &caption) {
-        auto *v = qobject_cast<ReportPreview *>(&d);
-        return v ? v->tool(caption) : nullptr;
-    }
 
 private slots:
     // ---- the project-list report ----
@@ -342,8 +338,8 @@ private slots:
         Modal::setHandler([&](QDialog &d) {
             if (d.objectName() == QStringLiteral("F_ページ選択"))
                 return static_cast<F_ページ選択 *>(&d)->OKButton->click();
-            tool(d, QStringLiteral(" 印  刷 "))->trigger();
-            tool(d, QStringLiteral(" ｷｬﾝｾﾙ "))->trigger();
+            previewTool(d, QStringLiteral(" 印  刷 "))->trigger();
+            previewTool(d, QStringLiteral(" ｷｬﾝｾﾙ "))->trigger();
         });
         r.Display();
         qunsetenv("QRTYV_PRINT_TO_PDF");
@@ -379,8 +375,8 @@ private slots:
             } else if (d.objectName() == QStringLiteral("F_ページ選択")) {
                 static_cast<F_ページ選択 *>(&d)->OKButton->click();
             } else {
-                tool(d, QStringLiteral(" 印  刷 "))->trigger();
-                tool(d, QStringLiteral(" ｷｬﾝｾﾙ "))->trigger();
+                previewTool(d, QStringLiteral(" 印  刷 "))->trigger();
+                previewTool(d, QStringLiteral(" ｷｬﾝｾﾙ "))->trigger();
             }
         });
         if (command == QStringLiteral("Print")) {

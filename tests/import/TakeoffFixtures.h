@@ -11,15 +11,6 @@
 // folder for "(local)", a database of the PostgreSQL test server otherwise.
 namespace TakeoffFixtures {
 
-// The servers a test runs on: "(local)", and the PostgreSQL test server
-// when there is one (a data column "server").
-inline void servers() {
-    QTest::addColumn<QString>("server");
-    QTest::newRow("sqlite") << QStringLiteral("(local)");
-    if (!TestEnv::pgServer().isEmpty())
-        QTest::newRow("postgres") << TestEnv::pgServer();
-}
-
 inline QString pgPassword() { return TestEnv::pgPassword(); }
 
 // Creates the database afresh and runs the statements in it.

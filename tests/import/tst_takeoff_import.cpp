@@ -137,14 +137,14 @@ class TstTakeoffImport : public QObject {
     Q_OBJECT
 
 private slots:
-    void rcNewProject_data() { servers(); }
+    void rcNewProject_data() { serverRows(); }
     void rcNewProject();
     void rcOverExistingProject_data();
     void rcOverExistingProject();
     void rcRefusals();
-    void rcFloorsInKeyOrder_data() { servers(); }
+    void rcFloorsInKeyOrder_data() { serverRows(); }
     void rcFloorsInKeyOrder();
-    void fnNewProject_data() { servers(); }
+    void fnNewProject_data() { serverRows(); }
     void fnNewProject();
     void fnOverExistingProject();
     void fnWithoutHeaderOrNames();

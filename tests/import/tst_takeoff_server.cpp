@@ -66,13 +66,13 @@ class TstTakeoffServer : public QObject {
     }
 
 private slots:
-    void readsTablesColumnsAndRows_data() { servers(); }
+    void readsTablesColumnsAndRows_data() { serverRows(); }
     void readsTablesColumnsAndRows();
     void damagedSourceFailsWhole();
     void refusesNamesThatDoNotFit_data();
     void refusesNamesThatDoNotFit();
     void passwordIsOneField();
-    void listsOnlyTheVersionsSources_data() { servers(); }
+    void listsOnlyTheVersionsSources_data() { serverRows(); }
     void listsOnlyTheVersionsSources();
     void connectChecks();
     void chooserListsSortsAndHandsOverTheListedProject();

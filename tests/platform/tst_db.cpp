@@ -55,18 +55,12 @@ class TstDb : public QObject {
         }
         QFAIL("the sessions did not end");
     }
-    void engines() {
-        QTest::addColumn<bool>("pg");
-        QTest::newRow("sqlite") << false;
-        if (!TestEnv::pgServer().isEmpty())
-            QTest::newRow("postgres") << true;
-    }
 private slots:
-    void createsEverything_data() { engines(); }
+    void createsEverything_data() { engineRows(); }
     void createsEverything() {
-        QFETCH(bool, pg);
+        QFETCH(bool, postgres);
         TestEnv env;
-        env.connect(pg);
+        env.connect(postgres);
         Db &m = *G().DbMaster, &d = *G().DbData;
         for (const Schema::Table &t : Schema::tables())
             QVERIFY2((t.database == Schema::Database::Master ? m : d).tableExists(t.name), qPrintable(t.name));
@@ -85,12 +79,12 @@ private slots:
     // Opening databases that have everything checks their tables and
     // indexes in a few statements, however many tables there are (a round
     // trip each on a server); an index found missing is made again.
-    void reopenChecksTheSchemaAtOnce_data() { engines(); }
+    void reopenChecksTheSchemaAtOnce_data() { engineRows(); }
     void reopenChecksTheSchemaAtOnce() {
-        QFETCH(bool, pg);
+        QFETCH(bool, postgres);
         TestEnv env;
-        env.connect(pg);
-        const QString server = pg ? TestEnv::pgServer() : QStringLiteral("(local)");
+        env.connect(postgres);
+        const QString server = postgres ? TestEnv::pgServer() : QStringLiteral("(local)");
         const QString index = QStringLiteral("IX_見積金額_TRIM");
         QVERIFY(G().DbData->indexExists(index));
         G().DbData->exec(QStringLiteral("DROP INDEX %1").arg(Db::quoted(index)));
@@ -103,11 +97,11 @@ private slots:
                 QVERIFY2(G().DbData->indexExists(QStringLiteral("IX_%1_TRIM").arg(t.name)), qPrintable(t.name));
     }
 
-    void fitsTextsAndBindsValues_data() { engines(); }
+    void fitsTextsAndBindsValues_data() { engineRows(); }
     void fitsTextsAndBindsValues() {
-        QFETCH(bool, pg);
+        QFETCH(bool, postgres);
         TestEnv env;
-        env.connect(pg);
+        env.connect(postgres);
         Db &d = *G().DbData;
         // 建設地 is cut to 10 characters; a quote in a value is only data
         Schema::insert(d, QStringLiteral("工事概要"),
@@ -122,11 +116,11 @@ private slots:
         QVERIFY(d.tableExists(QStringLiteral("排他")));
     }
 
-    void rollsBackHalfDoneWork_data() { engines(); }
+    void rollsBackHalfDoneWork_data() { engineRows(); }
     void rollsBackHalfDoneWork() {
-        QFETCH(bool, pg);
+        QFETCH(bool, postgres);
         TestEnv env;
-        env.connect(pg);
+        env.connect(postgres);
         Db &d = *G().DbData;
         try {
             Transaction tx(d);
@@ -140,16 +134,16 @@ private slots:
         QCOMPARE(d.scalar(R"(SELECT count(*) FROM "排他")").toInt(), 0);
     }
 
-    void primaryKeyIsRecreatedOnlyWhenItDiffers_data() { engines(); }
+    void primaryKeyIsRecreatedOnlyWhenItDiffers_data() { engineRows(); }
     void primaryKeyIsRecreatedOnlyWhenItDiffers() {
-        QFETCH(bool, pg);
+        QFETCH(bool, postgres);
         TestEnv env;
-        env.connect(pg);
+        env.connect(postgres);
         Db &d = *G().DbData;
         const QString t = QStringLiteral("見積金額");
         // an old database: the table without its key, holding rows
         d.exec(R"(DROP TABLE "見積金額")");
-        d.exec(pg ? R"(CREATE TABLE "見積金額" ("工事ＮＯ" varchar(12), "データ区分" varchar(1), "ＮＯ１" integer, "ＮＯ２" varchar(2), "ＮＯ３" varchar(5), "単価" numeric(19,4), "見積金額" numeric(19,4), "ID" integer))"
+        d.exec(postgres ? R"(CREATE TABLE "見積金額" ("工事ＮＯ" varchar(12), "データ区分" varchar(1), "ＮＯ１" integer, "ＮＯ２" varchar(2), "ＮＯ３" varchar(5), "単価" numeric(19,4), "見積金額" numeric(19,4), "ID" integer))"
                   : R"(CREATE TABLE "見積金額" ("工事ＮＯ" TEXT, "データ区分" TEXT, "ＮＯ１" INTEGER, "ＮＯ２" TEXT, "ＮＯ３" TEXT, "単価" NUMERIC, "見積金額" NUMERIC, "ID" INTEGER))");
         const QString ins = QStringLiteral(R"(INSERT INTO "見積金額" ("工事ＮＯ", "データ区分", "ID", "見積金額") VALUES (?, ?, ?, ?))");
         d.exec(ins, {QStringLiteral("A1"), QStringLiteral("0"), 1, 100});
@@ -161,7 +155,7 @@ private slots:
 
         // duplicate keys: the database refuses, the table stays as it was
         d.exec(R"(DROP TABLE "見積金額")");
-        d.exec(pg ? R"(CREATE TABLE "見積金額" ("工事ＮＯ" varchar(12), "データ区分" varchar(1), "ＮＯ１" integer, "ＮＯ２" varchar(2), "ＮＯ３" varchar(5), "単価" numeric(19,4), "見積金額" numeric(19,4), "ID" integer))"
+        d.exec(postgres ? R"(CREATE TABLE "見積金額" ("工事ＮＯ" varchar(12), "データ区分" varchar(1), "ＮＯ１" integer, "ＮＯ２" varchar(2), "ＮＯ３" varchar(5), "単価" numeric(19,4), "見積金額" numeric(19,4), "ID" integer))"
                   : R"(CREATE TABLE "見積金額" ("工事ＮＯ" TEXT, "データ区分" TEXT, "ＮＯ１" INTEGER, "ＮＯ２" TEXT, "ＮＯ３" TEXT, "単価" NUMERIC, "見積金額" NUMERIC, "ID" INTEGER))");
         d.exec(ins, {QStringLiteral("A1"), QStringLiteral("0"), 1, 100});
         d.exec(ins, {QStringLiteral("A1"), QStringLiteral("0"), 1, 100});
@@ -349,11 +343,11 @@ private slots:
     // Null; values of other kinds (a fraction for an integer column, a
     // truth value) go in as a single row takes them. On a server the
     // ordinary rows go in one statement.
-    void manyRowsAsSingleRows_data() { engines(); }
+    void manyRowsAsSingleRows_data() { engineRows(); }
     void manyRowsAsSingleRows() {
-        QFETCH(bool, pg);
+        QFETCH(bool, postgres);
         TestEnv env;
-        env.connect(pg);
+        env.connect(postgres);
         Db &d = *G().DbData;
         const QString rc = QStringLiteral("RC階部位材料別"), amounts = QStringLiteral("見積金額");
         const QStringList texts{QStringLiteral("a\"b"), QStringLiteral("back\\slash\\"), QStringLiteral("{1,2}"),
@@ -407,7 +401,7 @@ private slots:
                 }
                 const quint64 before = dbStatementsRun();
                 Schema::insertRows(d, c.table, ordered);
-                if (pg && c.oneStatement)
+                if (postgres && c.oneStatement)
                     QCOMPARE(dbStatementsRun() - before, quint64(1));
                 tx.commit();
             }
@@ -437,7 +431,7 @@ private slots:
 
     // A failing statement's box shows the number and the server's words,
     // never the statement.
-    void errorsCarryNoStatement_data() { engines(); }
+    void errorsCarryNoStatement_data() { engineRows(); }
     // Rows handed to other threads in blocks come back in the order read,
     // however long each block takes; a block's fault reaches the reader,
     // and the blocks still at work are waited for.
@@ -476,9 +470,9 @@ private slots:
     }
 
     void errorsCarryNoStatement() {
-        QFETCH(bool, pg);
+        QFETCH(bool, postgres);
         TestEnv env;
-        env.connect(pg);
+        env.connect(postgres);
         const QString sql = QStringLiteral(R"(SELECT "ユーザー名" FROM "無い表" WHERE "工事NO" = ?)");
         try {
             G().DbData->query(sql, {QStringLiteral("A1")});

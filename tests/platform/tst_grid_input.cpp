@@ -40,8 +40,6 @@ class TstGridInput : public QObject {
     Q_OBJECT
 
     static QString u(const char *s) { return QString::fromUtf8(s); }
-    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { pressKey(k, m); }
-    static void type(const QString &text) { typeKeys(text); }   // the first key opens the cell's editor
     static bool activate(QWidget *w) {
         w->show();
         QApplication::setActiveWindow(w);
@@ -232,7 +230,7 @@ class TstGridInput : public QObject {
             return true;
         }
         if (exit == u("accelerator")) {
-            key(Qt::Key_B, Qt::AltModifier);
+            pressKey(Qt::Key_B, Qt::AltModifier);
             return true;
         }
         if (exit == u("close box")) {
@@ -312,7 +310,7 @@ private slots:
         env.connect();
         Opened o = open(window);
         QVERIFY(onCell(o));
-        type(typed);
+        typeKeys(typed);
         compose(composing);
         QVERIFY(!o.grid || o.grid->isEditing());
         QVERIFY(leave(o, exit));
@@ -372,8 +370,8 @@ private slots:
         o.row = row;
         QVERIFY(onCell(o));
         const QString before = o.grid->text(col, row);
-        type(typed);
-        key(Qt::Key_Return);
+        typeKeys(typed);
+        pressKey(Qt::Key_Return);
         // told before anything else runs, not once the event loop comes round
         QCOMPARE(env.texts(), QStringList{message});
         QVERIFY(!o.grid->isEditing());
@@ -383,8 +381,8 @@ private slots:
         // the value put right goes into the same cell
         QCOMPARE(o.grid->activeCol(), col);
         QCOMPARE(o.grid->activeRow(), row);
-        type(u("12"));
-        key(Qt::Key_Return);
+        typeKeys(u("12"));
+        pressKey(Qt::Key_Return);
         QCOMPARE(o.grid->text(col, row), u("12"));
         QCOMPARE(env.boxes.size(), 1);
     }
@@ -413,9 +411,9 @@ private slots:
         const QString before = o.stored(), name = o.window->objectName();
         data().exec(u(R"(CREATE TRIGGER full_disk BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END)")
                         .arg(Db::quoted(table)));
-        type(typed);
+        typeKeys(typed);
         env.answers = {MsgBox::Response{MsgBox::Ok, {}}, MsgBox::Response{MsgBox::Cancel, {}}};
-        key(Qt::Key_B, Qt::AltModifier);
+        pressKey(Qt::Key_B, Qt::AltModifier);
         QCoreApplication::processEvents();
         QCOMPARE(env.boxes.size(), 2);
         QVERIFY(env.boxes[0].text.contains(u("disk full")));
@@ -424,7 +422,7 @@ private slots:
         QVERIFY(o.window->isVisible());
         QCOMPARE(o.grid->text(o.col, o.row), typed);
         env.answers = {MsgBox::Response{MsgBox::Ok, {}}, MsgBox::Response{MsgBox::Ok, {}}};
-        key(Qt::Key_B, Qt::AltModifier);
+        pressKey(Qt::Key_B, Qt::AltModifier);
         QCoreApplication::processEvents();
         RecordFixtures::flushDeletes();
         QCOMPARE(env.boxes.size(), 4);
@@ -466,7 +464,7 @@ private slots:
         QVERIFY(onCell(o));
         Spread *s = o.grid;
         const QString before = s->text(o.col, 1);
-        type(first);
+        typeKeys(first);
         HeldWord im;
         qApp->installEventFilter(&im);
         for (const QString &step : steps) {
@@ -482,15 +480,15 @@ private slots:
         }
         qApp->removeEventFilter(&im);
         QVERIFY(!im.looped);
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QCOMPARE(s->activeCol(), toCol);
         QCOMPARE(s->activeRow(), toRow);
         QCOMPARE(s->text(o.col, o.row), first + steps.last().mid(1));
         QCOMPARE(s->text(o.col, 1), before);
         if (window == u("finishing")) {
             // the quantity typed next lands on the new part, not on row 1's
-            type(u("30"));
-            key(Qt::Key_Return);
+            typeKeys(u("30"));
+            pressKey(Qt::Key_Return);
             QCOMPARE(s->text(3, 1), u("5200"));
             QCOMPARE(s->text(3, 2), u("30"));
         }
@@ -511,15 +509,15 @@ private slots:
         env.connect();
         Opened o = open(window);
         QVERIFY(onCell(o));
-        type(typed);
-        key(Qt::Key_Return);
+        typeKeys(typed);
+        pressKey(Qt::Key_Return);
         QVERIFY(!o.grid->isEditing());
-        key(Qt::Key_Escape);
+        pressKey(Qt::Key_Escape);
         QCoreApplication::processEvents();
         QVERIFY(o.window->isVisible());
         QCOMPARE(o.grid->text(o.col, o.row), typed);
         QCOMPARE(o.stored(), u("(none)"));
-        key(Qt::Key_B, Qt::AltModifier);
+        pressKey(Qt::Key_B, Qt::AltModifier);
         QCoreApplication::processEvents();
         QVERIFY(!o.window->isVisible());
         QCOMPARE(o.stored(), typed);
@@ -548,14 +546,14 @@ private slots:
         s->setActiveCell(1, 2);
         QVERIFY(!inputMethodOn(s));
         compose(steps);
-        type(keys);
-        key(Qt::Key_Return);
+        typeKeys(keys);
+        pressKey(Qt::Key_Return);
         QCOMPARE(s->text(1, 2), text);
         // a full-width code typed again is the same code: the duplicate is found
         if (text == u("104")) {
             s->setActiveCell(1, 3);
             compose({u("=１０４")});
-            key(Qt::Key_Return);
+            pressKey(Qt::Key_Return);
             QCOMPARE(s->text(1, 3), u("104"));
         }
     }
@@ -573,7 +571,7 @@ private slots:
         h->setActiveCell(2, 1);
         QVERIFY(!inputMethodOn(h));
         compose({u("=Ｔ００２")});
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QCOMPARE(h->text(2, 1), u("T002"));
         MsgBox::setResponder([](const MsgBox::Box &) { return MsgBox::Response{}; });
         w->close();
@@ -608,7 +606,7 @@ private slots:
         auto *start = o.findChild<QWidget *>(from);
         QVERIFY(start);
         start->setFocus(Qt::MouseFocusReason);
-        key(Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        pressKey(Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
         QCOMPARE(QApplication::focusWidget()->objectName(), box);
         auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         if (!edit)
@@ -616,7 +614,7 @@ private slots:
         QVERIFY(edit);
         QVERIFY(!edit->text().isEmpty());
         QCOMPARE(edit->selectedText(), edit->text());
-        type(typed);
+        typeKeys(typed);
         QCOMPARE(edit->text(), text);
     }
 };

@@ -84,15 +84,9 @@ class TstAggregation : public QObject {
     static Db &master() { return *G().DbMaster; }
 
 private slots:
-    void classTable_data() {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
+    void classTable_data() { engineRows(); }
     void classTable() {
         QFETCH(bool, postgres);
-        if (postgres && TestEnv::pgServer().isEmpty())
-            QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
         env.connect(postgres);
         workedExample(data());

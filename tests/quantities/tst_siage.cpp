@@ -348,15 +348,9 @@ private slots:
 
     // ---- save --------------------------------------------------------------------------
 
-    void saveThenRead_data() {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
+    void saveThenRead_data() { engineRows(); }
     void saveThenRead() {
         QFETCH(bool, postgres);
-        if (postgres && TestEnv::pgServer().isEmpty())
-            QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
         env.connect(postgres);
         overview(QStringLiteral("K1"), 6000, 2000);

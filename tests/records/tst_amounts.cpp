@@ -74,12 +74,6 @@ class TstAmounts : public QObject {
             out << r.*field;
         return out;
     }
-    // Keys to whatever has the focus, as a user types them.
-    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); }
-    static void type(const QString &text) {
-        for (const QChar c : text)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    }
     // The seeded tree for project P1 (100 ㎡) with 300 stored for 設備, the sheet open.
     static F_見積金額 *openWith設備300() {
         RecordFixtures::seedAmountTree();
@@ -283,8 +277,8 @@ private slots:
         QCOMPARE(a->activeRow(), 5);
         QVERIFY(a->isLocked(4, 5));   // names are never typed over
 
-        type(QStringLiteral("1000"));
-        key(Qt::Key_Return);
+        typeKeys(QStringLiteral("1000"));
+        pressKey(Qt::Key_Return);
         QCOMPARE(a->activeRow(), 6);   // Enter walks down the open amounts
         QCOMPARE(a->text(5, 5), QStringLiteral("1000"));
         QCOMPARE(a->text(5, 4), QStringLiteral("1000"));
@@ -292,17 +286,17 @@ private slots:
         QCOMPARE(a->text(5, 2), QStringLiteral("1300"));
         QCOMPARE(a->text(6, 3), QStringLiteral("10"));
         QCOMPARE(a->text(7, 7), QStringLiteral("23.08"));
-        type(QStringLiteral("500"));
-        key(Qt::Key_Return);
+        typeKeys(QStringLiteral("500"));
+        pressKey(Qt::Key_Return);
         QCOMPARE(a->activeRow(), 7);
         QCOMPARE(a->text(5, 3), QStringLiteral("1500"));
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QCOMPARE(a->activeRow(), 7);   // the last row stays
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(a->activeRow(), 6);
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(a->activeRow(), 5);
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(a->activeRow(), 5);   // row 3 and 4 are parents: the first open row
 
         // 合算: a copied amount added to the one there
@@ -361,11 +355,11 @@ private slots:
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         Spread *a = w->Spread_A;
-        key(Qt::Key_Return);
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QCOMPARE(a->activeRow(), 7);   // 設備
-        type(typed);
-        key(Qt::Key_Return);
+        typeKeys(typed);
+        pressKey(Qt::Key_Return);
         QCOMPARE(a->text(5, 7), cell);
         QTRY_COMPARE(int(env.boxes.size()), boxes);
         if (boxes)
@@ -398,11 +392,11 @@ private slots:
         Spread *a = w->Spread_A;
         QCOMPARE(a->activeRow(), 4);
         for (int r = 4; r < 15; ++r)
-            key(Qt::Key_Return);
+            pressKey(Qt::Key_Return);
         QCOMPARE(a->activeRow(), 15);
-        type(QStringLiteral("999999999999"));
-        key(Qt::Key_Return);
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        typeKeys(QStringLiteral("999999999999"));
+        pressKey(Qt::Key_Return);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(a->text(5, 3), QStringLiteral("11999999999988"));
         QCOMPARE(a->text(6, 3), QStringLiteral("23999999999976"));
         QCOMPARE(a->text(7, 3), QStringLiteral("100.00"));

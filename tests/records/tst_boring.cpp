@@ -37,7 +37,6 @@ class TstBoring : public QObject {
                        .arg(r.value(4).toString(), r.value(5).toString());
         return out;
     }
-    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); }
     static F_Gaiyo_Bowling *openSheet(const QString &no) {
         auto *w = RecordFixtures::openSheet<F_Gaiyo_Bowling>(QStringLiteral("F_Gaiyo_Bowling"), no, QStringLiteral("第一ビル"));
         if (w)
@@ -138,15 +137,9 @@ private slots:
 
     // A place or soil left empty is stored as an empty text, not as Null,
     // in the borings a user leaves by 戻る.
-    void emptyTextsStoredEmpty_data() {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
+    void emptyTextsStoredEmpty_data() { engineRows(); }
     void emptyTextsStoredEmpty() {
         QFETCH(bool, postgres);
-        if (postgres && TestEnv::pgServer().isEmpty())
-            QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
         env.connect(postgres);
         RecordFixtures::registerProject(QStringLiteral("P1"));
@@ -155,7 +148,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->Spread_A->setActiveCell(3, 2);   // boring 2's place; boring 1 stays empty
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("n"));
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         w->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
         RecordFixtures::flushDeletes();
         QCOMPARE(storedNos(QStringLiteral("P1")), (QStringList{"1||0|0||", "2|n|0|0||"}));
@@ -246,41 +239,41 @@ private slots:
 
         // Enter down boring 1, across to its layers and on to boring 2
         a->setActiveCell(2, 5);
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QCOMPARE(a->activeRow(), 6);
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), b);
         QCOMPARE(b->activeCol(), 2);
         QCOMPARE(b->activeRow(), 2);
-        key(Qt::Key_Return);
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QCOMPARE(b->activeCol(), 4);
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QCOMPARE(b->activeCol(), 2);
         QCOMPARE(b->activeRow(), 3);
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(b->activeCol(), 4);
         QCOMPARE(b->activeRow(), 2);
         b->setActiveCell(4, 21);
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), a);
         QCOMPARE(a->activeCol(), 3);
         QCOMPARE(a->activeRow(), 2);
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), b);
         QCOMPARE(b->activeCol(), 4);
         QCOMPARE(b->activeRow(), 21);
         b->setActiveCell(2, 2);
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), a);
         QCOMPARE(a->activeRow(), 6);
         a->setActiveCell(2, 2);
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(a->activeCol(), 2);   // boring 1: stays
         QCOMPARE(a->activeRow(), 2);
         b->setFocus();
         b->setActiveCell(91, 21);
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), b);   // boring 30: stays
         QCOMPARE(b->activeCol(), 91);
 
@@ -289,16 +282,16 @@ private slots:
         a->setActiveCell(3, 2);
         for (const char c : {'a', 'b', 'c'})
             QTest::keyClick(QApplication::focusWidget(), c);
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QCOMPARE(a->text(3, 2), QStringLiteral("abc"));
         b->setFocus();
         b->setActiveCell(2, 2);
         b->setSelectedBlock(1, 1, 3, 3);
-        key(Qt::Key_Delete);
+        pressKey(Qt::Key_Delete);
         QCOMPARE(b->text(2, 2), QStringLiteral("0.00"));   // the block starts on a caption: nothing
         b->setActiveCell(2, 2);
         b->setSelectedBlock(2, 2, 3, 3);
-        key(Qt::Key_Delete);
+        pressKey(Qt::Key_Delete);
         QCOMPARE(b->text(2, 2), QString());
         QCOMPARE(b->text(3, 3), QString());
         QCOMPARE(b->text(2, 4), QStringLiteral("0.00"));

@@ -20,11 +20,6 @@
 class TstBukake : public QObject {
     Q_OBJECT
 
-    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); }
-    static void type(const QString &text) {
-        for (const QChar c : text)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    }
     // Rates and quantities of one group as lists of five (index 0 = row b).
     static BukakeFigures group0(const QString &area, const QStringList &rates, const QStringList &quantities) {
         BukakeFigures f;
@@ -41,9 +36,6 @@ class TstBukake : public QObject {
             l << f.quantities[size_t(k)];
         return l;
     }
-    static int locks(const QString &kind) {
-        return lockCount(QStringLiteral(R"("参照ファイル名" = ?)"), {kind});
-    }
     static void project(const QString &no) {
         Schema::insert(data(), u("工事概要"), {{u("工事ＮＯ"), no}, {u("データ区分"), u("0")}, {u("工事名称"), u("本社ビル")}});
     }
@@ -59,8 +51,8 @@ class TstBukake : public QObject {
     static void typeAt(Spread *s, int row, const QString &text) {
         s->setFocus();
         s->setActiveCell(2, row);
-        type(text);
-        key(Qt::Key_Return);
+        typeKeys(text);
+        pressKey(Qt::Key_Return);
     }
     static void closeAll() {
         MsgBox::setResponder([](const MsgBox::Box &) { return MsgBox::Response{}; });
@@ -145,16 +137,10 @@ private slots:
     // ---- the save -----------------------------------------------------------
 
     // New, overwrite (fields rewritten, others kept), and the numbers refused.
-    void saveAndOverwrite_data() {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
+    void saveAndOverwrite_data() { engineRows(); }
     void saveAndOverwrite() {
         QFETCH(bool, postgres);
         TestEnv env;
-        if (postgres && TestEnv::pgServer().isEmpty())
-            QSKIP("no PostgreSQL server");
         env.connect(postgres);
         BukakeTemplate t;
         t.no = u("T1");
@@ -228,7 +214,7 @@ private slots:
                                             {u("参照ファイル名"), u("ﾛｸﾞｲﾝ")}, {u("処理番号"), 0}});
         F_躯体歩掛 *w = openWindow();
         QVERIFY(w);
-        QCOMPARE(locks(u("躯体歩掛")), 1);
+        QCOMPARE(locksOf(u("躯体歩掛")), 1);
         QVERIFY(QTest::qWaitForWindowActive(w));
         Spread *h = w->Spread_C1, *r = w->Spread_C2;
         QCOMPARE(h->activeRow(), 1);
@@ -237,39 +223,39 @@ private slots:
         QCOMPARE(r->text(1, 17), u("地上部　ｺﾝｸﾘｰﾄ/延床"));
 
         // the header walk: 工事NO, 工事名称, … down to row 12, then the rate sheet's row 3
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(h->activeRow(), 1);
-        type(u("T7"));
-        key(Qt::Key_Return);
+        typeKeys(u("T7"));
+        pressKey(Qt::Key_Return);
         QCOMPARE(h->activeRow(), 2);
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(h->activeRow(), 2);
         for (int i = 2; i < 8; ++i)
-            key(Qt::Key_Return);
+            pressKey(Qt::Key_Return);
         QCOMPARE(h->activeRow(), 8);
-        type(u("1000"));
-        key(Qt::Key_Return);
+        typeKeys(u("1000"));
+        pressKey(Qt::Key_Return);
         for (int i = 9; i <= 12; ++i)
-            key(Qt::Key_Return);
+            pressKey(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), r);
         QCOMPARE(r->activeRow(), 3);
         // back up to the header's last row, and down again
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), h);
         QCOMPARE(h->activeRow(), 12);
-        key(Qt::Key_Return);
-        key(Qt::Key_Return, Qt::ShiftModifier);
-        key(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return);
         QCOMPARE(r->activeRow(), 3);
 
         // the rates of the 全体 group, concrete last: the per-concrete rows wait for it
-        key(Qt::Key_Up);
+        pressKey(Qt::Key_Up);
         QCOMPARE(r->activeRow(), 2);
-        type(u("0.5"));
-        key(Qt::Key_Return);
+        typeKeys(u("0.5"));
+        pressKey(Qt::Key_Return);
         for (const char *rate : {"3", "100", "6", "150"}) {
-            type(u(rate));
-            key(Qt::Key_Return);
+            typeKeys(u(rate));
+            pressKey(Qt::Key_Return);
         }
         QCOMPARE(r->activeRow(), 7);
         QStringList q;
@@ -277,7 +263,7 @@ private slots:
             q << r->sheetModel()->display(2, row - 1);
         QCOMPARE(q, (QStringList{"500.00", "3,000.00", "100.00", "3,000.00", "75.00"}));
         for (int i = 7; i < 30; ++i)
-            key(Qt::Key_Return);
+            pressKey(Qt::Key_Return);
         QCOMPARE(r->activeRow(), 21);
 
         // a changed area moves its group
@@ -289,7 +275,7 @@ private slots:
         r->setFocus();
         r->setActiveCell(2, 5);
         r->setSelectedBlock(1, 5, 4, 5);
-        key(Qt::Key_Delete);
+        pressKey(Qt::Key_Delete);
         QCOMPARE(r->text(2, 5), QString());
         QCOMPARE(r->text(1, 5), u("　　　　　型枠/ｺﾝｸﾘｰﾄ"));
         QCOMPARE(r->text(3, 5), u("6000"));
@@ -302,11 +288,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(f));
         f->Spread_KAI->setFocus();
         for (const char *n : {"2", "10", "1"}) {
-            type(u(n));
-            key(Qt::Key_Return);
+            typeKeys(u(n));
+            pressKey(Qt::Key_Return);
         }
         QCOMPARE(f->Spread_KAI->activeRow(), 3);
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(f->Spread_KAI->activeRow(), 2);
         f->Command2->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -328,8 +314,8 @@ private slots:
         QCOMPARE(saved.value(u("階数Ｏ")).toInt(), 10);
         QCOMPARE(saved.value(u("階数ＰＨ")).toInt(), 1);
         QVERIFY(today.is(saved.value(u("見積日付")).toString(), u("yyyyMMdd")));
-        QCOMPARE(locks(u("躯体歩掛")), 0);
-        QCOMPARE(locks(u("ﾛｸﾞｲﾝ")), 1);
+        QCOMPARE(locksOf(u("躯体歩掛")), 0);
+        QCOMPARE(locksOf(u("ﾛｸﾞｲﾝ")), 1);
     }
 
     // A template opened into the window (as the template list does): shown,

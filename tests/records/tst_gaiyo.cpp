@@ -20,11 +20,6 @@ class TstGaiyo : public QObject {
     static int count(const QString &table, const QString &noColumn, const QString &no) {
         return data().scalar(QStringLiteral(R"(SELECT count(*) FROM "%1" WHERE "%2" = ?)").arg(table, noColumn), {no}).toInt();
     }
-    static void engines() {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
     // A statement that fails whenever `when` holds for a new row of the table.
     static void failInsert(const QString &table, const QString &when) {
         data().exec(QStringLiteral(R"(CREATE TRIGGER fail_insert BEFORE INSERT ON "%1" WHEN %2 )"
@@ -133,11 +128,9 @@ private slots:
         QCOMPARE(m.total.toDouble(), total);
     }
 
-    void floorSaveAndRead_data() { engines(); }
+    void floorSaveAndRead_data() { engineRows(); }
     void floorSaveAndRead() {
         QFETCH(bool, postgres);
-        if (postgres && TestEnv::pgServer().isEmpty())
-            QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
         env.connect(postgres);
         RecordFixtures::registerProject(QStringLiteral("P1"));
@@ -201,11 +194,9 @@ private slots:
         QCOMPARE(stored, kept < 0 ? typed : typed.left(kept));
     }
 
-    void saveLeavesReservedColumnsAlone_data() { engines(); }
+    void saveLeavesReservedColumnsAlone_data() { engineRows(); }
     void saveLeavesReservedColumnsAlone() {
         QFETCH(bool, postgres);
-        if (postgres && TestEnv::pgServer().isEmpty())
-            QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
         env.connect(postgres);
         Schema::insert(data(), QStringLiteral("工事概要"),
@@ -231,11 +222,9 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("平均階高")).toDouble(), 3.125);
     }
 
-    void saveAddsOneProjectRow_data() { engines(); }
+    void saveAddsOneProjectRow_data() { engineRows(); }
     void saveAddsOneProjectRow() {
         QFETCH(bool, postgres);
-        if (postgres && TestEnv::pgServer().isEmpty())
-            QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
         env.connect(postgres);
         QVERIFY(Gaiyo_SaveNew(data(), QStringLiteral("K2"), {{QStringLiteral("工事名称"), QStringLiteral("名前")}}));
@@ -257,11 +246,9 @@ private slots:
 
     // A number stored with blanks ("A1 ", as older data holds it) is the
     // project "A1" for every read and write of the record sheets.
-    void numberStoredWithBlanks_data() { engines(); }
+    void numberStoredWithBlanks_data() { engineRows(); }
     void numberStoredWithBlanks() {
         QFETCH(bool, postgres);
-        if (postgres && TestEnv::pgServer().isEmpty())
-            QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
         env.connect(postgres);
         const QString stored = QStringLiteral("A1 "), no = QStringLiteral("A1");
@@ -395,11 +382,9 @@ private slots:
         QCOMPARE(int(c.icon), icon);
     }
 
-    void codeLists_data() { engines(); }
+    void codeLists_data() { engineRows(); }
     void codeLists() {
         QFETCH(bool, postgres);
-        if (postgres && TestEnv::pgServer().isEmpty())
-            QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
         env.connect(postgres);
         Write_CodeLists(data(), QStringLiteral("N1"));

@@ -57,10 +57,6 @@ class TstRecordReports : public QObject {
         G().Open_State = 0;
         return std::make_unique<F_工事概要>();
     }
-    static QAction *tool(QDialog &d, const QString &caption) {
-        auto *v = qobject_cast<ReportPreview *>(&d);
-        return v ? v->tool(caption) : nullptr;
-    }
 
 private slots:
     // From the main list through the family and back: the lock of the command,
@@ -295,7 +291,7 @@ private slots:
             seen << d.objectName();
             if (auto *f = dynamic_cast<F_日付選択 *>(&d))
                 f->OKButton->click();
-            else if (QAction *print = tool(d, QStringLiteral(" 印  刷 ")))
+            else if (QAction *print = previewTool(d, QStringLiteral(" 印  刷 ")))
                 print->trigger();
             else
                 d.reject();
@@ -336,8 +332,8 @@ private slots:
             } else if (auto *pg = dynamic_cast<F_ページ選択 *>(&d)) {
                 pg->OKButton->click();
             } else {
-                tool(d, QStringLiteral(" 印  刷 "))->trigger();
-                tool(d, QStringLiteral(" ｷｬﾝｾﾙ "))->trigger();
+                previewTool(d, QStringLiteral(" 印  刷 "))->trigger();
+                previewTool(d, QStringLiteral(" ｷｬﾝｾﾙ "))->trigger();
             }
         });
         w->Command2->click();

@@ -25,11 +25,6 @@
 class TstTanka : public QObject {
     Q_OBJECT
 
-    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); }
-    static void type(const QString &text) {
-        for (const QChar c : text)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    }
     // Lines of the seeded tree: 建築 › 躯体 › ｺﾝｸﾘｰﾄ; 建築 › 仕上; 設備, with
     // these prices and stale amounts and shares.
     static std::vector<AmountRow> treeLines(const QStringList &prices) {
@@ -68,9 +63,6 @@ class TstTanka : public QObject {
                        .join(QLatin1Char('|'));
         return out;
     }
-    static int locks(const QString &kind) {
-        return lockCount(QStringLiteral(R"("参照ファイル名" = ?)"), {kind});
-    }
     static void project(const QString &no) {
         Schema::insert(data(), u("工事概要"), {{u("工事ＮＯ"), no}, {u("データ区分"), u("0")}, {u("工事名称"), u("本社ビル")}});
         Schema::insert(data(), u("見積金額"), {{u("工事ＮＯ"), no}, {u("データ区分"), u("0")}, {u("ID"), 10}, {u("ＮＯ１"), 1},
@@ -98,8 +90,8 @@ class TstTanka : public QObject {
     static void typeAt(Spread *s, int col, int row, const QString &text) {
         s->setFocus();
         s->setActiveCell(col, row);
-        type(text);
-        key(Qt::Key_Return);
+        typeKeys(text);
+        pressKey(Qt::Key_Return);
     }
     static QStringList sheetColumn(Spread *s, int col, int from = 2, int to = 7) {
         QStringList out;
@@ -222,16 +214,10 @@ private slots:
     // New, overwritten by fewer lines (the rest goes, the 工事概要 row is
     // written fresh), read back; a project's number refused before anything
     // is touched.
-    void saveAndRead_data() {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
+    void saveAndRead_data() { engineRows(); }
     void saveAndRead() {
         QFETCH(bool, postgres);
         TestEnv env;
-        if (postgres && TestEnv::pgServer().isEmpty())
-            QSKIP("no PostgreSQL server");
         env.connect(postgres);
         TankaTemplate t;
         t.header.no = u("U1");
@@ -299,7 +285,7 @@ private slots:
         QVERIFY(takeLoginLock(u("u1")));
         F_単位単価 *w = openWindow();
         QVERIFY(w);
-        QCOMPARE(locks(u("単位単価")), 1);
+        QCOMPARE(locksOf(u("単位単価")), 1);
         QVERIFY(QTest::qWaitForWindowActive(w));
         Spread *h = w->Spread_C1, *p = w->Spread_C2;
         QCOMPARE(h->activeRow(), 1);
@@ -310,24 +296,24 @@ private slots:
         QCOMPARE(w->returnRow(), 5);
 
         // the header walk: down to 延床面積, then the price sheet at the first open line
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(h->activeRow(), 1);
-        type(u("U7"));
-        key(Qt::Key_Return);
-        type(u("Estimate"));
-        key(Qt::Key_Return);
+        typeKeys(u("U7"));
+        pressKey(Qt::Key_Return);
+        typeKeys(u("Estimate"));
+        pressKey(Qt::Key_Return);
         for (int i = 3; i < 8; ++i)
-            key(Qt::Key_Return);
+            pressKey(Qt::Key_Return);
         QCOMPARE(h->activeRow(), 8);
-        type(u("100"));
-        key(Qt::Key_Return);
+        typeKeys(u("100"));
+        pressKey(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), p);
         QCOMPARE(p->activeRow(), 5);
 
         // prices: the walk skips the locked 仕上's parent lines; parents and shares follow
         for (const char *price : {"1000", "3000", "500"}) {
-            type(u(price));
-            key(Qt::Key_Return);
+            typeKeys(u(price));
+            pressKey(Qt::Key_Return);
         }
         QCOMPARE(p->activeRow(), 8);
         QCOMPARE(sheetColumn(p, 2), (QStringList{"4500", "4000", "1000", "1000", "3000", "500"}));
@@ -335,12 +321,12 @@ private slots:
         QCOMPARE(sheetColumn(p, 4), (QStringList{"100", "88.9", "22.2", "22.2", "66.7", "11.1"}));
         QCOMPARE(p->sheetModel()->display(2, 2), u("400,000"));
         // Shift+Enter: up to the nearest open line, never onto a parent
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(p->activeRow(), 7);
-        key(Qt::Key_Return, Qt::ShiftModifier);
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(p->activeRow(), 5);
-        key(Qt::Key_Return, Qt::ShiftModifier);
+        pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(p->activeRow(), 5);
         QCOMPARE(w->returnRow(), 5);
 
@@ -352,12 +338,12 @@ private slots:
         QCOMPARE(sheetColumn(p, 3), (QStringList{"", "", "", "", "", ""}));
         p->setFocus();
         p->setActiveCell(2, 6);
-        key(Qt::Key_Down);
+        pressKey(Qt::Key_Down);
         QCOMPARE(sheetColumn(p, 4, 3, 7), (QStringList{"", "", "", "", ""}));
         QCOMPARE(p->text(2, 2), u("4500"));
         // the Delete key on a price: the roll-up follows at once
         p->setActiveCell(2, 6);
-        key(Qt::Key_Delete);
+        pressKey(Qt::Key_Delete);
         QCOMPARE(sheetColumn(p, 2, 3, 7), (QStringList{"1000", "1000", "1000", "", "500"}));
         typeAt(p, 2, 6, u("3000"));
         typeAt(h, 2, 8, u("100"));
@@ -371,8 +357,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(f));
         f->Spread_KAI->setFocus();
         for (const char *n : {"1", "5", "0"}) {
-            type(u(n));
-            key(Qt::Key_Return);
+            typeKeys(u(n));
+            pressKey(Qt::Key_Return);
         }
         f->Command2->click();
         RecordFixtures::flushDeletes();
@@ -391,8 +377,8 @@ private slots:
         QCOMPARE(o.value(u("法廷延床面積")).toDouble(), 100.0);
         QCOMPARE(o.value(u("階数Ｏ")).toInt(), 5);
         QVERIFY(today.is(o.value(u("見積日付")).toString(), u("yyyyMMdd")));
-        QCOMPARE(locks(u("単位単価")), 0);
-        QCOMPARE(locks(u("ﾛｸﾞｲﾝ")), 1);
+        QCOMPARE(locksOf(u("単位単価")), 0);
+        QCOMPARE(locksOf(u("ﾛｸﾞｲﾝ")), 1);
     }
 
     // Saved with area 0: the amounts are stored as 0, never as left over.
@@ -503,15 +489,15 @@ private slots:
         F_単位単価 *w = F_単位単価::current();
         QVERIFY(w && w->isVisible());
         QVERIFY(c->isVisible());
-        QCOMPARE(locks(u("単位単価")), 1);
+        QCOMPARE(locksOf(u("単位単価")), 1);
         w->hide();
         c->findChild<QAction *>(u("TaniTanka"))->trigger();
         QCOMPARE(F_単位単価::current(), w);
         QVERIFY(w->isVisible());
-        QCOMPARE(locks(u("単位単価")), 1);
+        QCOMPARE(locksOf(u("単位単価")), 1);
         w->close();
         RecordFixtures::flushDeletes();
-        QCOMPARE(locks(u("単位単価")), 0);
+        QCOMPARE(locksOf(u("単位単価")), 0);
         c->close();
         RecordFixtures::flushDeletes();
     }

@@ -72,10 +72,6 @@ Kind kind(const QString &window) {
             u(R"(CREATE TRIGGER fail_update BEFORE UPDATE ON "工事概要" BEGIN SELECT RAISE(ABORT, 'injected failure'); END)")};
 }
 
-int locks(const QString &kind) {
-    return lockCount(QStringLiteral(R"("参照ファイル名" = ?)"), {kind});
-}
-
 // Every stored row of the number, both tables, as text.
 QStringList rowsOf(const QString &no) {
     QStringList out;
@@ -234,7 +230,7 @@ private slots:
             messages << u("%1は既に存在します。工事NOを変更して下さい").arg(no);
         QCOMPARE(env.texts(), messages);
         QCOMPARE(bool(k.current()), staysOpen);
-        QCOMPARE(locks(k.lock), staysOpen ? 1 : 0);
+        QCOMPARE(locksOf(k.lock), staysOpen ? 1 : 0);
         if (!no.isEmpty()) {
             QCOMPARE(::storedName(no), storedName);
             QCOMPARE(data().scalar(u(R"(SELECT count(*) FROM "見積金額" WHERE "工事ＮＯ" = ?)"), {no}).toInt(), storedLines);
@@ -324,7 +320,7 @@ private slots:
         QVERIFY(!k.open());
         QCOMPARE(env.texts(), QStringList{u("%1の概算入力は他者が作業していない時のみ行なえます").arg(k.lock)});
         QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Exclamation);
-        QCOMPARE(locks(k.lock), ownKind ? 1 : 0);
+        QCOMPARE(locksOf(k.lock), ownKind ? 1 : 0);
         QVERIFY(!k.current());
     }
 
@@ -350,16 +346,16 @@ private slots:
             QWidget *w = openWindow(k);
             QVERIFY(w);
             w->hide();
-            QCOMPARE(locks(k.lock), 1);
+            QCOMPARE(locksOf(k.lock), 1);
             QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
-            QCOMPARE(locks(k.lock), 0);
+            QCOMPARE(locksOf(k.lock), 0);
             return;
         }
         QVERIFY(takeLoginLock(u("u1")));
         auto main = std::make_unique<F_物件一覧>(u("u1"));
         main->show();
         QVERIFY(openWindow(k));
-        QCOMPARE(locks(k.lock), 1);
+        QCOMPARE(locksOf(k.lock), 1);
         main->close();
         RecordFixtures::flushDeletes();
         QVERIFY(!k.current());
