@@ -6,8 +6,15 @@
 # through the "Install Roots" section of QRT3_YV.ini.
 set -eu
 cd "$(dirname "$0")/.."
+if [ -z "${1:-}" ] && [ "$(id -u)" -eq 0 ]; then
+  # root's own data folder is never what a desktop user runs from
+  echo "As root, name the install root (make install ROOT=/srv/qrt); a desktop user" >&2
+  echo "installs into their own data folder by running make install as themself." >&2
+  exit 1
+fi
 root="${1:-${XDG_DATA_HOME:-$HOME/.local/share}}"
 scripts/install-deps.sh
+scripts/own-build.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRTYV_TESTS=OFF >/dev/null
 cmake --build build --target QRTYV jetreader setup
 cmake --install build --prefix "$root" --strip

@@ -4,6 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+scripts/own-build.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRTYV_TESTS=ON >/dev/null
 cmake --build build
 eval "$(scripts/start-postgres.sh)"
