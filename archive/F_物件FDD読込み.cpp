@@ -17,6 +17,7 @@
 #include "platform/Spread.h"
 #include "platform/Utf8.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowFrame.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -45,6 +46,7 @@ F_物件FDD読込み::F_物件FDD読込み(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_物件FDD読込み"));
     setModal(true);
     setWindowTitle(G().FDD_Mode == QLatin1String("1") ? u("ﾏｽﾀｰFDD読込") : u("物件FDD読込"));
+    setWindowFrame(this, {});
     auto *grid = new QGridLayout(this);
     Label2 = new QLabel(u("読込先ドライブ名"), this);
     Label2->setObjectName(QStringLiteral("Label2"));

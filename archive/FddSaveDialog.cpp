@@ -7,6 +7,7 @@
 #include "platform/QrtError.h"
 #include "platform/Repaint.h"
 #include "platform/Utf8.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +22,7 @@ const QString Title = QStringLiteral("確認");
 
 FddSaveDialog::FddSaveDialog(QWidget *parent) : QDialog(parent) {
     setModal(true);
+    setWindowFrame(this, {});
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Label6 = new QLabel(this);

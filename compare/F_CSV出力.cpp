@@ -9,6 +9,7 @@
 #include "platform/QrtError.h"
 #include "platform/Utf8.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowFrame.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -28,6 +29,7 @@ QString F_CSV出力::defaultFolder() {
 F_CSV出力::F_CSV出力(const Comparison &c, QWidget *parent) : QDialog(parent), m_c(c) {
     setObjectName(u("F_CSV出力"));
     setWindowTitle(u("CSV出力"));
+    setWindowFrame(this, {});
     auto *g = new QGridLayout(this);
     auto *label = new QLabel(u("出力ﾌｧｲﾙ名"), this);
     label->setObjectName(QStringLiteral("Label2"));

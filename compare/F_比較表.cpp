@@ -15,6 +15,7 @@
 #include "platform/Utf8.h"
 #include "platform/Variant.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowFrame.h"
 #include "records/F_単位単価.h"
 #include "records/F_躯体歩掛.h"
 #include "core/RecordSheets.h"
@@ -127,6 +128,7 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(u(d.form));
     setWindowTitle(u(d.caption));
+    setWindowFrame(this, {.minButton = true, .maxButton = true});
     auto *central = new QWidget(this);
     auto *v = new QVBoxLayout(central);
     buildTitle(central, v);

@@ -1,5 +1,6 @@
 #include "core/DlgMsg.h"
 #include "platform/Placement.h"
+#include "platform/WindowFrame.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,8 +13,9 @@
 DlgMsg::DlgMsg(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DlgMsg"));
     setWindowTitle(QStringLiteral("処理中"));
-    // a title but no close, minimise or maximise button
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // a title but no close, minimise or maximise button; it grows with the
+    // step texts and the bar shown while it is up
+    setWindowFrame(this, {.closeBox = false});
     auto *v = new QVBoxLayout(this);
     Label1 = new QLabel(QStringLiteral("作業所ﾃﾞｰﾀ更新中"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -15,6 +15,7 @@
 #include "platform/QrtError.h"
 #include "platform/Settings.h"
 #include "platform/Placement.h"
+#include "platform/WindowFrame.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,14 +33,14 @@
 F_Login::F_Login(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_Login"));
     setWindowTitle(QStringLiteral("ﾛｸﾞｲﾝ"));
-    // a title and a close box only, nothing to minimise or maximise
-    setDialogFrame(this, true);
+    // a fixed border and a close box, nothing to minimise or maximise
+    setWindowFrame(this, {.border = WindowFrame::Fixed});
     QFont f = font();
     f.setPointSizeF(11.25);
     setFont(f);
 
     auto *grid = new QGridLayout(this);
-    // a fixed size: window managers then offer no maximise
+    // fixed, and as large as what it shows (the first-user button comes and goes)
     grid->setSizeConstraint(QLayout::SetFixedSize);
     auto label = [this](int index, const QString &text) {
         auto *l = new QLabel(text, this);

@@ -4,6 +4,7 @@
 #include "platform/InputBoxes.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
+#include "platform/WindowFrame.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -15,6 +16,7 @@
 F_パスワード設定::F_パスワード設定(Mode mode, QWidget *parent) : QDialog(parent), m_mode(mode) {
     setObjectName(QStringLiteral("F_パスワード設定"));
     setWindowTitle(QStringLiteral("ﾊﾟｽﾜｰﾄﾞ設定"));
+    setWindowFrame(this, {});
     setModal(true);
     auto *grid = new QGridLayout(this);
     auto label = [this](const char *name, const QString &text) {

@@ -4,6 +4,7 @@
 #include "platform/Modal.h"
 #include "platform/Settings.h"
 #include "platform/Placement.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -19,6 +20,7 @@
 F_ファイル情報::F_ファイル情報(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_ファイル情報"));
     setWindowTitle(QStringLiteral("バージョン情報"));
+    setWindowFrame(this, {});
     setModal(true);
     auto *g = new QGridLayout(this);
     picIcon = new QLabel(this);

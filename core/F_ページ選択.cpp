@@ -3,6 +3,7 @@
 #include "core/F_日付選択.h"
 #include "platform/InputBoxes.h"
 #include "platform/Modal.h"
+#include "platform/WindowFrame.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 F_ページ選択::F_ページ選択(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_ページ選択"));
     setWindowTitle(QStringLiteral("　印刷"));
+    setWindowFrame(this, {});
     setModal(true);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto *v = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/WindowFrame.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -28,6 +29,7 @@ const std::vector<Spread::ColumnDef> &userLayout() {
 F_ログインマスタ::F_ログインマスタ(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_ログインマスタ"));
     setWindowTitle(QStringLiteral("ﾛｸﾞｲﾝﾕｰｻﾞｰ設定"));
+    setWindowFrame(this, {});
     setModal(true);
     resize(560, 480);
     auto *v = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Placement.h"
+#include "platform/WindowFrame.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 F_工事概要マスタ::F_工事概要マスタ(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_工事概要マスタ"));
     setWindowTitle(QStringLiteral("工事概要メンテマスタ"));
+    setWindowFrame(this, {});
     setModal(true);
     auto *v = new QVBoxLayout(this);
     QAction *back = addBackMenu(this, v);

@@ -4,6 +4,7 @@
 #include "platform/Modal.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
+#include "platform/WindowFrame.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 F_排他情報クリア::F_排他情報クリア(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_排他情報クリア"));
     setWindowTitle(QStringLiteral("排他情報ｸﾘｱ"));
+    setWindowFrame(this, {});
     setModal(true);
     auto *grid = new QGridLayout(this);
     auto *l1 = new QLabel(QStringLiteral("排他情報をｸﾘｱするﾛｸﾞｲﾝを選択して下さい。"), this);

@@ -13,6 +13,7 @@
 #include "platform/QrtError.h"
 #include "core/RecordSheets.h"
 #include "platform/Placement.h"
+#include "platform/WindowFrame.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -29,6 +30,7 @@
 F_新規作成::F_新規作成(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_新規作成"));
     setWindowTitle(QStringLiteral("新規作成"));
+    setWindowFrame(this, {});
     setModal(true);
     static_cast<NoNameEntry &>(*this) = addNoNameEntry(this, 70);
     // characters a file name cannot carry; the full-width space is refused at ＯＫ

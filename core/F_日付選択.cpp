@@ -1,6 +1,7 @@
 #include "core/F_日付選択.h"
 #include "core/AppState.h"
 #include "platform/Modal.h"
+#include "platform/WindowFrame.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 F_日付選択::F_日付選択(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_日付選択"));
     setWindowTitle(QStringLiteral("　印刷"));
+    setWindowFrame(this, {});
     setModal(true);
     auto *v = new QVBoxLayout(this);
     Frame3 = new QGroupBox(QStringLiteral("日付印刷"), this);

@@ -13,6 +13,7 @@
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
 #include "platform/Placement.h"
+#include "platform/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QScreen>
@@ -59,6 +60,7 @@ struct F_検索::Grid {
 F_検索::F_検索(MainList &main) : QDialog(main.window()), m_main(main) {
     setObjectName(QStringLiteral("F_検索"));
     setWindowTitle(QStringLiteral("工事検索"));
+    setWindowFrame(this, {});
     setModal(true);
     auto *v = new QVBoxLayout(this);
     QAction *back = addBackMenu(this, v);

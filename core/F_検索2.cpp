@@ -12,6 +12,7 @@
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
 #include "platform/Placement.h"
+#include "platform/WindowFrame.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,6 +41,7 @@ std::vector<QString> trimmedNames(const QString &table) {
 F_検索2::F_検索2(MainList &main) : QDialog(main.window()), m_main(main) {
     setObjectName(QStringLiteral("F_検索2"));
     setWindowTitle(QStringLiteral("工事検索2"));
+    setWindowFrame(this, {});
     setModal(true);
     resize(900, 600);
     auto *v = new QVBoxLayout(this);

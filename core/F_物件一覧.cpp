@@ -14,6 +14,7 @@
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
 #include "platform/Placement.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -77,6 +78,7 @@ QString eraDateText(const QDate &d) {
 F_物件一覧::F_物件一覧(const QString &user, QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("F_物件一覧"));
     setWindowTitle(QStringLiteral("QRT/YV for Windows Ver.1.0　"));
+    setWindowFrame(this, {.minButton = true, .maxButton = true});
     resize(1100, 720);
     auto *central = new QWidget(this);
     auto *v = new QVBoxLayout(central);

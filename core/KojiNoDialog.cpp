@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -20,6 +21,7 @@ KojiNoDialog::KojiNoDialog(QWidget *parent, const QString &objectName, const QSt
     setObjectName(objectName);
     // a blank, not "": an empty caption shows the program's name instead
     setWindowTitle(caption.isEmpty() ? QStringLiteral(" ") : caption);
+    setWindowFrame(this, {});
     setModal(true);
     resize(280, 176);   // 4200 x 2640 twips
     auto *grid = new QGridLayout(this);

@@ -5,6 +5,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/WindowFrame.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 MasterSheetWindow::MasterSheetWindow(QWidget *parent, const QString &objectName) : QDialog(parent) {
     setObjectName(objectName);
     setWindowTitle(QStringLiteral("ﾏｽﾀﾒﾝﾃﾅﾝｽ"));
+    setWindowFrame(this, {});
     setModal(true);
     resize(480, 600);
     auto *v = new QVBoxLayout(this);

@@ -9,7 +9,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
-#include "platform/Placement.h"
+#include "platform/WindowFrame.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -69,7 +69,8 @@ void returnByOpenFrom(const QString &kojiNo) {
 
 RecordSheet::RecordSheet(const QString &formName, QWidget *parent) : QDialog(parent), m_kojiNo(G().Cur_KojiNO) {
     setObjectName(formName);
-    setDialogFrame(this, false);
+    // no close box: a visit is left through 戻る
+    setWindowFrame(this, {.closeBox = false});
     for (const QPointer<RecordSheet> &s : loadedSheets())
         if (s) {
             m_kojiNo = s->m_kojiNo;

@@ -14,8 +14,10 @@
 #include "platform/Schema.h"
 #include "platform/Utf8.h"
 #include "platform/Variant.h"
+#include "platform/WindowFrame.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
@@ -52,9 +54,10 @@ int overwriteQuestion(const QString &text) {
 }  // namespace
 
 F_QRT取込::F_QRT取込(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent) {
     setObjectName(QStringLiteral("F_QRT取込"));
-    setWindowTitle(QStringLiteral(" "));   // no caption (an empty one shows the program's name)
+    // no caption and no box: no title bar at all
+    setWindowFrame(this, {.border = WindowFrame::Untitled, .closeBox = false});
     setModal(true);
     static_cast<NoNameEntry &>(*this) = addNoNameEntry(this, 0);
     txtName->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(192, 255, 255); }"));
@@ -66,6 +69,13 @@ F_QRT取込::F_QRT取込(QWidget *parent)
     if (MainList *list = MainList::current())
         textNo->setText(list->currentKojiNo());
     centerOnScreen(this);
+}
+
+void F_QRT取込::paintEvent(QPaintEvent *e) {
+    QDialog::paintEvent(e);
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 F_QRT取込::Result F_QRT取込::ask(Import::Kind kind, const QString &defaultName, Import::Target &out, QWidget *parent) {

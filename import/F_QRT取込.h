@@ -35,4 +35,6 @@ public:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    // a line around it: it has no frame of the window system's
+    void paintEvent(QPaintEvent *e) override;
 };

@@ -15,6 +15,7 @@
 #include "platform/Spread.h"
 #include "platform/Utf8.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowFrame.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -81,7 +82,8 @@ TakeoffChooser::TakeoffChooser(Program program, const TakeoffServer::Version &ve
                   : program == Program::FN ? u("frm仕上In")
                                            : u("F_QRT取込VERIDAN"));
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // a close box and nothing to minimise or maximise; the VERIDAN chooser alone can be resized
+    setWindowFrame(this, {.border = program == Program::UN ? WindowFrame::Sizable : WindowFrame::Fixed});
     setWindowTitle(m_version.caption);
     resize(473, 459);
 

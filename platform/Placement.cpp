@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -64,30 +63,6 @@ void placeFrame(QWidget *w, const QPoint &topLeft) {
     w->setProperty(FramePos, topLeft);
     if (!waiting)
         new FramePlacer(w);
-}
-
-namespace {
-class NormalState : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *o, QEvent *e) override {
-        auto *w = static_cast<QWidget *>(o);
-        if (e->type() == QEvent::WindowStateChange && (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-            QTimer::singleShot(0, w, [w] { w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); });
-        return false;
-    }
-};
-}  // namespace
-
-void setDialogFrame(QWidget *w, bool closeBox) {
-    Qt::WindowFlags f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (closeBox)
-        f |= Qt::WindowCloseButtonHint;
-    w->setWindowFlags(f);
-    if (!w->property("qrtyv_normalState").toBool()) {
-        w->setProperty("qrtyv_normalState", true);
-        w->installEventFilter(new NormalState(w));
-    }
 }
 
 void packRows(QWidget *w, int spacing) {

@@ -12,11 +12,6 @@ void centerOnScreen(QWidget *w, const QWidget *reference = nullptr);
 // since a window manager may put an ordinary window's inside there instead.
 void placeFrame(QWidget *w, const QPoint &topLeft);
 
-// A dialog's frame: a title bar with a close box or with no box at all, and
-// neither minimise nor maximise. A window manager that draws those boxes all
-// the same cannot minimise or maximise the window through them.
-void setDialogFrame(QWidget *w, bool closeBox);
-
 // For windows of many input rows that must fit a small screen: every text
 // and combo box of `w` as tall as its text needs, `spacing` pixels between
 // the rows of its grids.

@@ -1,5 +1,6 @@
 #include "platform/ReportPreview.h"
 #include "platform/Report.h"
+#include "platform/WindowFrame.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,7 +15,7 @@ ReportPreview::ReportPreview(const Report &report, QWidget *parent)
     : QDialog(parent), m_report(report), m_printer(QPrinter::HighResolution) {
     setObjectName(report.name());
     setWindowTitle(report.caption());
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setWindowFrame(this, {.minButton = true, .maxButton = true});
     setModal(true);
     // the preview never prints through this printer: keep it off the system's
     m_printer.setOutputFormat(QPrinter::PdfFormat);

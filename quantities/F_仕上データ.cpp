@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/WindowFrame.h"
 #include "quantities/F_外部仕上.h"
 #include "quantities/M_仕上数量.h"
 
@@ -111,7 +112,7 @@ std::vector<EditMenuDef::Item> fullWidthEditItems(bool lowerNames) {
 F_仕上データ::F_仕上データ(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_仕上データ"));
     setWindowTitle(QStringLiteral("仕上データ"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFrame(this, {});
     setModal(true);
 
     auto *v = new QVBoxLayout(this);

@@ -8,6 +8,7 @@
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
 #include "platform/Variant.h"
+#include "platform/WindowFrame.h"
 #include "quantities/F_仕上データ.h"
 #include "quantities/M_仕上数量.h"
 
@@ -25,7 +26,7 @@ constexpr int SheetRows = 502;
 F_外部仕上::F_外部仕上(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_外部仕上"));
     setWindowTitle(QStringLiteral("外部仕上"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFrame(this, {});
     setModal(true);
 
     auto *v = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 #include "core/FormParts.h"
 #include "platform/InputBoxes.h"
 #include "platform/Spread.h"
+#include "platform/WindowFrame.h"
 
 #include <QAction>
 #include <QDialog>
@@ -135,6 +136,7 @@ ViewFrame buildView(QDialog *w, const QString &formName, const QString &caption,
                     const QString &kojiNo) {
     w->setObjectName(formName);
     w->setWindowTitle(caption);
+    setWindowFrame(w, {});
     w->setModal(true);
     ViewFrame f;
     f.layout = new QVBoxLayout(w);

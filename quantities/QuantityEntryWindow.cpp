@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Placement.h"
 #include "platform/QrtError.h"
+#include "platform/WindowFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +34,7 @@ constexpr size_t ProgressRows = 10000;
 QuantityEntryWindow::QuantityEntryWindow(Design design, QWidget *parent) : QDialog(parent), m_design(std::move(design)) {
     setObjectName(m_design.formName);
     setWindowTitle(m_design.caption);
-    setDialogFrame(this, false);
+    setWindowFrame(this, {.closeBox = false});
     setModal(true);
     setAutoFillBackground(true);
     QPalette pal = palette();

@@ -12,6 +12,7 @@
 #include "records/F_躯体歩掛.h"
 #include "records/M_概算一覧.h"
 #include "platform/Placement.h"
+#include "platform/WindowFrame.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -66,6 +67,7 @@ void F_概算一覧::showFor(int kind) {
 F_概算一覧::F_概算一覧(QWidget *parent) : QDialog(parent) {
     setObjectName(u("F_概算一覧"));
     setWindowTitle(u("概算一覧"));
+    setWindowFrame(this, {});
     setModal(true);
     auto *v = new QVBoxLayout(this);
     auto *bar = new QMenuBar(this);

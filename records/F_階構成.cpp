@@ -11,7 +11,7 @@
 #include "platform/Spread.h"
 #include "records/F_工事概要.h"
 #include "records/M_工事概要.h"
-#include "platform/Placement.h"
+#include "platform/WindowFrame.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -75,7 +75,7 @@ EditMenuDef floorEditMenu(Spread *sheet, const std::function<void()> &clear) {
 F_階構成::F_階構成(F_工事概要 *overview, QWidget *parent) : QDialog(parent), m_overview(overview) {
     setObjectName(QStringLiteral("F_階構成"));
     setWindowTitle(QStringLiteral("F_階構成"));
-    setDialogFrame(this, true);
+    setWindowFrame(this, {.border = WindowFrame::Fixed});
     setModal(true);
     resize(396, 444);
 

@@ -5,6 +5,7 @@
 #include "core/SheetKeys.h"
 #include "platform/Spread.h"
 #include "platform/Placement.h"
+#include "platform/WindowFrame.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ F_階構成入力::F_階構成入力() : QWidget(nullptr, Qt::Window | Qt::Windo
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("F_階構成入力"));
     setWindowTitle(QStringLiteral("階入力"));
+    setWindowFrame(this, {});
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(4, 2, 4, 4);

@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Spread.h"
+#include "platform/WindowFrame.h"
 #include "records/M_躯体歩掛.h"
 
 #include <QApplication>
@@ -186,6 +187,7 @@ TemplateWindowBase::TemplateWindowBase(const QString &objectName, const QString 
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(objectName);
     setWindowTitle(title);
+    setWindowFrame(this, {});
     // a window still loaded when the program ends gives its lock back
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { releaseLock(); });
 }

@@ -5,6 +5,7 @@
 #include "core/SheetKeys.h"
 #include "platform/Placement.h"
 #include "platform/Spread.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QDate>
@@ -246,29 +247,56 @@ private slots:
         QTRY_COMPARE(w.frameGeometry().topLeft(), QPoint(60, 20));
     }
 
-    // A dialog asks for a title bar with a close box or with none, never
-    // for minimise or maximise; boxes a window manager draws all the same
-    // cannot minimise or maximise it.
-    void dialogFrame_data() {
+    // A window asks for the boxes its frame has and for no others. A state
+    // it has no box for, asked by a window manager that draws the box all
+    // the same, is undone; one it has a box for stays. A fixed window keeps
+    // the size it shows with, an untitled one has no title bar.
+    void windowFrame_data() {
+        QTest::addColumn<int>("border");
         QTest::addColumn<bool>("closeBox");
-        QTest::addColumn<int>("state");   // what the window manager's box asks for
-        QTest::newRow("no box, minimise") << false << int(Qt::WindowMinimized);
-        QTest::newRow("no box, maximise") << false << int(Qt::WindowMaximized);
-        QTest::newRow("close box, minimise") << true << int(Qt::WindowMinimized);
+        QTest::addColumn<bool>("minMax");   // both boxes
+        QTest::addColumn<int>("state");     // what the window manager's box asks for
+        QTest::addColumn<int>("after");
+        const int min = Qt::WindowMinimized, max = Qt::WindowMaximized, none = Qt::WindowNoState;
+        QTest::newRow("no box, minimise") << int(WindowFrame::Sizable) << false << false << min << none;
+        QTest::newRow("no box, maximise") << int(WindowFrame::Sizable) << false << false << max << none;
+        QTest::newRow("close box, minimise") << int(WindowFrame::Sizable) << true << false << min << none;
+        QTest::newRow("fixed, maximise") << int(WindowFrame::Fixed) << true << false << max << none;
+        QTest::newRow("untitled, minimise") << int(WindowFrame::Untitled) << false << false << min << none;
+        QTest::newRow("all boxes, maximise") << int(WindowFrame::Sizable) << true << true << max << max;
+        QTest::newRow("all boxes, minimise") << int(WindowFrame::Sizable) << true << true << min << min;
     }
-    void dialogFrame() {
+    void windowFrame() {
+        QFETCH(int, border);
         QFETCH(bool, closeBox);
+        QFETCH(bool, minMax);
         QFETCH(int, state);
+        QFETCH(int, after);
         QDialog d;
-        setDialogFrame(&d, closeBox);
+        d.setWindowFlag(Qt::WindowStaysOnTopHint);
+        d.resize(300, 120);
+        setWindowFrame(&d, {.border = WindowFrame::Border(border), .closeBox = closeBox, .minButton = minMax, .maxButton = minMax});
         const Qt::WindowFlags f = d.windowFlags();
-        QCOMPARE(bool(f & Qt::WindowCloseButtonHint), closeBox);
-        QVERIFY(!(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(d.windowType(), Qt::Dialog);
+        QVERIFY(f & Qt::WindowStaysOnTopHint);
         QVERIFY(f & Qt::CustomizeWindowHint);
+        const bool titled = border != WindowFrame::Untitled;
+        QCOMPARE(bool(f & Qt::WindowTitleHint), titled);
+        QCOMPARE(bool(f & Qt::WindowCloseButtonHint), titled && closeBox);
+        QCOMPARE(bool(f & Qt::WindowMinimizeButtonHint), titled && minMax);
+        QCOMPARE(bool(f & Qt::WindowMaximizeButtonHint), titled && minMax);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
+        if (border == WindowFrame::Sizable) {
+            QCOMPARE(d.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        } else {
+            QCOMPARE(d.minimumSize(), QSize(300, 120));
+            QCOMPARE(d.maximumSize(), QSize(300, 120));
+        }
         d.setWindowState(Qt::WindowState(state));
-        QTRY_COMPARE(int(d.windowState()), int(Qt::WindowNoState));
+        QTRY_COMPARE(int(d.windowState()), after);
+        QCoreApplication::processEvents();   // an undo comes with the next events
+        QCOMPARE(int(d.windowState()), after);
     }
 
     void helpMissing() { QCOMPARE(Open_Help(nullptr), 2L); }

@@ -1,3 +1,4 @@
+#include "DesktopX11.h"
 #include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/F_新規作成.h"
@@ -15,7 +16,8 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
-#include <xcb/xcb.h>
+
+using namespace DesktopX11;
 
 // Which window is in front and holds the keys, decided by a real window
 // manager (openbox on Xvfb, started by on_desktop.sh): a new project's
@@ -24,36 +26,6 @@
 // and by the window manager's (_NET_ACTIVE_WINDOW), and where the focus is.
 class TstFrontWindow : public QObject {
     Q_OBJECT
-
-    static xcb_connection_t *x() {
-        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        return x11 ? x11->connection() : nullptr;
-    }
-    static xcb_atom_t atom(const char *name) {
-        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(x(), xcb_intern_atom(x(), 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-        return a;
-    }
-    static xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(x())).data->root; }
-    // A property of `w` read from the server: a window id, or text.
-    static QByteArray property(xcb_window_t w, const char *name, xcb_atom_t type) {
-        xcb_get_property_reply_t *r =
-            xcb_get_property_reply(x(), xcb_get_property(x(), 0, w, atom(name), type, 0, 256), nullptr);
-        QByteArray out;
-        if (r && r->type != XCB_ATOM_NONE)
-            out = QByteArray(static_cast<const char *>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
-        free(r);
-        return out;
-    }
-    static xcb_window_t windowProperty(xcb_window_t w, const char *name) {
-        const QByteArray v = property(w, name, XCB_ATOM_WINDOW);
-        return v.size() >= 4 ? *reinterpret_cast<const xcb_window_t *>(v.constData()) : 0;
-    }
-    static QString windowManager() {
-        const xcb_window_t check = windowProperty(root(), "_NET_SUPPORTING_WM_CHECK");
-        return check ? QString::fromUtf8(property(check, "_NET_WM_NAME", atom("UTF8_STRING"))) : QString();
-    }
 
     // The active window: Qt's, with the focus widget in it when `focus`,
     // and whether the window manager names the same one.
