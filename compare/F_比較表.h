@@ -35,6 +35,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    // A right click on the tool bar offers no menu to hide it (and its 戻る).
+    QMenu *createPopupMenu() override { return nullptr; }
 
 private:
     // The window built part by part: the title row, the sheets (returns the

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -108,6 +109,20 @@ bool inView(QTableView *v, int row, int col) {
     const QRect r = v->visualRect(v->model()->index(row, col));
     return r.isValid() && v->viewport()->rect().contains(r.center());
 }
+// The entries of every menu that shows meanwhile; each is closed at once.
+class MenuWatch : public QObject {
+public:
+    MenuWatch() { qApp->installEventFilter(this); }
+    QStringList seen;
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (auto *m = qobject_cast<QMenu *>(o); m && e->type() == QEvent::Show) {
+            for (QAction *a : m->actions())
+                seen << a->text();
+            QTimer::singleShot(0, m, &QMenu::close);
+        }
+        return false;
+    }
+};
 void click(QWidget *window, const char *name) {
     auto *b = window->findChild<QPushButton *>(QString::fromUtf8(name));
     QVERIFY2(b && b->isEnabled(), name);
@@ -459,6 +474,35 @@ private slots:
         QTest::mouseClick(bar->widgetForAction(back), Qt::LeftButton);
         QVERIFY(main->isVisible());
         QTRY_VERIFY(!F_比較表::current(2));
+    }
+
+    // A right click on the tool bar, on its 戻る or beside it, offers no
+    // menu: none that would hide the bar with its 戻る.
+    void toolbarRightClick_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("RC数量比較") << 1;
+        QTest::newRow("躯体数量比較") << 2;
+        QTest::newRow("見積金額比較") << 3;
+    }
+    void toolbarRightClick() {
+        QFETCH(int, kind);
+        TestEnv env;
+        auto main = mainWindow(env);
+        F_比較表 *w = openComparison(*main, kind, 4);
+        QVERIFY(w);
+        auto *bar = w->findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+        QAction *back = w->findChild<QAction *>(QStringLiteral("Back_key"));
+        QVERIFY(bar && back);
+        MenuWatch menus;
+        const QPoint onBack = bar->widgetForAction(back)->geometry().center();
+        for (const QPoint &at : {onBack, QPoint(bar->width() - 4, bar->height() / 2)}) {
+            // through the window, as the window system delivers a click
+            QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, bar->mapTo(w, at));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(menus.seen, QStringList());
+        QVERIFY(bar->isVisible());
+        w->close();
     }
 };
 
