@@ -142,7 +142,7 @@ void F_工事概要::build() {
     auto *left = new QGridLayout;
     auto *right = new QGridLayout;
     halves->addLayout(left, 1);
-    halves->addLayout(right, 1);
+    halves->addLayout(right);
     outer->addLayout(halves, 1);
     buildInputs();
     buildFreeItems();
@@ -153,7 +153,7 @@ void F_工事概要::build() {
     packRows(this, 1);
     outer->setContentsMargins(6, 2, 6, 4);
     outer->setSpacing(4);
-    halves->setSpacing(12);
+    halves->setSpacing(8);
     bindColumns();
     buildEnterOrder();
 }
@@ -228,14 +228,25 @@ void F_工事概要::buildFreeItems() {
 void F_工事概要::layoutLeft(QGridLayout *left) {
     int row = 0;
     auto line = [&](std::initializer_list<std::pair<QString, QWidget *>> cells) {
-        int col = 0;
+        const bool lone = cells.size() == 1;
+        // a combo box first of two takes the middle columns as well
+        const bool wideFirst = cells.size() == 2 && qobject_cast<QComboBox *>(cells.begin()->second);
+        int col = 0, i = 0;
         for (const auto &[caption, w] : cells) {
+            const bool last = ++i == int(cells.size());
             if (!caption.isEmpty())
                 left->addWidget(label(this, caption), row, col);
-            ++col;
-            if (w)   // a lone input takes the whole line
-                left->addWidget(w, row, col, 1, cells.size() == 1 ? 5 : 1);
-            ++col;
+            // a lone input takes the whole line and the last text of a line
+            // the rest of it; one without a caption takes the caption's place
+            const int at = caption.isEmpty() && !lone ? col : col + 1;
+            int end = col + 2;
+            if (lone || (last && !qobject_cast<NumberBox *>(w)))
+                end = 6;
+            else if (i == 1 && wideFirst)
+                end = 4;
+            if (w)
+                left->addWidget(w, row, at, 1, end - at);
+            col = end;
         }
         ++row;
     };
@@ -252,8 +263,13 @@ void F_工事概要::layoutLeft(QGridLayout *left) {
     line({{QStringLiteral("見積日付"), T_009_0}, {none, Label54}, {QStringLiteral("担当者"), T_000}});
     line({{QStringLiteral("用途名称"), T_022}, {none, T_222}});
     line({{QStringLiteral("構造名称"), T_023}, {none, T_333}});
-    line({{QStringLiteral("地下階 Ｂ"), T_010[0]}, {QStringLiteral("地上階"), T_010[1]}, {QStringLiteral("ＰＨ階 Ｐ"), T_010[2]},
-          {none, Command2}});
+    line({{QStringLiteral("地下階 Ｂ"), T_010[0]}, {QStringLiteral("地上階"), T_010[1]}, {QStringLiteral("ＰＨ階 Ｐ"), nullptr}});
+    // the floor button at the end of the floor-count row
+    auto *ph = new QHBoxLayout;
+    ph->setSpacing(4);
+    ph->addWidget(T_010[2], 1);
+    ph->addWidget(Command2);
+    left->addLayout(ph, row - 1, 5);
     line({{QStringLiteral("棟数"), T_010[3]}, {QStringLiteral("住戸数"), T_010[4]}});
     line({{QStringLiteral("敷地面積 ㎡"), T_027}, {QStringLiteral("敷地状況"), T_028}});
     line({{QStringLiteral("建築面積 ㎡"), T_011}, {QStringLiteral("延容積 m3"), T_012}, {QStringLiteral("外壁面積 ㎡"), T_029}});
@@ -274,14 +290,20 @@ void F_工事概要::fitInputWidths(QGridLayout *left) {
     for (QWidget *w : std::initializer_list<QWidget *>{T_008_0, T_008_2, T_009_0})
         w->setMinimumWidth(10 * ch);
     for (NumberBox *n : T_010)
-        n->setMinimumWidth(6 * ch);
-    for (QWidget *w : std::initializer_list<QWidget *>{T_027, T_011, T_012, T_029, T_013, T_015, T_017, T_014, T_016, T_021,
-                                                        T_018, T_019, T_020})
-        w->setMinimumWidth(12 * ch);
+        n->setMinimumWidth(5 * ch);
+    // a number box as wide as the widest value of its format
+    const int area = fontMetrics().horizontalAdvance(QStringLiteral("999,999.99")) + 12,
+              span = fontMetrics().horizontalAdvance(QStringLiteral("99,999.999")) + 12;
+    for (QWidget *w : std::initializer_list<QWidget *>{T_027, T_011, T_012, T_029, T_013, T_015, T_017, T_014, T_016, T_021})
+        w->setMinimumWidth(area);
+    for (QWidget *w : std::initializer_list<QWidget *>{T_018, T_019, T_020})
+        w->setMinimumWidth(span);
     for (QWidget *w : std::initializer_list<QWidget *>{T_005, T_111, T_000, T_022, T_023, T_028})
-        w->setMinimumWidth(14 * ch);
+        w->setMinimumWidth(10 * ch);
     for (int c : {1, 3, 5})
         left->setColumnStretch(c, 1);
+    // the right half keeps the design's widths: the left one fits beside it
+    left->setHorizontalSpacing(8);
 }
 
 // right half: five headings over five items each
@@ -295,13 +317,15 @@ void F_工事概要::layoutRight(QGridLayout *right) {
             ++rrow;
         }
     }
-    // item names hold 6 characters; the contents (60) take the rest
-    const int nameWidth = fontMetrics().horizontalAdvance(QString(7, QChar(0x6F22)));
+    // the boxes' design widths: 1230 twips for a heading or an item name,
+    // 5565 for a content
     for (TextBox *t : L_20)
-        t->setFixedWidth(nameWidth);
+        t->setFixedWidth(82);
     for (TextBox *t : L_201)
-        t->setFixedWidth(nameWidth);
-    right->setColumnStretch(1, 4);
+        t->setFixedWidth(82);
+    for (TextBox *t : T_201)
+        t->setFixedWidth(371);
+    right->setHorizontalSpacing(4);
 }
 
 // the columns of 工事概要 and their inputs

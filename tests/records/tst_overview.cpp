@@ -731,7 +731,8 @@ private slots:
     }
 
     // The sheet opens at its designed size, which fits a 1366 x 768 screen
-    // with its frame, and shows every input within it.
+    // with its frame, and shows every input within it; the free items keep
+    // their designed widths (1230 twips for a name, 5565 for a content).
     void overviewFitsItsSize() {
         TestEnv env;
         env.connect();
@@ -749,6 +750,12 @@ private slots:
             if (qobject_cast<QLineEdit *>(w))
                 QVERIFY2(w->height() >= w->fontMetrics().height() + 4, qPrintable(w->objectName()));
         }
+        for (int n = 0; n < 25; ++n) {
+            QCOMPARE(o.L_201[size_t(n)]->width(), 82);
+            QCOMPARE(o.T_201[size_t(n)]->width(), 371);
+        }
+        for (TextBox *t : o.L_20)
+            QCOMPARE(t->width(), 82);
     }
 
     // Enter and Shift+Enter as typed into the boxes and combo boxes.
