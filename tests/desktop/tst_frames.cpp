@@ -120,7 +120,8 @@ class TstFrames : public QObject {
     }
 
     // The frame the window shows: "untitled", or its border (as openbox
-    // lets the user resize it or not) and the boxes its hints ask for.
+    // lets the user resize and maximise it or not) and the boxes its hints
+    // ask for.
     static QString frameOf(xcb_window_t w) {
         const QList<quint32> m = items(w, "_MOTIF_WM_HINTS");
         const quint32 flags = m.value(0), functions = m.value(1), decorations = m.value(2);
@@ -128,8 +129,10 @@ class TstFrames : public QObject {
         if (!title)
             return QStringLiteral("untitled");
         auto box = [&](quint32 bit) { return !(flags & 1) || (functions & (1 | bit)); };
-        const bool sizable = items(w, "_NET_WM_ALLOWED_ACTIONS").contains(atom("_NET_WM_ACTION_RESIZE"));
-        QString out = sizable ? QStringLiteral("sizable:") : QStringLiteral("fixed:");
+        const QList<quint32> allowed = items(w, "_NET_WM_ALLOWED_ACTIONS");
+        QString out = allowed.contains(atom("_NET_WM_ACTION_RESIZE"))           ? QStringLiteral("sizable:")
+                      : allowed.contains(atom("_NET_WM_ACTION_MAXIMIZE_VERT")) ? QStringLiteral("fixed, maximisable:")
+                                                                               : QStringLiteral("fixed:");
         if (box(8))
             out += QStringLiteral(" min");
         if (box(16))
