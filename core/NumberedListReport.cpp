@@ -42,6 +42,10 @@ NumberedListReport::NumberedListReport(const QString &name, const Spread &list, 
     d.field(QStringLiteral("F_NO"), cell(0), Qt::AlignRight | Qt::AlignVCenter, LineFont);
     for (size_t k = 0; k < l.columns.size() && k + 2 < edges.size(); ++k)
         d.field(QString::fromUtf8(l.columns[k].name), cell(k + 1), l.columns[k].align | Qt::AlignVCenter, LineFont);
+    for (const Column &c : l.columns) {
+        m_fieldNames.push_back(QString::fromUtf8(c.name));
+        m_patterns.push_back(c.pattern ? QString::fromLatin1(c.pattern) : QString());
+    }
     d.line(0, 0, 0, LineHeight);
     d.line(l.right, 0, l.right, LineHeight);
     for (int x : l.rules)
@@ -72,9 +76,9 @@ bool NumberedListReport::detailFormat() {
     detail.setText(QStringLiteral("F_NO"), QString::number(m_lineNo));
     if (m_next < m_count) {
         const int row = ++m_next;
-        for (const Column &c : m_layout.columns) {
-            const QString t = m_list.text(c.listCol, row);
-            detail.setText(QString::fromUtf8(c.name), c.pattern ? reportNumber(t, QString::fromLatin1(c.pattern)) : t);
+        for (size_t k = 0; k < m_layout.columns.size(); ++k) {
+            const QString t = m_list.text(m_layout.columns[k].listCol, row);
+            detail.setText(m_fieldNames[k], m_patterns[k].isNull() ? t : reportNumber(t, m_patterns[k]));
         }
         if (m_pageLines == LinesPerPage && m_next < m_count) {
             breakPageAfter();

@@ -49,6 +49,7 @@ private:
     const Spread &m_list;
     const int m_keyCol;
     const Layout m_layout;
+    std::vector<QString> m_fieldNames, m_patterns;   // of m_layout.columns, made once for the many lines
     int m_count = 0;        // listed rows
     int m_next = 0;         // rows printed so far
     int m_lineNo = 0;       // running line number

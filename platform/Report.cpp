@@ -251,36 +251,97 @@ QPageLayout Report::pageLayout() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0));
 }
 
-const ReportPage &Report::page(int number) const {
+namespace {
+// The same controls but for their texts: a layout kept from an earlier
+// place serves again.
+bool sameLayout(const std::vector<ReportControl> &a, const std::vector<ReportControl> &b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const ReportControl &x = a[i], &y = b[i];
+        if (x.kind != y.kind || x.rect != y.rect || x.line != y.line || x.align != y.align || x.penWidth != y.penWidth ||
+            x.visible != y.visible || x.font.face != y.font.face || x.font.points != y.font.points ||
+            x.font.bold != y.font.bold || (x.name.constData() != y.name.constData() && x.name != y.name))
+            return false;
+    }
+    return true;
+}
+
+bool hasText(const ReportControl &c) { return c.kind == ReportControl::Label || c.kind == ReportControl::Field; }
+}  // namespace
+
+ReportPage Report::page(int number) const {
     if (number < 1 || number > pageCount())
         throw QrtError(QrtError::General, QStringLiteral("ページ %1 はありません。").arg(number));
-    return m_pages[size_t(number - 1)];
+    const size_t from = m_pageStarts[size_t(number - 1)];
+    const size_t to = number < pageCount() ? m_pageStarts[size_t(number)] : m_placed.size();
+    ReportPage out;
+    for (size_t k = from; k < to; ++k) {
+        const Placed &at = m_placed[k];
+        const Layout &l = m_layouts[size_t(at.layout)];
+        size_t text = at.firstText;
+        for (const ReportControl &placed : l.controls) {
+            if (!placed.visible)
+                continue;
+            ReportControl c = placed;
+            if (c.kind == ReportControl::Line)
+                c.line.translate(0, at.y);
+            else
+                c.rect.translate(0, at.y);
+            if (hasText(c))
+                c.text = m_texts[text++];
+            out.items.push_back(std::move(c));
+        }
+    }
+    return out;
 }
 
 void Report::place(const ReportSection &s, int y) {
-    ReportPage &p = m_pages.back();
-    for (ReportControl c : s.controls()) {
-        if (!c.visible)
-            continue;
-        if (c.kind == ReportControl::Line)
-            c.line.translate(0, y);
-        else
-            c.rect.translate(0, y);
-        p.items.push_back(std::move(c));
+    int &last = m_lastLayout[&s == &pageHeader ? 0 : &s == &detail ? 1 : 2];
+    if (last < 0 || !sameLayout(m_layouts[size_t(last)].controls, s.controls())) {
+        Layout l;
+        l.controls = s.controls();
+        for (size_t i = 0; i < l.controls.size(); ++i) {
+            ReportControl &c = l.controls[i];
+            c.text.clear();   // each place keeps its own
+            if (c.visible && hasText(c))
+                l.texts.push_back(int(i));
+        }
+        m_layouts.push_back(std::move(l));
+        last = int(m_layouts.size() - 1);
     }
+    m_placed.push_back({last, y, m_texts.size()});
+    for (int i : m_layouts[size_t(last)].texts)
+        m_texts.push_back(s.controls()[size_t(i)].text);
+}
+
+void Report::startPage() {
+    if (m_pageStarts.size() >= size_t(MaxPages))
+        throw QrtError(QrtError::General, QStringLiteral("ページ数が多すぎます。"));
+    m_pageStarts.push_back(m_placed.size());
+}
+
+void Report::dropLastPage() {
+    const size_t from = m_pageStarts.back();
+    if (from < m_placed.size())
+        m_texts.resize(m_placed[from].firstText);
+    m_placed.resize(from);
+    m_pageStarts.pop_back();
 }
 
 void Report::run() {
     WaitCursor wait;
-    m_pages.clear();
+    m_layouts.clear();
+    m_placed.clear();
+    m_texts.clear();
+    m_pageStarts.clear();
+    m_lastLayout.fill(-1);
     reportStart();
     const int bodyEnd = printableSize().height() - pageFooter.height;
     int y = 0;
     bool pageHasDetail = false;
-    auto startPage = [&] {
-        if (m_pages.size() >= size_t(MaxPages))
-            throw QrtError(QrtError::General, QStringLiteral("ページ数が多すぎます。"));
-        m_pages.emplace_back();
+    auto newPage = [&] {
+        startPage();
         pageHeaderFormat(pageNumber());
         place(pageHeader, 0);
         y = pageHeader.height;
@@ -296,13 +357,13 @@ void Report::run() {
     // formatted (its header comes first, as on paper) and dropped again
     // when that detail ends the report, so a break after the last detail
     // leaves no empty page.
-    startPage();
+    newPage();
     bool breakPending = false;
     bool tentative = false;
     for (;;) {
         if (pageHasDetail && (breakPending || y + detail.height > bodyEnd)) {
             endPage();
-            startPage();
+            newPage();
             tentative = true;
         }
         m_breakAfter = false;
@@ -315,7 +376,7 @@ void Report::run() {
         breakPending = m_breakAfter;
     }
     if (tentative)
-        m_pages.pop_back();
+        dropLastPage();
     else
         endPage();
     reportEnd();
@@ -324,7 +385,7 @@ void Report::run() {
 // ---- painting ----
 
 void Report::drawPage(QPainter &p, int number, double unitsPerTwip) const {
-    const ReportPage &pg = page(number);
+    const ReportPage pg = page(number);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <vector>
 
 class QPainter;
@@ -17,7 +18,10 @@ class QPagedPaintDevice;
 // lines and boxes placed in twips (1440 to the inch) on A4 landscape. A
 // report runs once from start to end into a list of pages before anything
 // is shown, so the last page number is known; the same pages are then
-// painted into the preview, the printer or a PDF file.
+// painted into the preview (each page when it comes into sight), the
+// printer or a PDF file. A run keeps each section's controls once and, for
+// each place a section was put, only where and with which texts, so a list
+// of a thousand pages runs in a moment.
 
 constexpr int TwipsPerInch = 1440;
 
@@ -84,7 +88,8 @@ private:
 };
 
 // One produced page: the controls as they stood when their section was
-// placed, in twips from the top left of the printable area.
+// placed, in twips from the top left of the printable area; made from the
+// run's record of the page when asked for.
 struct ReportPage {
     std::vector<ReportControl> items;
     QStringList texts(const QString &name) const;   // every placed control of that name, top to bottom
@@ -115,8 +120,8 @@ public:
 
     // Runs the report from its start to its end, replacing any earlier pages.
     void run();
-    int pageCount() const { return int(m_pages.size()); }
-    const ReportPage &page(int number) const;   // 1-based
+    int pageCount() const { return int(m_pageStarts.size()); }
+    ReportPage page(int number) const;   // 1-based
 
     // Paints pages from..to (1-based, clipped to the report) on a device,
     // one device page each; the painter is begun and ended here. False when
@@ -147,12 +152,32 @@ protected:
     int pageNumber() const { return pageCount(); }   // of the page being made
 
 private:
+    // A section's controls as placed, their texts apart; kept once for all
+    // the places that share them.
+    struct Layout {
+        std::vector<ReportControl> controls;
+        std::vector<int> texts;   // the visible labels and fields, in order
+    };
+    // A section put on a page: its layout, how far down, and where its
+    // texts begin in m_texts.
+    struct Placed {
+        int layout;
+        int y;
+        size_t firstText;
+    };
+
     void place(const ReportSection &s, int y);
+    void startPage();
+    void dropLastPage();
     static void drawText(QPainter &p, const ReportControl &c);
 
     QString m_name, m_caption;
     QMargins m_margins;
     int m_zoom = 100;
-    std::vector<ReportPage> m_pages;
+    std::vector<Layout> m_layouts;
+    std::vector<Placed> m_placed;
+    std::vector<QString> m_texts;
+    std::vector<size_t> m_pageStarts;        // each page's first place in m_placed
+    std::array<int, 3> m_lastLayout{};       // the layout each section was last placed with
     bool m_breakAfter = false;
 };

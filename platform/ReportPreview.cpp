@@ -1,26 +1,22 @@
 #include "platform/ReportPreview.h"
 #include "platform/Report.h"
+#include "platform/ReportPageView.h"
 #include "platform/WindowFrame.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 ReportPreview::ReportPreview(const Report &report, QWidget *parent)
-    : QDialog(parent), m_report(report), m_printer(QPrinter::HighResolution) {
+    : QDialog(parent), m_report(report) {
     setObjectName(report.name());
     setWindowTitle(report.caption());
     setWindowFrame(this, {.minButton = true, .maxButton = true});
     setModal(true);
-    // the preview never prints through this printer: keep it off the system's
-    m_printer.setOutputFormat(QPrinter::PdfFormat);
-    m_printer.setFullPage(true);
-    m_printer.setPageLayout(Report::pageLayout());
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -29,12 +25,9 @@ ReportPreview::ReportPreview(const Report &report, QWidget *parent)
     m_bar->setObjectName(QStringLiteral("Toolbar"));
     m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     v->addWidget(m_bar);
-    m_view = new QPrintPreviewWidget(&m_printer, this);
+    m_view = new ReportPageView(m_report, this);
     m_view->setObjectName(QStringLiteral("Viewer"));
-    m_view->setViewMode(QPrintPreviewWidget::SinglePageView);
     v->addWidget(m_view, 1);
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter *printer) { m_report.paintPages(*printer, 1, m_report.pageCount()); });
 
     // the viewer's own tools: paging and zoom
     auto addNav = [this](const char *name, const QString &tip, QStyle::StandardPixmap icon, auto go) {
@@ -76,7 +69,7 @@ ReportPreview::ReportPreview(const Report &report, QWidget *parent)
             setZoomPercent(z);
     });
     addNav("zoomIn", QStringLiteral("拡大"), QStyle::SP_ArrowUp, [this] { setZoomPercent(qRound(m_view->zoomFactor() * 100) + 10); });
-    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::pageChanged);
+    connect(m_view, &ReportPageView::previewChanged, this, &ReportPreview::pageChanged);
 
     resize(1200, 860);
     refresh();

@@ -1,17 +1,18 @@
 #pragma once
+#include "platform/ReportPageView.h"
+
 #include <QDialog>
-#include <QPrinter>
 
 class QAction;
 class QComboBox;
 class QLabel;
-class QPrintPreviewWidget;
 class QSpinBox;
 class QToolBar;
 class Report;
 
 // The preview window of a report that has run: its pages at the report's
-// zoom, with the viewer's own tools for paging and zooming. The program adds
+// zoom, each drawn when it comes into sight, with the viewer's own tools
+// for paging and zooming. The program adds
 // its tools with addTool and reacts to toolClick, which names the clicked
 // tool by its caption. The window's objectName is the report's name.
 class ReportPreview : public QDialog {
@@ -24,7 +25,7 @@ public:
     QAction *tool(const QString &caption) const;   // a tool added by addTool, or null
     QList<QAction *> addedTools() const { return m_added; }
 
-    QPrintPreviewWidget *view() const { return m_view; }
+    ReportPageView *view() const { return m_view; }
     // Shows the pages of the report's latest run at the report's zoom.
     void refresh();
 
@@ -36,9 +37,8 @@ private:
     void pageChanged();
 
     const Report &m_report;
-    QPrinter m_printer;
     QToolBar *m_bar;
-    QPrintPreviewWidget *m_view;
+    ReportPageView *m_view;
     QSpinBox *m_pageBox;
     QLabel *m_pageCount;
     QComboBox *m_zoomBox;

@@ -244,6 +244,22 @@ QString joined(const QList<PdfWord> &words) {
     return s;
 }
 
+QStringList reportDump(const Report &r) {
+    QStringList out;
+    for (int p = 1; p <= r.pageCount(); ++p)
+        for (const ReportControl &c : r.page(p).items) {
+            const QString place = c.kind == ReportControl::Line
+                                      ? QStringLiteral("%1,%2-%3,%4").arg(c.line.x1()).arg(c.line.y1()).arg(c.line.x2()).arg(c.line.y2())
+                                      : QStringLiteral("%1,%2 %3x%4").arg(c.rect.x()).arg(c.rect.y()).arg(c.rect.width()).arg(c.rect.height());
+            out << QStringList{QString::number(p), QString::number(int(c.kind)), c.name, place,
+                               QString::number(int(c.align), 16),
+                               QStringLiteral("%1/%2/%3").arg(int(c.font.face)).arg(c.font.points).arg(c.font.bold),
+                               QString::number(c.penWidth), c.text}
+                       .join(QLatin1Char('\t'));
+        }
+    return out;
+}
+
 QRect controlRect(const Report &r, int page, const QString &name) {
     for (const ReportControl &c : r.page(page).items)
         if (c.name == name)

@@ -145,6 +145,9 @@ QRectF onPaper(const Report &r, const QRectF &twips);
 // order: line by line from the top, each line from the left.
 QList<PdfWord> wordsIn(const QList<PdfWord> &words, int page, const QRectF &box);
 QString joined(const QList<PdfWord> &words);
+// Every control placed on every page of a report that has run, a line each:
+// page, kind, name, place, alignment, font, pen width and text, tab between.
+QStringList reportDump(const Report &r);
 // The first placed control of that name on a page of a report that has run (twips).
 QRect controlRect(const Report &r, int page, const QString &name);
 // The ruled cell around a control of the page: between the nearest rules

@@ -14,6 +14,7 @@
 #include "platform/ReportPreview.h"
 #include "platform/Schema.h"
 #include "platform/Settings.h"
+#include "platform/Sjis.h"
 #include "platform/Spread.h"
 
 #include <QAction>
@@ -173,6 +174,74 @@ private slots:
         QVERIFY(p2.contains(QStringLiteral("K-036")));
         QVERIFY(p2.contains(QStringLiteral("70")));              // the last numbered empty line
         QVERIFY(!p2.contains(nfkc(QStringLiteral("第一ビル"))));
+    }
+
+    // The pages hold every control, place and text the report put on them
+    // before the preview drew its pages as needed (the fixture was made
+    // then); printing and the PDF paint these pages.
+    void listPagesAsBefore() {
+        TestEnv env;
+        G().PrintDateFlag = false;
+        Spread s;
+        fillList(s, 36);
+        A_物件一覧 r(s);
+        r.run();
+        const QString before = fixturePath(QStringLiteral("reports/物件一覧_36.txt"));
+        QVERIFY2(QFileInfo::exists(before), qPrintable(before));
+        QCOMPARE(reportDump(r), Sjis::readLines(before));
+    }
+
+    // A list of several pages: the preview shows its first page having
+    // drawn only what is in sight, and 印刷 with すべて prints every page, each with its
+    // header and its 35 numbered lines, the projects in the list's order.
+    void printEveryPageFromPreview() {
+        TestEnv env;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("all.pdf"));
+        qputenv("QRTYV_PRINT_TO_PDF", pdf.toUtf8());
+        Spread s;
+        fillList(s, 106);
+        A_物件一覧 r(s);
+        int drawnBeforePrint = -1;
+        Modal::setHandler([&](QDialog &d) {
+            if (d.objectName() == QStringLiteral("F_ページ選択"))
+                return static_cast<F_ページ選択 *>(&d)->OKButton->click();
+            auto *v = static_cast<ReportPreview *>(&d);
+            QTRY_VERIFY(v->view()->pagesDrawn() > 0);
+            QCOMPARE(v->view()->pageCount(), 4);
+            QCOMPARE(v->view()->currentPage(), 1);
+            drawnBeforePrint = v->view()->pagesDrawn();
+            v->tool(QStringLiteral(" 印  刷 "))->trigger();
+            v->tool(QStringLiteral(" ｷｬﾝｾﾙ "))->trigger();
+        });
+        r.Display();
+        qunsetenv("QRTYV_PRINT_TO_PDF");
+        QVERIFY2(drawnBeforePrint <= 2, qPrintable(QString::number(drawnBeforePrint)));   // the pages in sight
+        QCOMPARE(G().PageFrom, 1L);
+        QCOMPARE(G().PageTo, 4L);
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 4);
+        const QList<PdfWord> words = pdfWords(pdf);
+        // the line numbers stand left of the first rule
+        const double numbers = onPaper(r, QRectF(0, 0, 454, 1)).right();
+        static const QRegularExpression kojiNo(QStringLiteral("K-\\d{3}"));
+        for (int p = 1; p <= 4; ++p) {
+            const QString text = squeeze(pages[p - 1]);
+            QVERIFY2(text.contains(QStringLiteral("PAGE-%1").arg(p)), qPrintable(text));
+            QStringList lines, projects, printedLines, printedProjects;
+            for (int line = 35 * (p - 1) + 1; line <= 35 * p; ++line) {
+                lines << QString::number(line);
+                if (line <= 106)
+                    projects << QStringLiteral("K-%1").arg(line, 3, 10, QLatin1Char('0'));
+            }
+            for (const PdfWord &w : words)
+                if (w.page == p && w.box.right() <= numbers)
+                    printedLines << w.text;
+            for (auto m = kojiNo.globalMatch(text); m.hasNext();)
+                printedProjects << m.next().captured();
+            QCOMPARE(printedLines, lines);
+            QCOMPARE(printedProjects, projects);
+        }
     }
 
     // ---- the print-date question ----

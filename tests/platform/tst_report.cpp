@@ -1,10 +1,19 @@
 #include "TestSupport.h"
 #include "platform/QrtError.h"
 #include "platform/Report.h"
+#include "platform/ReportPreview.h"
 
+#include <QAction>
+#include <QLabel>
+#include <QPainter>
 #include <QProcess>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
+#include <set>
 #include <utility>
 
 // The report engine: sections placed into pages, page breaks, painting.
@@ -19,6 +28,7 @@ class TstReport : public QObject {
         int done = 0;
         explicit Numbered(int n, int every = 0) : Report(QStringLiteral("T")), details(n), breakEvery(every) {
             setMargins(500, 906, 500, 1000);
+            setZoom(85);
             pageHeader.height = 1000;
             pageHeader.field(QStringLiteral("Page"), {0, 0, 2000, 300});
             detail.height = 1000;
@@ -43,6 +53,48 @@ class TstReport : public QObject {
     };
 
     static QStringList numbers(const Report &r, int page) { return r.page(page).texts(QStringLiteral("No")); }
+
+    // The page as the report draws it, `size` pixels large, for what the
+    // preview shows of it.
+    static QImage drawn(const Report &r, int page, const QSize &size) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        r.drawPage(p, page, size.width() / double(Report::paperSize().width()));
+        return img;
+    }
+    // Every page in sight of the preview is the report's own page there,
+    // drawn whole where it shows; returns the pages in sight.
+    static QList<int> checkPagesInSight(const Report &r, ReportPreview &v) {
+        ReportPageView *view = v.view();
+        const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect viewport = view->viewport()->rect();
+        QList<int> inSight;
+        for (int page = 1; page <= view->pageCount(); ++page) {
+            const QRect at = view->pageRect(page);
+            const QRect part = at & viewport;
+            if (part.isEmpty())
+                continue;
+            inSight << page;
+            const QImage expected = drawn(r, page, at.size()).copy(part.translated(-at.topLeft()));
+            if (shown.copy(part) != expected) {
+                QTest::qFail(qPrintable(QStringLiteral("page %1 is not shown as drawn").arg(page)), __FILE__, __LINE__);
+                return {};
+            }
+        }
+        return inSight;
+    }
+    static void click(ReportPreview &v, const char *tool) {
+        QToolBar *bar = v.findChild<QToolBar *>(QStringLiteral("Toolbar"));
+        QAction *a = v.findChild<QAction *>(QString::fromLatin1(tool));
+        QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton);
+    }
+    static bool shown(ReportPreview &v) {
+        v.resize(1000, 700);
+        v.show();
+        v.activateWindow();
+        return QTest::qWaitForWindowExposed(&v) && QTest::qWaitForWindowActive(&v);
+    }
 
     // A report run and its first page printed to PDF, read back word by word.
     static QList<PdfWord> printed(Report &r) {
@@ -281,6 +333,205 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2 pt wide for %3 characters").arg(w.text).arg(w.box.width()).arg(w.text.size())));
             QVERIFY(w.box.top() >= cell.top() && w.box.bottom() <= cell.bottom());
         }
+    }
+
+    // A section changed between its places (a control hidden, moved or
+    // realigned, through a name or through a reference kept from before)
+    // prints each place as it stood then; places alike print alike.
+    void sectionsAsPlaced() {
+        struct Changing : Report {
+            ReportControl *mark = nullptr;
+            int done = 0;
+            Changing() : Report(QStringLiteral("T")) {
+                setMargins(500, 906, 500, 1000);
+                pageHeader.height = 1000;
+                pageHeader.field(QStringLiteral("Page"), {0, 0, 2000, 300});
+                detail.height = 1000;
+                detail.field(QStringLiteral("No"), {0, 0, 2000, 300});
+                detail.field(QStringLiteral("Mark"), {3000, 0, 1000, 300});
+                detail.line(0, 990, 3000, 990);
+                mark = &detail[QStringLiteral("Mark")];   // kept, and changed through it alone
+            }
+            void reportStart() override { done = 0; }
+            void pageHeaderFormat(int page) override {
+                pageHeader[QStringLiteral("Page")].visible = page != 2;
+                pageHeader.setText(QStringLiteral("Page"), QStringLiteral("P%1").arg(page));
+            }
+            bool detailFormat() override {
+                if (done == 20)
+                    return false;
+                ++done;
+                detail.setText(QStringLiteral("No"), QString::number(done));
+                detail[QStringLiteral("No")].visible = done % 3 != 0;
+                detail[QStringLiteral("No")].align = done % 5 == 0 ? Qt::AlignRight : Qt::AlignLeft;
+                mark->rect.moveLeft(done % 2 ? 3000 : 5000);
+                mark->text = done % 4 == 0 ? QString() : QStringLiteral("M%1").arg(done);
+                return true;
+            }
+        } r;
+        r.run();
+        QCOMPARE(r.pageCount(), 3);
+        int n = 0;
+        for (int page = 1; page <= 3; ++page) {
+            const ReportPage p = r.page(page);
+            QCOMPARE(p.texts(QStringLiteral("Page")), page == 2 ? QStringList() : QStringList{QStringLiteral("P%1").arg(page)});
+            QStringList no, marks;
+            QList<int> noAlign, markLeft, markTop;
+            for (const ReportControl &c : p.items)
+                if (c.name == QLatin1String("No"))
+                    no << c.text, noAlign << int(c.align);
+                else if (c.name == QLatin1String("Mark"))
+                    marks << c.text, markLeft << c.rect.left(), markTop << c.rect.top();
+            QStringList wantNo, wantMarks;
+            QList<int> wantAlign, wantLeft, wantTop;
+            for (int i = 0; i < (page < 3 ? 9 : 2); ++i) {
+                ++n;
+                if (n % 3 != 0)
+                    wantNo << QString::number(n), wantAlign << int(n % 5 == 0 ? Qt::AlignRight : Qt::AlignLeft);
+                wantMarks << (n % 4 == 0 ? QString() : QStringLiteral("M%1").arg(n));
+                wantLeft << (n % 2 ? 3000 : 5000);
+                wantTop << 1000 + 1000 * i;
+            }
+            QCOMPARE(no, wantNo);
+            QCOMPARE(noAlign, wantAlign);
+            QCOMPARE(marks, wantMarks);
+            QCOMPARE(markLeft, wantLeft);
+            QCOMPARE(markTop, wantTop);
+        }
+    }
+
+    // ---- the preview ----
+
+    // A long report shows at once: the preview draws the pages in sight
+    // only, yet knows them all.
+    void previewDrawsThePagesInSight() {
+        Numbered r(1600);
+        r.run();
+        ReportPreview v(r);
+        QVERIFY(shown(v));
+        QTRY_VERIFY(v.view()->pagesDrawn() > 0);
+        QCOMPARE(v.view()->pageCount(), 200);
+        QCOMPARE(v.findChild<QLabel *>(QStringLiteral("pageCount"))->text(), QStringLiteral(" / 200 "));
+        QCOMPARE(v.findChild<QSpinBox *>(QStringLiteral("pageBox"))->maximum(), 200);
+        QCOMPARE(checkPagesInSight(r, v), QList<int>{1});
+        QCOMPARE(v.view()->pagesDrawn(), 1);
+        QVERIFY(qFuzzyCompare(v.view()->zoomFactor(), 0.85));
+    }
+
+    // However the user moves, the page moved to is shown as the report
+    // draws it, and the page box follows.
+    void previewMovesToPages_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("page");
+        QTest::newRow("next three times") << "next next next" << 4;
+        QTest::newRow("last") << "last" << 200;
+        QTest::newRow("last, then previous") << "last previous" << 199;
+        QTest::newRow("last, then first") << "last first" << 1;
+        QTest::newRow("page box") << "box150" << 150;
+        QTest::newRow("zoom in on page 3") << "next next zoomIn" << 3;
+        QTest::newRow("zoom out on page 120") << "box120 zoomOut zoomOut zoomOut" << 120;
+    }
+    void previewMovesToPages() {
+        QFETCH(QString, how);
+        QFETCH(int, page);
+        Numbered r(1600);
+        r.run();
+        ReportPreview v(r);
+        QVERIFY(shown(v));
+        auto *box = v.findChild<QSpinBox *>(QStringLiteral("pageBox"));
+        for (const QString &step : how.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("next"))
+                click(v, "nextPage");
+            else if (step == QLatin1String("last"))
+                click(v, "lastPage");
+            else if (step == QLatin1String("previous"))
+                click(v, "previousPage");
+            else if (step == QLatin1String("first"))
+                click(v, "firstPage");
+            else if (step.startsWith(QLatin1String("box"))) {
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, step.mid(3));
+                QTest::keyClick(box, Qt::Key_Return);
+            } else if (step.startsWith(QLatin1String("zoom")))
+                click(v, step.toLatin1().constData());
+        }
+        QTRY_COMPARE(v.view()->currentPage(), page);
+        QCOMPARE(box->value(), page);
+        const QList<int> inSight = checkPagesInSight(r, v);
+        QVERIFY(inSight.contains(page));
+        // the page moved to stands at the top, but where the view ends first;
+        // a zoom keeps it where it stood
+        const QScrollBar *bar = v.view()->verticalScrollBar();
+        if (!how.contains(QLatin1String("zoom")))
+            QVERIFY(v.view()->pageRect(page).top() == ReportPageView::PageGap || bar->value() == bar->maximum());
+        // what was drawn on the way is a handful of pages, not the report
+        QVERIFY2(v.view()->pagesDrawn() <= 12, qPrintable(QString::number(v.view()->pagesDrawn())));
+    }
+
+    // Scrolling down with the keys and back up with the wheel shows every
+    // page, each as the report draws it, and the page box names the page
+    // that fills the view.
+    void previewScrollsThroughEveryPage() {
+        Numbered r(240);
+        r.setZoom(50);
+        r.run();
+        QCOMPARE(r.pageCount(), 30);
+        ReportPreview v(r);
+        QVERIFY(shown(v));
+        ReportPageView *view = v.view();
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        auto *box = v.findChild<QSpinBox *>(QStringLiteral("pageBox"));
+        std::set<int> seen;
+        QScrollBar *bar = view->verticalScrollBar();
+        for (int steps = 0; steps < 200; ++steps) {
+            const QList<int> inSight = checkPagesInSight(r, v);
+            QVERIFY(!inSight.isEmpty());
+            seen.insert(inSight.begin(), inSight.end());
+            QVERIFY(inSight.contains(box->value()));
+            if (bar->value() == bar->maximum())
+                break;
+            QTest::keyClick(view, Qt::Key_PageDown);
+        }
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(int(seen.size()), 30);
+        QCOMPARE(*seen.rbegin(), 30);
+        QCOMPARE(box->value(), 30);
+        seen.clear();
+        for (int steps = 0; steps < 400 && bar->value() > 0; ++steps) {
+            const QPoint mid = view->viewport()->rect().center();
+            QWheelEvent wheel(mid, view->viewport()->mapToGlobal(mid), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &wheel);
+            const QList<int> inSight = checkPagesInSight(r, v);
+            QVERIFY(!inSight.isEmpty());
+            seen.insert(inSight.begin(), inSight.end());
+        }
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(int(seen.size()), 30);
+        QCOMPARE(box->value(), 1);
+    }
+
+    // A report run again shows its new pages, none of the old ones kept.
+    void previewOfARunAgain() {
+        Numbered r(1600);
+        r.run();
+        ReportPreview v(r);
+        QVERIFY(shown(v));
+        click(v, "lastPage");
+        QTRY_COMPARE(v.view()->currentPage(), 200);
+        r.details = 20;
+        r.breakEvery = 2;
+        r.run();
+        v.refresh();
+        QCOMPARE(v.view()->pageCount(), 10);
+        QCOMPARE(v.findChild<QLabel *>(QStringLiteral("pageCount"))->text(), QStringLiteral(" / 10 "));
+        QCOMPARE(v.view()->currentPage(), 1);
+        QCOMPARE(checkPagesInSight(r, v), QList<int>{1});
+        click(v, "lastPage");
+        QTRY_COMPARE(v.view()->currentPage(), 10);
+        QVERIFY(checkPagesInSight(r, v).contains(10));
     }
 
     void pdfUnwritable() {
