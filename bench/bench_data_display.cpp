@@ -14,6 +14,10 @@
 //                                rows until the copy's row is in the list,
 //                                against the bare copy statements plus reading
 //                                that one row
+//   list_preview_50000           一覧印刷 of the whole list, the print date
+//                                answered, until the preview shows its first
+//                                page, against the bare list statements plus
+//                                drawing one page of the same report
 // On the embedded default, generated once into a cache folder per size, and,
 // when QRTYV_TEST_PG names a server (password in QRTYV_TEST_PG_PASSWORD), on
 // that server too, generated there once into a database of its own per size;
@@ -22,8 +26,10 @@
 #include "BareRegister.h"
 #include "Generator.h"
 #include "Timing.h"
+#include "core/A_物件一覧.h"
 #include "core/AppState.h"
 #include "core/F_Login.h"
+#include "core/F_日付選択.h"
 #include "core/F_物件一覧.h"
 #include "core/KojiNoDialog.h"
 #include "core/M_DB_Open.h"
@@ -33,6 +39,8 @@
 #include "platform/InputBoxes.h"
 #include "platform/Modal.h"
 #include "platform/QrtError.h"
+#include "platform/ReportPageView.h"
+#include "platform/ReportPreview.h"
 #include "platform/Settings.h"
 #include "platform/Spread.h"
 #include "platform/Utf8.h"
@@ -42,7 +50,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,7 +62,7 @@
 #include <vector>
 
 namespace {
-const int Runs = 11, LoginRuns = 5, CopyRuns = 5, CopiedRcRows = 25000;
+const int Runs = 11, LoginRuns = 5, CopyRuns = 5, CopiedRcRows = 25000, PreviewRuns = 7;
 
 // The list's statements, written by hand, each prepared once and read to
 // the end: every project's, or (with `only`) one project's.
@@ -202,6 +212,55 @@ int rowOf(Spread *s, const QString &no) {
     return 0;
 }
 
+// 一覧印刷 with the print date answered, until the preview has its first
+// page on the screen; against reading the list's rows bare plus drawing one
+// page of the same report at the preview's size
+void listPreview(F_物件一覧 &w, const QByteArray &name) {
+    const int listed = w.Spread_A->dataRowCount();
+    const int pages = (listed + NumberedListReport::LinesPerPage - 1) / NumberedListReport::LinesPerPage;
+    A_物件一覧 page(*w.Spread_A);
+    page.run();
+    const double px = QApplication::primaryScreen()->logicalDotsPerInchX() / TwipsPerInch * page.zoom() / 100.0;
+    const QSize size(qRound(Report::paperSize().width() * px), qRound(Report::paperSize().height() * px));
+    Bare bare(*G().DbData);
+    std::vector<double> preview, bareMs;
+    for (int i = 0; i <= PreviewRuns; ++i) {   // the first of each warms up
+        QElapsedTimer t;
+        double shown = -1;
+        Modal::setHandler([&](QDialog &d) {
+            if (d.objectName() == u("F_日付選択"))
+                return static_cast<F_日付選択 &>(d).OKButton->click();
+            auto &v = static_cast<ReportPreview &>(d);
+            while (v.view()->pagesDrawn() == 0 && t.elapsed() < 120000)
+                QApplication::processEvents();
+            shown = double(t.nsecsElapsed()) / 1e6;
+            if (v.view()->pageCount() != pages || v.view()->currentPage() != 1)
+                qFatal("the preview shows page %d of %d, not 1 of %d", v.view()->currentPage(), v.view()->pageCount(), pages);
+            v.tool(PrintReport::CancelTool)->trigger();
+        });
+        t.start();
+        w.action(u("Print"))->trigger();
+        Modal::setHandler({});
+        if (shown < 0)
+            qFatal("the preview did not show");
+        const double b = timeMs([&] {
+            if (bare.run() != listed)
+                qFatal("the bare statements read another list");
+            QImage img(size, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            page.drawPage(p, 1, px);
+        });
+        if (i > 0) {
+            preview.push_back(shown);
+            bareMs.push_back(b);
+        }
+    }
+    std::printf("list preview of %d pages shown %.0f ms, bare statements and one page %.0f ms\n", pages, median(preview),
+                median(bareMs));
+    benchLine(name, preview, bareMs, 2);
+}
+
 void run(const QString &server, int projects) {
     const bool local = Db::isLocalServer(server);
     std::unique_ptr<OwnDatabase> own;
@@ -327,6 +386,7 @@ void run(const QString &server, int projects) {
     Modal::setHandler({});
     std::printf("copy until shown %.1f ms, bare copy and its row %.1f ms\n", median(copy), median(bareCopyMs));
     benchLine("copy_shown" + size + suffix, copy, bareCopyMs, 1.5);
+    listPreview(w, "list_preview" + size + suffix);
     closeConnections();
 }
 }  // namespace
