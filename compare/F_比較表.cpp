@@ -131,6 +131,10 @@ F_比較表::F_比較表(int kind, Comparison c) : m_kind(kind), m_c(std::move(c
     setWindowFrame(this, {.minButton = true, .maxButton = true});
     auto *central = new QWidget(this);
     auto *v = new QVBoxLayout(central);
+    // 32 structure rows under the bars fit a 768-pixel screen only with
+    // narrower margins above and below
+    const QMargins margins = v->contentsMargins();
+    v->setContentsMargins(margins.left(), 4, margins.right(), 4);
     buildTitle(central, v);
     QWidget *structureFrame = buildSheets(central, v);
     const Buttons made = buildButtons(central, v);
@@ -320,8 +324,13 @@ void F_比較表::fitHeight(QWidget *structureFrame) {
         structureFrame->setMinimumHeight(rows);
         height = sizeHint().height();
         structureFrame->setMinimumHeight(0);
+        // the window's least height follows at once, not once the event
+        // loop comes round: the resize below would keep to the old one
+        centralWidget()->layout()->activate();
+        layout()->activate();
         if (const QScreen *screen = QGuiApplication::primaryScreen())
-            // the title bar: known once shown, about a title's height before
+            // the frame: known once shown, before about a title's height and
+            // the border under it (openbox: 20 and 5 pixels)
             height = std::min(height, screen->availableGeometry().height() -
                                           std::max(frameGeometry().height() - this->height(),
                                                    style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this)));

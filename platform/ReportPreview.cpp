@@ -4,6 +4,7 @@
 #include "platform/WindowFrame.h"
 
 #include <QComboBox>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -71,7 +72,9 @@ ReportPreview::ReportPreview(const Report &report, QWidget *parent)
     addNav("zoomIn", QStringLiteral("拡大"), QStyle::SP_ArrowUp, [this] { setZoomPercent(qRound(m_view->zoomFactor() * 100) + 10); });
     connect(m_view, &ReportPageView::previewChanged, this, &ReportPreview::pageChanged);
 
-    resize(1200, 860);
+    // shown maximised; restored, it still fits the screen (less its frame)
+    const QSize fits = screen()->availableSize() - QSize(16, 40);
+    resize(QSize(1200, 860).boundedTo(fits));
     refresh();
 }
 

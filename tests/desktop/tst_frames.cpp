@@ -287,6 +287,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(QTest::qWaitFor([&] { return framed(w, id); }, 5000));
         QCOMPARE(frameOf(id), frame);
+        // it fits the screen, its frame with it
+        const QSize screen = w->screen()->availableGeometry().size();
+        QVERIFY2(w->frameGeometry().width() <= screen.width() && w->frameGeometry().height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(w->frameGeometry().width()).arg(w->frameGeometry().height())));
         const bool minBox = frame.contains(QStringLiteral("min")), maxBox = frame.contains(QStringLiteral("max"));
         const QRect before = w->geometry();
 
