@@ -17,8 +17,12 @@
 #include <QInputMethodEvent>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QtTest>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
@@ -400,4 +404,53 @@ void typeKeys(const QString &text) {
 QAction *previewTool(QDialog &d, const QString &caption) {
     auto *v = qobject_cast<ReportPreview *>(&d);
     return v ? v->tool(caption) : nullptr;
+}
+
+Mounted Mounted::tmpfs(const QString &folder, qint64 bytes) {
+    Mounted m;
+    QDir().mkpath(folder);
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0)
+        m.m_why = QStringLiteral("tmpfs over %1: %2 (the test needs root)").arg(folder, QString::fromLocal8Bit(strerror(errno)));
+    else
+        m.m_folder = folder;
+    return m;
+}
+
+Mounted Mounted::readOnly(const QString &folder) {
+    Mounted m;
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        m.m_why = QStringLiteral("binding %1: %2 (the test needs root)").arg(folder, QString::fromLocal8Bit(strerror(errno)));
+        return m;
+    }
+    m.m_folder = folder;
+    if (::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        m.m_why = QStringLiteral("making %1 read-only: %2").arg(folder, QString::fromLocal8Bit(strerror(errno)));
+    return m;
+}
+
+Mounted::Mounted(Mounted &&other) noexcept : m_folder(std::move(other.m_folder)), m_why(std::move(other.m_why)) {
+    other.m_folder.clear();
+}
+
+Mounted::~Mounted() {
+    if (!m_folder.isEmpty())
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+bool fillDisk(const QString &folder, qint64 left) {
+    QFile f(folder + QStringLiteral("/filler"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, 'f');
+    for (qint64 room = QStorageInfo(folder).bytesAvailable() - left; room >= block.size(); room -= block.size())
+        if (f.write(block) != block.size())
+            return left == 0;
+    if (left == 0) {
+        // what the count missed, until the disk says no
+        while (f.write("f", 1) == 1) {
+        }
+    }
+    return true;
 }

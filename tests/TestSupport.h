@@ -167,3 +167,28 @@ bool inputMethodOn(QObject *o);
 // Keys to whatever has the focus, as a user types them (Latin-1 text).
 void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 void typeKeys(const QString &text);
+
+// A file system mounted over a folder for one test and taken away when the
+// object goes: a tmpfs of a given size (a real small disk, to be filled),
+// or the folder bound read-only onto itself (what it holds stays readable,
+// nothing may be written, root included). Mounting needs root; ok() is
+// false, with the reason in why(), when it failed, and the test fails.
+class Mounted {
+public:
+    static Mounted tmpfs(const QString &folder, qint64 bytes);
+    static Mounted readOnly(const QString &folder);
+    Mounted(Mounted &&other) noexcept;
+    Mounted(const Mounted &) = delete;
+    Mounted &operator=(const Mounted &) = delete;
+    ~Mounted();
+    bool ok() const { return m_why.isEmpty(); }
+    QString why() const { return m_why; }
+
+private:
+    Mounted() = default;
+    QString m_folder;   // empty: nothing to take away
+    QString m_why;
+};
+// Fills the disk that holds `folder` with a file there until it takes no
+// more, leaving `left` bytes free; false when the filler cannot be written.
+bool fillDisk(const QString &folder, qint64 left = 0);
