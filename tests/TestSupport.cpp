@@ -7,6 +7,7 @@
 #include "platform/Modal.h"
 #include "platform/Report.h"
 #include "platform/ReportPreview.h"
+#include "platform/Schema.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,6 +88,15 @@ QVariantMap overviewRow(const QString &no) {
         for (int i = 0; i < r.fieldCount(); ++i)
             m.insert(r.fieldName(i), r.value(i));
     return m;
+}
+
+QString storedName(const QString &no) {
+    // the number as the program finds it (trimmed), the project before a template
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("工事概要"), no);
+    return data()
+        .scalar(QStringLiteral(R"(SELECT "工事名称" FROM "工事概要" WHERE %1 ORDER BY "データ区分")").arg(same.sql), {same.value})
+        .toString()
+        .trimmed();
 }
 
 bool Today::is(const QString &text, const QString &format) const {

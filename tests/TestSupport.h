@@ -62,6 +62,9 @@ Db &data();
 int lockCount(const QString &where = QString(), const QVariantList &values = {});
 // The overview row (工事概要) of a construction number, by column name.
 QVariantMap overviewRow(const QString &no);
+// Its 工事名称 as stored, trimmed: the name a sheet's save expects of a
+// project that nobody renamed or replaced meanwhile.
+QString storedName(const QString &no);
 
 // The QrtError number the call throws, or -1 when it throws none.
 template <typename F>
