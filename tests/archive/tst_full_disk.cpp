@@ -30,10 +30,11 @@
 using namespace ArchiveFixtures;
 
 // The data folder, the embedded databases and the work folder on a small
-// disk, filled by something else up to a little room, as a user meets it:
-// logged in, the disk command from the menu. The command's message says the
-// disk is full; nothing it wrote stays in the work folder; its lock, and at
-// the end the login's, are released; the user logs in again afterwards.
+// disk, filled by something else up to a little room, or to the last byte
+// while the command's window is up, as a user meets it: logged in, the disk
+// command from the menu. The command's message says the disk is full;
+// nothing it wrote stays in the work folder; its lock, and at the end the
+// login's, are released; the user logs in again afterwards.
 class TstFullDisk : public QObject {
     Q_OBJECT
 
@@ -82,15 +83,19 @@ private slots:
 
     void commandOnFullDisk_data() {
         QTest::addColumn<QString>("trigger");
-        QTest::addColumn<QString>("text");   // in the work folder
-        QTest::addColumn<int>("boxes");      // the load asks for a second disk and ends with its own words
-        QTest::newRow("物件FDD保存") << u("mnu_bs") << u("DEDAVAZ.CSV") << 1;
-        QTest::newRow("ﾏｽﾀｰFDD保存") << u("master_F") << u("DEDAVAZ_MST.CSV") << 1;
-        QTest::newRow("物件FDD読込") << u("mnu_br") << u("DEDAVAZ.CSV") << 3;
+        QTest::addColumn<bool>("meanwhile");   // filled to the last byte once the window is up
+        QTest::addColumn<QString>("file");     // the one in the work folder the disk refused
+        QTest::addColumn<int>("boxes");        // the load asks for a second disk and ends with its own words
+        QTest::newRow("物件FDD保存") << u("mnu_bs") << false << u("DEDAVAZ.CSV") << 1;
+        QTest::newRow("物件FDD保存, filled meanwhile") << u("mnu_bs") << true << u("DEDAVAZ.CSV") << 1;
+        QTest::newRow("ﾏｽﾀｰFDD保存") << u("master_F") << false << u("DEDAVAZ_MST.CSV") << 1;
+        QTest::newRow("物件FDD読込") << u("mnu_br") << false << u("DEDAVAZ.CSV") << 3;
+        QTest::newRow("物件FDD読込, filled meanwhile") << u("mnu_br") << true << u("DEDAVAZ.CSV") << 3;
     }
     void commandOnFullDisk() {
         QFETCH(QString, trigger);
-        QFETCH(QString, text);
+        QFETCH(bool, meanwhile);
+        QFETCH(QString, file);
         QFETCH(int, boxes);
         TestEnv env;
         const QString dataHome = env.folder() + u("/data");
@@ -115,8 +120,10 @@ private slots:
             QCOMPARE(QDir(exchange.path()).entryList(QDir::Files), QStringList{u("本社.001")});
         }
         env.boxes.clear();
-        QVERIFY(fillDisk(dataHome, 64 * 1024));
-        QVERIFY(QStorageInfo(dataHome).bytesAvailable() < 128 * 1024);
+        if (!meanwhile) {
+            QVERIFY(fillDisk(dataHome, 64 * 1024));
+            QVERIFY(QStorageInfo(dataHome).bytesAvailable() < 128 * 1024);
+        }
 
         w->Spread_A->setActiveCell(2, 1);
         bool shown = false;
@@ -124,6 +131,9 @@ private slots:
             env.answers.push_back({MsgBox::No, {}});   // no second disk
         Modal::setHandler([&](QDialog &d) {
             shown = true;
+            // the command's lock is held: its release may find no room at all
+            if (meanwhile)
+                QVERIFY(fillDisk(dataHome));
             activate(d);
             if (auto *save = dynamic_cast<F_物件FDD保存 *>(&d)) {
                 pick(save->Combo1, exchange.path());
@@ -144,7 +154,7 @@ private slots:
         // the disk's message, and none after it about the lock
         const QString all = env.texts().join(u(" / "));
         QVERIFY2(env.boxes.size() == boxes, qPrintable(all));
-        QVERIFY2(all.contains(u("/TEMP/%1」に書き込めません。ディスクの空き容量が足りません。").arg(text)), qPrintable(all));
+        QVERIFY2(all.contains(u("/TEMP/%1」に書き込めません。ディスクの空き容量が足りません。").arg(file)), qPrintable(all));
         QCOMPARE(workFiles(), QStringList());
         QCOMPARE(lockCount(), 1);   // the login's own row
         QCOMPARE(lockCount(u("\"参照ファイル名\" = ?"), {u("ﾛｸﾞｲﾝ")}), 1);
