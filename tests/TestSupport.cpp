@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -416,12 +418,32 @@ QAction *previewTool(QDialog &d, const QString &caption) {
     return v ? v->tool(caption) : nullptr;
 }
 
+namespace {
+bool writeProc(const char *path, const QByteArray &text) {
+    QFile f(QString::fromLatin1(path));
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+}  // namespace
+
+void ownMounts() {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return;   // what cannot be mounted then says why
+    writeProc("/proc/self/setgroups", "deny");
+    writeProc("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1");
+    writeProc("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1");
+    // the mounts made here stay here
+    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+}
+
 Mounted Mounted::tmpfs(const QString &folder, qint64 bytes) {
     Mounted m;
     QDir().mkpath(folder);
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
     if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0)
-        m.m_why = QStringLiteral("tmpfs over %1: %2 (the test needs root)").arg(folder, QString::fromLocal8Bit(strerror(errno)));
+        m.m_why = QStringLiteral("tmpfs over %1: %2 (the test needs root, or user namespaces)")
+                      .arg(folder, QString::fromLocal8Bit(strerror(errno)));
     else
         m.m_folder = folder;
     return m;
@@ -431,7 +453,8 @@ Mounted Mounted::readOnly(const QString &folder) {
     Mounted m;
     const QByteArray path = QFile::encodeName(folder);
     if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0) {
-        m.m_why = QStringLiteral("binding %1: %2 (the test needs root)").arg(folder, QString::fromLocal8Bit(strerror(errno)));
+        m.m_why = QStringLiteral("binding %1: %2 (the test needs root, or user namespaces)")
+                      .arg(folder, QString::fromLocal8Bit(strerror(errno)));
         return m;
     }
     m.m_folder = folder;

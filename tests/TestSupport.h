@@ -171,11 +171,17 @@ bool inputMethodOn(QObject *o);
 void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 void typeKeys(const QString &text);
 
+// A test that mounts calls this from its class's static initMain(), before
+// the application starts a thread: a user who is not root then runs the
+// test in a user and mount namespace of its own, as its root, so that it may
+// mount there (its mounts go with it); root runs it as it is.
+void ownMounts();
 // A file system mounted over a folder for one test and taken away when the
 // object goes: a tmpfs of a given size (a real small disk, to be filled),
 // or the folder bound read-only onto itself (what it holds stays readable,
-// nothing may be written, root included). Mounting needs root; ok() is
-// false, with the reason in why(), when it failed, and the test fails.
+// nothing may be written, root included). Mounting needs root, or
+// ownMounts(); ok() is false, with the reason in why(), when it failed, and
+// the test fails.
 class Mounted {
 public:
     static Mounted tmpfs(const QString &folder, qint64 bytes);

@@ -77,6 +77,9 @@ class TstFullDisk : public QObject {
         return QDir(Fdd::workFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
+public:
+    static void initMain() { ownMounts(); }
+
 private slots:
     void initTestCase() { Drives::setMountTable(QByteArray()); }
     void cleanup() { Modal::setHandler({}); }

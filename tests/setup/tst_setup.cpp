@@ -144,6 +144,9 @@ const QByteArray GoodList = list({u("\"\\QRT3\\YV\\SYSTEM\",\"QRTYV\""), u("  \\
 class TstSetup : public QObject {
     Q_OBJECT
 
+public:
+    static void initMain() { ownMounts(); }
+
 private slots:
 
     // A correction made by jlha replaces the three listed files, keeps
@@ -471,8 +474,12 @@ private slots:
             mount.emplace(Mounted::readOnly(in.root.filePath(readOnly)));
             QVERIFY2(mount->ok(), qPrintable(mount->why()));
         }
-        if (!immutable.isEmpty())
-            QVERIFY2(setImmutable(in.root.filePath(immutable), true), "the file system takes no immutable flag");
+        if (!immutable.isEmpty() && !setImmutable(in.root.filePath(immutable), true)) {
+            // only root of the system itself may make a file immutable
+            if (QFile::exists(u("/proc/self/uid_map")) && !readFile(u("/proc/self/uid_map")).startsWith("         0          0"))
+                QSKIP("making a file immutable takes root");
+            QFAIL("the file system takes no immutable flag");
+        }
         auto undo = qScopeGuard([&] {
             if (!immutable.isEmpty())
                 setImmutable(in.root.filePath(immutable), false);
