@@ -196,8 +196,7 @@ void F_物件FDD読込み::load(const QString &name, bool project) {
                                  MsgBox::Icon::Critical, MsgBox::Buttons::Ok, QStringLiteral("Check Archive Error"));
                 MsgBox::show(Retry, MsgBox::Icon::Exclamation);
             }
-            if (extracted || project)
-                QFile::remove(joined.joined);
+            QFile::remove(joined.joined);
             if (extracted) {
                 if (project) {
                     m_projectLoaded = true;
@@ -212,8 +211,16 @@ void F_物件FDD読込み::load(const QString &name, bool project) {
         // a faulty text or a refused write: the transaction left the database as it was
         MsgBox::error(e);
     }
-    if (!text.isEmpty())
-        QFile::remove(text);
+    // The load began with the work folder empty: whatever it holds now
+    // (the joined archive, whole or not, and the text) is this load's, and
+    // goes whichever way the load ended, before the command's lock does.
+    if (!text.isEmpty()) {
+        try {
+            Fdd::clearWorkFolder();
+        } catch (const QrtError &e) {
+            MsgBox::error(e);
+        }
+    }
     m_busy = false;
 }
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -66,13 +67,15 @@ void FddSaveDialog::runSave(const Save &s) {
     m_statusIdle = Label6->text();
     const bool statusShown = Label6->isVisible();
     QString text, archive;
+    bool archiveBefore = false;   // one of that name was there before this save
+    bool packed = false, saved = false;
     try {
         const QString work = Fdd::workFolder();
         text = work + u'/' + s.textName;
         archive = work + u'/' + s.base + QStringLiteral(".lzh");
+        archiveBefore = QFileInfo::exists(archive);
         QString dumpFault, packFault;
         MsgBox::Icon dumpIcon = MsgBox::Icon::None;
-        bool packed = false;
         {
             // up until the archive is made, so that nothing stale shows meanwhile
             DlgMsg progress(this);
@@ -133,14 +136,20 @@ void FddSaveDialog::runSave(const Save &s) {
                 MsgBox::show(u("保存処理中に異常が発生しました。最初からやり直してください"), MsgBox::Icon::None,
                              MsgBox::Buttons::Ok, Title);
             } else {
-                QFile::remove(text);
-                if (s.removeArchive)
-                    QFile::remove(archive);
+                saved = true;
             }
         }
     } catch (const QrtError &e) {
         MsgBox::error(e);
     }
+    // Whichever way the save ended, what it made in the work folder goes
+    // before the command gives its lock back: a text that filled the disk
+    // would keep the lock's own release from being written. An archive this
+    // save did not touch (the pack failed) stays as it was.
+    if (!text.isEmpty())
+        QFile::remove(text);
+    if (!archive.isEmpty() && (saved ? s.removeArchive : packed || !archiveBefore))
+        QFile::remove(archive);
     Label6->setText(m_statusIdle);
     Label6->setVisible(statusShown);
     m_busy = false;

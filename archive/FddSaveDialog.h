@@ -38,7 +38,10 @@ protected:
         // the progress window's step text for a dump step (1-based)
         std::function<QString(int step)> stepText;
     };
-    // Runs the save to the chosen disk and closes the dialog.
+    // Runs the save to the chosen disk and closes the dialog. Whichever way
+    // it ends, the text is gone from the work folder, and so is the archive
+    // unless the save finished and keeps it (removeArchive false) or the
+    // pack never reached an archive that was there before.
     void runSave(const Save &s);
 
     void reject() override;   // not while a save runs

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 namespace Fdd {
 
@@ -270,6 +271,14 @@ void placeMasterFile(const QString &name, const QString &base, const QString &un
 
 bool RC_MstDB_Load(const QString &firstPart, const QString &serverFolder) {
     QString base;
+    // whichever way the load ends, what it joined and unpacked in the work
+    // folder goes with the folder
+    const auto tidy = qScopeGuard([] {
+        try {
+            Lzh_Folder_Del();
+        } catch (const QrtError &) {
+        }
+    });
     try {
         const QString partName = checkedFileName(firstPart);
         if (partName.isEmpty())
@@ -291,8 +300,6 @@ bool RC_MstDB_Load(const QString &firstPart, const QString &serverFolder) {
                                       [](const QString &base) { return checkedFileName(base) == base; });
         } catch (const QrtError &) {
             MsgBox::show(Retry, MsgBox::Icon::Exclamation);
-            QFile::remove(joined.joined);
-            Lzh_Folder_Del();
             return true;
         }
         QFile::remove(joined.joined);
@@ -305,7 +312,6 @@ bool RC_MstDB_Load(const QString &firstPart, const QString &serverFolder) {
         }
         if (name.isEmpty()) {
             MsgBox::show(u("ＱＲＴ／ＲＣ Ｖｅｒ．３ のマスタデータではありません。"), MsgBox::Icon::Exclamation);
-            Lzh_Folder_Del();
             return false;
         }
         while (!name.isEmpty()) {
@@ -328,10 +334,6 @@ bool RC_MstDB_Load(const QString &firstPart, const QString &serverFolder) {
     } catch (const QrtError &e) {
         if (e.number() == Drives::WriteProtected) {
             MsgBox::show(u("「") + base + u("」が、サーバーに書き込み出来ません。"), MsgBox::Icon::Critical);
-            try {
-                Lzh_Folder_Del();
-            } catch (const QrtError &) {
-            }
         } else {
             MsgBox::show(u("更新するマスターファイルが見つかりません。"), MsgBox::Icon::Critical);
         }

@@ -2,6 +2,7 @@
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
 #include "platform/Db.h"
+#include "platform/Dialect.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
@@ -34,6 +35,22 @@ const Kind *findKind(long k) {
         if (x.kind == k)
             return &x;
     return nullptr;
+}
+
+// Each write of the lock table is small and is undone by another (a
+// request by its release, a login by its logout). The engine's log is
+// settled after each, so that the next one takes the log's room again
+// rather than growing it: a disk that filled up meanwhile cannot keep a
+// lock from being released. Settling only makes room; when it fails, the
+// write it follows stands as it was.
+void settleLog(Db &db) {
+    const QString sql = db.dialect().settleLogSql();
+    if (sql.isEmpty())
+        return;
+    try {
+        db.exec(sql);
+    } catch (const QrtError &) {
+    }
 }
 
 }  // namespace
@@ -69,6 +86,8 @@ HaitaDecision requestLock(Db &db, const QString &loginUser, long kind, const QSt
                         {QStringLiteral("処理番号"), k->shori}});
     }
     tx.commit();
+    if (d.result == Haita::Granted && k)
+        settleLog(db);
     return d;
 }
 
@@ -102,13 +121,20 @@ void Reset_Haita(const QString &shoriNo, bool del, const QString &mode) {
     }
     // safe to run twice: after a server restart the lock still goes
     db.exec(sql, params, Db::Retry::AfterReconnect);
+    settleLog(db);
 }
 
 void clearUserLocks(const QString &user) {
-    dbData().exec(QStringLiteral(R"(DELETE FROM "排他" WHERE "ユーザー名" = ?)"), {user});
+    Db &db = dbData();
+    db.exec(QStringLiteral(R"(DELETE FROM "排他" WHERE "ユーザー名" = ?)"), {user});
+    settleLog(db);
 }
 
-void clearAllLocks() { dbData().exec(QStringLiteral(R"(DELETE FROM "排他")")); }
+void clearAllLocks() {
+    Db &db = dbData();
+    db.exec(QStringLiteral(R"(DELETE FROM "排他")"));
+    settleLog(db);
+}
 
 bool userHasLocks(const QString &user) {
     return dbData().scalar(QStringLiteral(R"(SELECT count(*) FROM "排他" WHERE "ユーザー名" = ?)"), {user}).toInt() > 0;
@@ -125,5 +151,6 @@ bool takeLoginLock(const QString &user) {
                     {QStringLiteral("参照ファイル名"), QStringLiteral("ﾛｸﾞｲﾝ")},
                     {QStringLiteral("処理番号"), 0}});
     tx.commit();
+    settleLog(db);
     return true;
 }

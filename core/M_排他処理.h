@@ -4,6 +4,8 @@
 
 // Advisory locks in the table 排他. A request's scan and insert run in one
 // serialised transaction, so two workstations cannot both be granted.
+// After each write of the table the engine's log is settled, so that a
+// release takes no room that a disk filled meanwhile no longer has.
 //
 // Set_Haita sets G().HaitaResult (a Haita::Result). Refusals are shown here.
 // loginName is the user chosen in the login window (kind 0 only).

@@ -66,13 +66,26 @@ bool projectRegistered(Db &db, const QString &no) {
                .toInt() > 0;
 }
 
-QString projectGoneText(const QString &no) {
-    return QStringLiteral("工事NO %1 は登録されていません。他の端末で削除されたか、工事NOが変更されています。").arg(no.trimmed());
+bool projectStillListed(Db &db, const QString &no, const QString &name) {
+    const Schema::Condition same = Schema::sameKojiNo(Gaiyo, no);
+    Db::Rows r = db.query(
+        QStringLiteral(R"(SELECT "工事名称" FROM "工事概要" WHERE %1 AND ("データ区分" IS NULL OR "データ区分" <> '1'))").arg(same.sql),
+        {same.value});
+    const QString want = name.trimmed();
+    while (r.next())
+        if (vText(r.value(0)).trimmed() == want)
+            return true;
+    return false;
 }
 
-void requireProject(Db &db, const QString &no) {
-    if (!projectRegistered(db, no))
-        throw QrtError(ProjectGone, projectGoneText(no));
+QString projectGoneText(const QString &no, const QString &name) {
+    return QStringLiteral("工事NO %1「%2」は登録されていません。他の端末で削除されたか、工事NOが変更されています。")
+        .arg(no.trimmed(), name.trimmed());
+}
+
+void requireProject(Db &db, const QString &no, const QString &name) {
+    if (!projectStillListed(db, no, name))
+        throw QrtError(ProjectGone, projectGoneText(no, name));
 }
 
 QString Chk_ReservedKojiNo(const QString &no) {

@@ -22,17 +22,21 @@ const std::vector<ProjectTable> &projectTablesDeleteOrder();
 // receives its number as stored, trimmed.
 bool kojiNoExists(Db &db, const QString &no, QString *stored = nullptr);
 
-// Whether `no` is still a registered project (a 工事概要 row that is not a
-// template): another user may have deleted or renumbered it since a list
-// showing it was read.
+// Whether `no` is a registered project (a 工事概要 row that is not a
+// template).
 bool projectRegistered(Db &db, const QString &no);
+// Whether `no` is still the project a list or a sheet showed under the name
+// `name` (工事名称, both trimmed): another user may have deleted or
+// renumbered it since, and may have given the number to a new project.
+bool projectStillListed(Db &db, const QString &no, const QString &name);
 // What the user is told when it is not.
-QString projectGoneText(const QString &no);
+QString projectGoneText(const QString &no, const QString &name);
 // A save's check, run inside its transaction before it writes: throws
-// QrtError ProjectGone with that text when `no` is no longer registered,
-// so that a save never makes rows for a project that is gone.
+// QrtError ProjectGone with that text when `no` is no longer the project
+// named `name`, so that a save never makes rows for a project that is gone
+// nor writes into another one that took its number.
 constexpr long ProjectGone = 3021;
-void requireProject(Db &db, const QString &no);
+void requireProject(Db &db, const QString &no, const QString &name);
 
 // The lock table marks the exclusive locks with the number "0" and the
 // project check passes over it, so a project numbered "0" could never be

@@ -67,13 +67,15 @@ void returnByOpenFrom(const QString &kojiNo) {
 
 // ---------------------------------------------------------------- the sheet
 
-RecordSheet::RecordSheet(const QString &formName, QWidget *parent) : QDialog(parent), m_kojiNo(G().Cur_KojiNO) {
+RecordSheet::RecordSheet(const QString &formName, QWidget *parent)
+    : QDialog(parent), m_kojiNo(G().Cur_KojiNO), m_kojiMeisyo(G().Cur_KojiMeisyo) {
     setObjectName(formName);
     // no close box: a visit is left through 戻る
     setWindowFrame(this, {.closeBox = false});
     for (const QPointer<RecordSheet> &s : loadedSheets())
         if (s) {
             m_kojiNo = s->m_kojiNo;
+            m_kojiMeisyo = s->m_kojiMeisyo;
             break;
         }
 }
@@ -282,9 +284,10 @@ void openSheet(const QString &name, long kind, const QString &kojiNo, const QStr
         }
     };
     try {
-        if (!projectRegistered(dbData(), kojiNo)) {
+        // a number given meanwhile to a new project is as gone as a deleted one
+        if (!projectStillListed(dbData(), kojiNo, kojiMeisyo)) {
             releaseLock();
-            MsgBox::show(projectGoneText(kojiNo), MsgBox::Icon::Exclamation);
+            MsgBox::show(projectGoneText(kojiNo, kojiMeisyo), MsgBox::Icon::Exclamation);
             refreshMainList();
             return;
         }
@@ -379,6 +382,19 @@ void unload(RecordSheet *sheet) {
     // ends its modal display, if any; deleted once the event loops unwind
     sheet->done(QDialog::Rejected);
     sheet->deleteLater();
+}
+
+void renameVisit(const QString &kojiMeisyo) {
+    for (const QPointer<RecordSheet> &s : loadedSheets())
+        if (s)
+            s->m_kojiMeisyo = kojiMeisyo;
+}
+
+QString visitKojiMeisyo() {
+    for (const QPointer<RecordSheet> &s : loadedSheets())
+        if (s)
+            return s->visitKojiMeisyo();
+    return G().Cur_KojiMeisyo;
 }
 
 void unloadAll() {

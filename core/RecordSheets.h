@@ -44,6 +44,7 @@ class Spread;
 
 namespace RecordSheets {
 void showModal(RecordSheet *sheet);
+void renameVisit(const QString &kojiMeisyo);
 }
 
 // One sheet of a project's record family (overview, boring log, amounts,
@@ -73,8 +74,11 @@ public:
     // Whether the sheet's load succeeded; a sheet that failed is not shown.
     bool loadedOk() const { return m_loadedOk; }
     bool inModalDisplay() const { return m_modalDepth > 0; }
-    // The project of the visit the sheet belongs to.
+    // The project of the visit the sheet belongs to, and the name (工事名称)
+    // the visit knows it by: the list's, or what its overview last stored.
+    // A save writes only while the number still names that project.
     const QString &visitKojiNo() const { return m_kojiNo; }
+    const QString &visitKojiMeisyo() const { return m_kojiMeisyo; }
 
     // A sheet's names for its navigation: per family member the 表示 entry's
     // objectName and the button's (nullptr: no button, as for the sheet
@@ -115,8 +119,10 @@ protected:
 
 private:
     friend void RecordSheets::showModal(RecordSheet *);
+    friend void RecordSheets::renameVisit(const QString &);
     int m_modalDepth = 0;
     QString m_kojiNo;   // the project of the visit the sheet belongs to
+    QString m_kojiMeisyo;
     QHash<QString, QPushButton *> m_navButtons;
 };
 
@@ -178,6 +184,12 @@ void showModal(RecordSheet *sheet);
 void moveTo(RecordSheet *from, const QString &target);
 // 戻る: the sheet's save rule, unload the family, return by Open_From.
 void back(RecordSheet *from);
+// The overview stored a new name for the visit's project: the sheets'
+// saves expect that name from now on.
+void renameVisit(const QString &kojiMeisyo);
+// The name of the visit going on (Cur_KojiMeisyo when no sheet is
+// loaded), for the windows a sheet opens.
+QString visitKojiMeisyo();
 // Unloads every loaded sheet of the family, each releasing its lock.
 void unloadAll();
 void unload(RecordSheet *sheet);

@@ -115,6 +115,7 @@ public:
     QString dropConstraintSql(const QString &, const QString &) const override { return QString(); }
     QString beginExclusiveSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString lockTableSql(const QString &) const override { return QString(); }
+    QString settleLogSql() const override { return QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"); }
     QString anyOfJsonTexts(const QString &expr) const override {
         return QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(expr);
     }
@@ -173,6 +174,7 @@ public:
         return QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(quoted(table), quoted(constraint));
     }
     QString beginExclusiveSql() const override { return QStringLiteral("BEGIN"); }
+    QString settleLogSql() const override { return QString(); }
     QString lockTableSql(const QString &table) const override {
         return QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quoted(table));
     }

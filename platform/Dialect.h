@@ -44,6 +44,13 @@ public:
     virtual QString beginExclusiveSql() const = 0;
     virtual QString lockTableSql(const QString &table) const = 0;
 
+    // After a small write whose undoing must not need room the disk may no
+    // longer have (a lock, then its release): the statement that moves the
+    // engine's write-ahead log into the database, so that the next write
+    // takes the log's room again from its start rather than growing it;
+    // "" where the engine keeps no such log beside the database.
+    virtual QString settleLogSql() const = 0;
+
     // `expr` equals one of the texts of one bound parameter that holds them
     // as a JSON array: a list of any length in one statement, in a form
     // that an index on `expr` serves.

@@ -322,7 +322,7 @@ bool F_仕上数量::Check_Code() {
 bool F_仕上数量::Save_Data() {
     WaitCursor wait;
     try {
-        Siage_Save(dbData(), kojiNo(), sheetData());
+        Siage_Save(dbData(), kojiNo(), visitKojiMeisyo(), sheetData());
         return true;
     } catch (const QrtError &e) {
         MsgBox::error(e);

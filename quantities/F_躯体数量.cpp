@@ -305,7 +305,7 @@ bool F_躯体数量::saveForBack() {
     if (G().Edit_Mode != EditMode::Edit)
         return true;
     try {
-        Save_Ratios(dbData(), T_001->text(), m_summary.classes);
+        Save_Ratios(dbData(), T_001->text(), visitKojiMeisyo(), m_summary.classes);
     } catch (const QrtError &e) {
         MsgBox::error(e);
         return leaveUnsaved();

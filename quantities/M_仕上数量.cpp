@@ -129,13 +129,13 @@ CodeCheck Check_Code(const QStringList &innerCodes, const QStringList &outerCode
     return {};
 }
 
-void Siage_Save(Db &db, const QString &kojiNo, const SiageSheet &sheet) {
+void Siage_Save(Db &db, const QString &kojiNo, const QString &kojiMeisyo, const SiageSheet &sheet) {
     const CodeCheck check = Check_Code(codesOf(sheet.inner), codesOf(sheet.outer));
     if (!check.ok)
         throw QrtError(QrtError::General, check.sheetWord + QLatin1Char('\r') + check.message);
     const Schema::Condition same = Schema::sameKojiNo(Table, kojiNo);
     Transaction tx(db);
-    requireProject(db, kojiNo);
+    requireProject(db, kojiNo, kojiMeisyo);
     db.exec(QStringLiteral(R"(DELETE FROM "仕上部位別資料" WHERE %1 AND "キー" = 1)").arg(same.sql), {same.value});
     const std::pair<const std::vector<SiagePart> *, int> sides[] = {{&sheet.inner, 0}, {&sheet.outer, 1}};
     for (const auto &[parts, side] : sides)

@@ -53,8 +53,9 @@ CodeCheck Check_Code(const QStringList &innerCodes, const QStringList &outerCode
 // row (added with 部位ｺｰﾄﾞ "000" when missing; its imported columns keep
 // their values), all in one transaction. Checks the codes first and throws
 // QrtError, writing nothing, when they fail; any database error rolls
-// everything back and reaches the caller.
-void Siage_Save(Db &db, const QString &kojiNo, const SiageSheet &sheet);
+// everything back and reaches the caller. Written only while kojiNo is
+// still the project named kojiMeisyo (requireProject).
+void Siage_Save(Db &db, const QString &kojiNo, const QString &kojiMeisyo, const SiageSheet &sheet);
 
 // A quantity's ratio: nullopt when the divisor is 0 (the cell keeps its value).
 std::optional<double> Siage_Ratio(const QString &qty, double divisor);

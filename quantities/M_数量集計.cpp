@@ -1,5 +1,6 @@
 #include "quantities/M_数量集計.h"
 #include "core/M_A002.h"
+#include "core/M_物件管理.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
 #include "platform/NumberText.h"
@@ -484,7 +485,7 @@ std::array<double, 20> Structure_Ratios(const RcClassTable &classes) {
     return out;
 }
 
-void Save_Ratios(Db &data, const QString &kojiNo, const RcClassTable &classes) {
+void Save_Ratios(Db &data, const QString &kojiNo, const QString &kojiMeisyo, const RcClassTable &classes) {
     const std::array<double, 20> values = Structure_Ratios(classes);
     QStringList sets;
     QVariantList params;
@@ -494,5 +495,8 @@ void Save_Ratios(Db &data, const QString &kojiNo, const RcClassTable &classes) {
     }
     const Schema::Condition c = Schema::sameKojiNo(QStringLiteral("工事概要"), kojiNo);
     params << c.value;
+    Transaction tx(data);
+    requireProject(data, kojiNo, kojiMeisyo);
     data.exec(QStringLiteral(R"(UPDATE "工事概要" SET %1 WHERE %2)").arg(sets.join(QStringLiteral(", ")), c.sql), params);
+    tx.commit();
 }

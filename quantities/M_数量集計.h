@@ -117,5 +117,6 @@ const QStringList &rcPartNames();    // 基礎 … 雑, by part code
 // as the summary's cell shows it with its decimals (3, 3, 1, 2, 1), 0 when
 // empty.
 std::array<double, 20> Structure_Ratios(const RcClassTable &classes);
-// Writes exactly those 20 columns of the project's 工事概要 row.
-void Save_Ratios(Db &data, const QString &kojiNo, const RcClassTable &classes);
+// Writes exactly those 20 columns of the project's 工事概要 row, while kojiNo
+// is still the project named kojiMeisyo (requireProject).
+void Save_Ratios(Db &data, const QString &kojiNo, const QString &kojiMeisyo, const RcClassTable &classes);

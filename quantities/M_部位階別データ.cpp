@@ -308,10 +308,10 @@ QString Entry_CheckNumbers(const EntryDef &def, const std::vector<std::vector<En
     return QString();
 }
 
-void Entry_Save(Db &data, const EntryDef &def, const EntryLists &lists, const QString &kojiNo, const EntryData &loaded,
-                const std::vector<std::vector<EntryRow>> &tabs) {
+void Entry_Save(Db &data, const EntryDef &def, const EntryLists &lists, const QString &kojiNo, const QString &kojiMeisyo,
+                const EntryData &loaded, const std::vector<std::vector<EntryRow>> &tabs) {
     Transaction tx(data);
-    requireProject(data, kojiNo);
+    requireProject(data, kojiNo, kojiMeisyo);
     const Schema::Condition same = Schema::sameKojiNo(def.table, kojiNo);
     data.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(def.table), same.sql), {same.value});
     const TableRow table(def.table);

@@ -77,9 +77,10 @@ QString Entry_CheckNumbers(const EntryDef &def, const std::vector<std::vector<En
 
 // Replaces the project's rows by the sheets' rows, from row 1 to the last
 // row used on each sheet, in one transaction; the rows no sheet can show
-// are written back as they were.
-void Entry_Save(Db &data, const EntryDef &def, const EntryLists &lists, const QString &kojiNo, const EntryData &loaded,
-                const std::vector<std::vector<EntryRow>> &tabs);
+// are written back as they were. Written only while kojiNo is still the
+// project named kojiMeisyo (requireProject).
+void Entry_Save(Db &data, const EntryDef &def, const EntryLists &lists, const QString &kojiNo, const QString &kojiMeisyo,
+                const EntryData &loaded, const std::vector<std::vector<EntryRow>> &tabs);
 
 // The lists the two windows read.
 std::vector<CodeName> readCodeNames(Db &db, const QString &sql, const QVariantList &params = {});

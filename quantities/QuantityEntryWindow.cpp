@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/FormParts.h"
 #include "core/ProgressWindow.h"
+#include "core/RecordSheets.h"
 #include "platform/WaitCursor.h"
 #include "core/M_DB_Open.h"
 #include "core/SheetEditMenu.h"
@@ -183,7 +184,7 @@ bool QuantityEntryWindow::Save_Data() {
         std::optional<ProgressWindow> progress;
         if (count >= ProgressRows)
             progress.emplace(this, QStringLiteral("保存中"));
-        Entry_Save(dbData(), m_design.entry, m_lists, T_001->text(), m_loaded, rows);
+        Entry_Save(dbData(), m_design.entry, m_lists, T_001->text(), RecordSheets::visitKojiMeisyo(), m_loaded, rows);
     } catch (const QrtError &e) {
         MsgBox::error(e);
         return false;

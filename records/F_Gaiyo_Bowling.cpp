@@ -274,7 +274,7 @@ void F_Gaiyo_Bowling::showBorings(const Borings &bs) {
 
 bool F_Gaiyo_Bowling::Data_Save() {
     try {
-        Boring_Save(dbData(), kojiNo(), borings());
+        Boring_Save(dbData(), kojiNo(), visitKojiMeisyo(), borings());
         return true;
     } catch (const QrtError &e) {
         MsgBox::error(e);

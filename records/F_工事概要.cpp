@@ -455,15 +455,18 @@ QVariantMap F_工事概要::values() const {
 bool F_工事概要::Data_Save() {
     const QString no = T_001->text();
     try {
+        const QVariantMap v = values();
         if (m_newProject) {
-            if (!Gaiyo_SaveNew(dbData(), no, values())) {
+            if (!Gaiyo_SaveNew(dbData(), no, v)) {
                 MsgBox::show(kojiNoExistsText(no), MsgBox::Icon::Exclamation);
                 return false;
             }
             m_newProject = false;
         } else {
-            Gaiyo_Save(dbData(), no, values());
+            Gaiyo_Save(dbData(), no, visitKojiMeisyo(), v);
         }
+        // the family's later saves know the project by the name now stored
+        RecordSheets::renameVisit(Gaiyo_StoredName(v));
         return true;
     } catch (const QrtError &e) {
         MsgBox::error(e);

@@ -419,7 +419,7 @@ void F_見積金額::showAmount(int n) {
 bool F_見積金額::Data_Save() {
     recalc();
     try {
-        Amount_Save(dbData(), kojiNo(), itemRows());
+        Amount_Save(dbData(), kojiNo(), visitKojiMeisyo(), itemRows());
         return true;
     } catch (const QrtError &e) {
         MsgBox::error(e);

@@ -165,7 +165,7 @@ std::vector<KaiRow> F_階構成::sheetRows(int lastRow) const {
 
 bool F_階構成::Kai_Save() {
     try {
-        ::Kai_Save(dbData(), kojiNo(), sheetRows(Spread_KAIKOSEI->dataRowCount()));
+        ::Kai_Save(dbData(), kojiNo(), m_overview->visitKojiMeisyo(), sheetRows(Spread_KAIKOSEI->dataRowCount()));
         return true;
     } catch (const QrtError &e) {
         MsgBox::error(e);

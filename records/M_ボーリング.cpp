@@ -75,9 +75,9 @@ Borings Boring_Read(Db &data, const QString &kojiNo) {
     return out;
 }
 
-void Boring_Save(Db &data, const QString &kojiNo, const Borings &b) {
+void Boring_Save(Db &data, const QString &kojiNo, const QString &kojiMeisyo, const Borings &b) {
     Transaction tx(data);
-    requireProject(data, kojiNo);
+    requireProject(data, kojiNo, kojiMeisyo);
     const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"), kojiNo);
     data.exec(QStringLiteral(R"(DELETE FROM "ﾎﾞｰﾘﾝｸﾞ柱状図" WHERE %1 AND "ＮＯ" BETWEEN ? AND ?)").arg(same.sql),
               {same.value, 1, BoringCount});

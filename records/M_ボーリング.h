@@ -32,8 +32,9 @@ int Boring_Last(const Borings &b);
 Borings Boring_Read(Db &data, const QString &kojiNo);
 // Writes borings 1..Boring_Last (empty figures as 0, texts cut to what the
 // columns keep) in place of the project's rows 1..30, in one transaction;
-// rows numbered outside 1..30 stay as they are.
-void Boring_Save(Db &data, const QString &kojiNo, const Borings &b);
+// rows numbered outside 1..30 stay as they are. Written only while kojiNo
+// is still the project named kojiMeisyo (requireProject).
+void Boring_Save(Db &data, const QString &kojiNo, const QString &kojiMeisyo, const Borings &b);
 
 // The soil names of 土質ﾏｽﾀ in 番号 order, after an empty entry.
 QStringList Boring_SoilList(Db &master);

@@ -110,11 +110,16 @@ QVariantMap Gaiyo_Read(Db &db, const QString &kojiNo) {
     return out;
 }
 
-void Gaiyo_Save(Db &db, const QString &kojiNo, const QVariantMap &values) {
+void Gaiyo_Save(Db &db, const QString &kojiNo, const QString &kojiMeisyo, const QVariantMap &values) {
     Transaction tx(db);
-    requireProject(db, kojiNo);
+    requireProject(db, kojiNo, kojiMeisyo);
     writeRow(db, kojiNo, values);
     tx.commit();
+}
+
+QString Gaiyo_StoredName(const QVariantMap &values) {
+    const QString column = QStringLiteral("工事名称");
+    return vText(stored(Schema::column(Table, column), values.value(column))).trimmed();
 }
 
 bool Gaiyo_SaveNew(Db &db, const QString &kojiNo, const QVariantMap &values) {

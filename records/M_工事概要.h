@@ -20,8 +20,12 @@ QVariantMap Gaiyo_Read(Db &db, const QString &kojiNo);
 
 // Writes the sheet's columns of the row, updating it or adding it when
 // missing, with データ区分 "0": texts cut to their widths, empty numbers as
-// 0, columns not given written empty (texts) or 0 (numbers). One transaction.
-void Gaiyo_Save(Db &db, const QString &kojiNo, const QVariantMap &values);
+// 0, columns not given written empty (texts) or 0 (numbers). One transaction,
+// written only while kojiNo is still the project named kojiMeisyo (the name
+// before this save; requireProject).
+void Gaiyo_Save(Db &db, const QString &kojiNo, const QString &kojiMeisyo, const QVariantMap &values);
+// The 工事名称 a save of these values stores (cut to the column), trimmed.
+QString Gaiyo_StoredName(const QVariantMap &values);
 
 // The first save of a new project: the project's four code lists and its row
 // are written as one unit. False, with nothing written, when the number has

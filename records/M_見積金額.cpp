@@ -180,9 +180,9 @@ void Amount_Read(Db &data, const QString &kojiNo, std::vector<AmountRow> &rows) 
     Amount_MarkParents(rows);
 }
 
-void Amount_Save(Db &data, const QString &kojiNo, const std::vector<AmountRow> &rows) {
+void Amount_Save(Db &data, const QString &kojiNo, const QString &kojiMeisyo, const std::vector<AmountRow> &rows) {
     Transaction tx(data);
-    requireProject(data, kojiNo);
+    requireProject(data, kojiNo, kojiMeisyo);
     const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("見積金額"), kojiNo);
     data.exec(QStringLiteral(R"(DELETE FROM "見積金額" WHERE %1)").arg(same.sql), {same.value});
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -52,8 +52,9 @@ Currency Amount_FloorArea(Db &data, const QString &kojiNo);
 void Amount_Read(Db &data, const QString &kojiNo, std::vector<AmountRow> &rows);
 // Replaces the project's amount rows by one row per tree row (データ区分 "0",
 // empty figures as 0), in one transaction: a failure leaves the stored
-// rows as they were.
-void Amount_Save(Db &data, const QString &kojiNo, const std::vector<AmountRow> &rows);
+// rows as they were; written only while kojiNo is still the project named
+// kojiMeisyo (requireProject).
+void Amount_Save(Db &data, const QString &kojiNo, const QString &kojiMeisyo, const std::vector<AmountRow> &rows);
 
 // ---- the VERIDAN breakdown ----
 

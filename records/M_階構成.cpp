@@ -86,9 +86,9 @@ std::vector<KaiRow> Kai_Read(Db &data, const QString &kojiNo) {
     return out;
 }
 
-void Kai_Save(Db &data, const QString &kojiNo, const std::vector<KaiRow> &rows) {
+void Kai_Save(Db &data, const QString &kojiNo, const QString &kojiMeisyo, const std::vector<KaiRow> &rows) {
     Transaction tx(data);
-    requireProject(data, kojiNo);
+    requireProject(data, kojiNo, kojiMeisyo);
     const Schema::Condition same = Schema::sameKojiNo(Table, kojiNo);
     data.exec(QStringLiteral(R"(DELETE FROM "物件用階" WHERE %1)").arg(same.sql), {same.value});
     for (const KaiRow &row : rows) {

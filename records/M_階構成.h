@@ -35,8 +35,9 @@ struct KaiRow {
 std::vector<KaiRow> Kai_Read(Db &data, const QString &kojiNo);
 
 // Replaces the project's floors by the rows (empty height and area as 0),
-// in one transaction.
-void Kai_Save(Db &data, const QString &kojiNo, const std::vector<KaiRow> &rows);
+// in one transaction, while kojiNo is still the project named kojiMeisyo
+// (requireProject).
+void Kai_Save(Db &data, const QString &kojiNo, const QString &kojiMeisyo, const std::vector<KaiRow> &rows);
 
 // Floor areas by class, from the rows down to the first without a code:
 // code 1 the foundation (the last such row wins), 2-10 basement, 11-118

@@ -96,10 +96,13 @@ void dlgSetupForm::ok() {
             QCoreApplication::processEvents();
             plan = Setup::prepare(root, m_source);
         }
-        QString question = u("次のファイルを置き換えます。\n") + fileList(plan.targets(true));
+        // a part for what is replaced and one for what is made, each only when it has files
+        QStringList parts;
+        if (const QStringList replaced = plan.targets(true); !replaced.isEmpty())
+            parts << u("次のファイルを置き換えます。\n") + fileList(replaced);
         if (const QStringList added = plan.targets(false); !added.isEmpty())
-            question += u("\n\n次のファイルを新しく作ります。\n") + fileList(added);
-        question += u("\n\nよろしいですか？");
+            parts << u("次のファイルを新しく作ります。\n") + fileList(added);
+        const QString question = parts.join(u("\n\n")) + u("\n\nよろしいですか？");
         if (MsgBox::show(question, MsgBox::Icon::Question, MsgBox::Buttons::OkCancel, Setup::Title) != MsgBox::Ok) {
             Setup::discard(plan);
             lblmsg->setText(before);

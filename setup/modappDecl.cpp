@@ -18,6 +18,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,12 +32,14 @@ QByteArray native(const QString &path) { return QFile::encodeName(path); }
 [[noreturn]] void refuse(const QString &why) { throw QrtError(QrtError::BadFile, why, QStringLiteral("セットアップ")); }
 
 // What could not be done to which file, and why, in the user's words.
-[[noreturn]] void failed(int err, const QString &path, const QString &doing) {
+QString failure(int err, const QString &path, const QString &doing) {
     QString why = ErrorText::cause(err, path);
     if (why.isEmpty())
         why = u("システムのエラー番号 %1 です。").arg(err);
-    throw QrtError(Drives::errorNumber(err), u("「%1」%2。%3").arg(QDir::toNativeSeparators(path), doing, why),
-                   QStringLiteral("セットアップ"));
+    return u("「%1」%2。%3").arg(QDir::toNativeSeparators(path), doing, why);
+}
+[[noreturn]] void failed(int err, const QString &path, const QString &doing) {
+    throw QrtError(Drives::errorNumber(err), failure(err, path, doing), QStringLiteral("セットアップ"));
 }
 const QString CannotRead = QStringLiteral("を読めません");
 const QString CannotWrite = QStringLiteral("に書き込めません");
@@ -150,6 +154,32 @@ QString freeName(const QString &folder, const QString &name) {
     }
 }
 
+// Why install() could not put a file at the target, or 0: it writes a new
+// file in the target's folder and renames it over the target, so the
+// folder must take new names, and a file it replaces must be one that may
+// be renamed (not immutable or append-only; in a folder with the sticky bit,
+// the user's own). Asked of every target before the user is.
+int unwritable(const Item &item) {
+    const QString folder = QFileInfo(item.target).absolutePath();
+    if (::faccessat(AT_FDCWD, native(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return errno;
+    if (!item.replaces)
+        return 0;
+    const int fd = ::open(native(item.target).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        int flags = 0;
+        const bool fixed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+        ::close(fd);
+        if (fixed)
+            return EPERM;
+    }
+    struct stat dir {}, file {};
+    if (::geteuid() != 0 && ::stat(native(folder).constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 &&
+        ::lstat(native(item.target).constData(), &file) == 0 && file.st_uid != ::geteuid() && dir.st_uid != ::geteuid())
+        return EPERM;
+    return 0;
+}
+
 void removeWorkCopies(const Plan &plan) {
     for (const Item &item : plan.items)
         QFile::remove(item.source);
@@ -184,6 +214,8 @@ void stage(Plan &plan, const QString &sourceFolder) {
         if (k != 0 && k != S_IFREG)
             refuse(at + u("%1 はファイルではないため置き換えられません。").arg(item.target));
         item.replaces = k == S_IFREG;
+        if (const int err = unwritable(item))
+            refuse(at + failure(err, item.target, item.replaces ? u("を置き換えられません") : u("を作れません")));
         plan.items.push_back(item);
     }
     // the listed entries, by their names alone, as the archiver's "e" puts

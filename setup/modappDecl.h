@@ -5,10 +5,10 @@
 //
 // Everything is checked before the first file is touched: the archive as a
 // whole, every record of the list (plain names, folders under the root
-// made of plain parts, no symbolic links on the way), and every listed file
-// present in the archive. Each file is then written under a temporary name
-// in its folder and renamed into place; a failure puts back the files
-// already replaced.
+// made of plain parts, no symbolic links on the way), every listed file
+// present in the archive, and every target writable where it stands. Each
+// file is then written under a temporary name in its folder and renamed
+// into place; a failure puts back the files already replaced.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -66,8 +66,9 @@ struct Plan {
 };
 
 // Copies the archive and the list into the work folder (made, private,
-// when missing), checks both and every target, and extracts the listed
-// files there. Throws QrtError before anything outside the work folder
+// when missing), checks both and every target (a folder that takes no new
+// file, or a file that may not be renamed, is refused), and extracts the
+// listed files there. Throws QrtError before anything outside the work folder
 // changes, and then takes its copies out of the work folder again.
 Plan prepare(const QString &root, const QString &sourceFolder);
 

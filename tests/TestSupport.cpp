@@ -7,6 +7,7 @@
 #include "platform/Modal.h"
 #include "platform/Report.h"
 #include "platform/ReportPreview.h"
+#include "platform/Schema.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,8 +18,14 @@
 #include <QInputMethodEvent>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QtTest>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -83,6 +90,15 @@ QVariantMap overviewRow(const QString &no) {
         for (int i = 0; i < r.fieldCount(); ++i)
             m.insert(r.fieldName(i), r.value(i));
     return m;
+}
+
+QString storedName(const QString &no) {
+    // the number as the program finds it (trimmed), the project before a template
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("工事概要"), no);
+    return data()
+        .scalar(QStringLiteral(R"(SELECT "工事名称" FROM "工事概要" WHERE %1 ORDER BY "データ区分")").arg(same.sql), {same.value})
+        .toString()
+        .trimmed();
 }
 
 bool Today::is(const QString &text, const QString &format) const {
@@ -400,4 +416,74 @@ void typeKeys(const QString &text) {
 QAction *previewTool(QDialog &d, const QString &caption) {
     auto *v = qobject_cast<ReportPreview *>(&d);
     return v ? v->tool(caption) : nullptr;
+}
+
+namespace {
+bool writeProc(const char *path, const QByteArray &text) {
+    QFile f(QString::fromLatin1(path));
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+}  // namespace
+
+void ownMounts() {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return;   // what cannot be mounted then says why
+    writeProc("/proc/self/setgroups", "deny");
+    writeProc("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1");
+    writeProc("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1");
+    // the mounts made here stay here
+    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+}
+
+Mounted Mounted::tmpfs(const QString &folder, qint64 bytes) {
+    Mounted m;
+    QDir().mkpath(folder);
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0)
+        m.m_why = QStringLiteral("tmpfs over %1: %2 (the test needs root, or user namespaces)")
+                      .arg(folder, QString::fromLocal8Bit(strerror(errno)));
+    else
+        m.m_folder = folder;
+    return m;
+}
+
+Mounted Mounted::readOnly(const QString &folder) {
+    Mounted m;
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        m.m_why = QStringLiteral("binding %1: %2 (the test needs root, or user namespaces)")
+                      .arg(folder, QString::fromLocal8Bit(strerror(errno)));
+        return m;
+    }
+    m.m_folder = folder;
+    if (::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        m.m_why = QStringLiteral("making %1 read-only: %2").arg(folder, QString::fromLocal8Bit(strerror(errno)));
+    return m;
+}
+
+Mounted::Mounted(Mounted &&other) noexcept : m_folder(std::move(other.m_folder)), m_why(std::move(other.m_why)) {
+    other.m_folder.clear();
+}
+
+Mounted::~Mounted() {
+    if (!m_folder.isEmpty())
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+bool fillDisk(const QString &folder, qint64 left) {
+    QFile f(folder + QStringLiteral("/filler"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, 'f');
+    for (qint64 room = QStorageInfo(folder).bytesAvailable() - left; room >= block.size(); room -= block.size())
+        if (f.write(block) != block.size())
+            return left == 0;
+    if (left == 0) {
+        // what the count missed, until the disk says no
+        while (f.write("f", 1) == 1) {
+        }
+    }
+    return true;
 }

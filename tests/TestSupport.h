@@ -62,6 +62,9 @@ Db &data();
 int lockCount(const QString &where = QString(), const QVariantList &values = {});
 // The overview row (工事概要) of a construction number, by column name.
 QVariantMap overviewRow(const QString &no);
+// Its 工事名称 as stored, trimmed: the name a sheet's save expects of a
+// project that nobody renamed or replaced meanwhile.
+QString storedName(const QString &no);
 
 // The QrtError number the call throws, or -1 when it throws none.
 template <typename F>
@@ -167,3 +170,34 @@ bool inputMethodOn(QObject *o);
 // Keys to whatever has the focus, as a user types them (Latin-1 text).
 void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 void typeKeys(const QString &text);
+
+// A test that mounts calls this from its class's static initMain(), before
+// the application starts a thread: a user who is not root then runs the
+// test in a user and mount namespace of its own, as its root, so that it may
+// mount there (its mounts go with it); root runs it as it is.
+void ownMounts();
+// A file system mounted over a folder for one test and taken away when the
+// object goes: a tmpfs of a given size (a real small disk, to be filled),
+// or the folder bound read-only onto itself (what it holds stays readable,
+// nothing may be written, root included). Mounting needs root, or
+// ownMounts(); ok() is false, with the reason in why(), when it failed, and
+// the test fails.
+class Mounted {
+public:
+    static Mounted tmpfs(const QString &folder, qint64 bytes);
+    static Mounted readOnly(const QString &folder);
+    Mounted(Mounted &&other) noexcept;
+    Mounted(const Mounted &) = delete;
+    Mounted &operator=(const Mounted &) = delete;
+    ~Mounted();
+    bool ok() const { return m_why.isEmpty(); }
+    QString why() const { return m_why; }
+
+private:
+    Mounted() = default;
+    QString m_folder;   // empty: nothing to take away
+    QString m_why;
+};
+// Fills the disk that holds `folder` with a file there until it takes no
+// more, leaving `left` bytes free; false when the filler cannot be written.
+bool fillDisk(const QString &folder, qint64 left = 0);

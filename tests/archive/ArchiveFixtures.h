@@ -1,14 +1,22 @@
 #pragma once
-// Rows and table snapshots shared by the archive tests.
+// Rows, table snapshots and window steps shared by the archive tests.
+#include "archive/F_物件FDD保存.h"
 #include "archive/M_FDD関係.h"
 #include "core/AppState.h"
+#include "core/F_物件一覧.h"
+#include "platform/Modal.h"
 #include "platform/Db.h"
 #include "platform/Schema.h"
 #include "platform/Utf8.h"
 #include "platform/Variant.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
 #include <QMap>
+#include <QPushButton>
 #include <QStringList>
+#include <QtTest>
 
 namespace ArchiveFixtures {
 
@@ -78,6 +86,38 @@ inline void richProject(const QString &no) {
             Schema::insert(*G().DbData, l.table, row);
         }
     }
+}
+
+// The save and load windows as a user drives them: the window made
+// active, a button pressed with the space bar, a drive list's entry picked
+// with the keyboard.
+inline void activate(QDialog &d) {
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+}
+inline void press(QPushButton *b) {
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Space);
+}
+inline void pick(QComboBox *box, const QString &folder) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < box->count() && box->currentText() != folder; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(box->currentText(), folder);
+}
+
+// The project of the list's active row saved through the save window onto
+// the exchange folder.
+inline void saveProject(F_物件一覧 &w, const QString &exchange) {
+    Modal::setHandler([&](QDialog &d) {
+        auto &dlg = static_cast<F_物件FDD保存 &>(d);
+        activate(d);
+        pick(dlg.Combo1, exchange);
+        press(dlg.Hozon);
+    });
+    w.action(QStringLiteral("mnu_bs"))->trigger();
+    Modal::setHandler({});
 }
 
 }  // namespace ArchiveFixtures

@@ -52,22 +52,6 @@ class TstArchiveWindows : public QObject {
         env.addUser(u("A"), u("p"));
         Settings::set(AppKey, Keys::ExchangeSection, u("Folder1"), exchange);
     }
-    static void activate(QDialog &d) {
-        d.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&d));
-    }
-    static void press(QPushButton *b) {
-        b->setFocus();
-        QTest::keyClick(b, Qt::Key_Space);
-    }
-    // Picks the entry of a drive list with the keyboard.
-    static void pick(QComboBox *box, const QString &folder) {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Home);
-        for (int i = 0; i < box->count() && box->currentText() != folder; ++i)
-            QTest::keyClick(box, Qt::Key_Down);
-        QCOMPARE(box->currentText(), folder);
-    }
     static void selectProject(F_物件一覧 &w, const QString &no) {
         for (int r = 1; r <= w.Spread_A->maxRows(); ++r)
             if (w.Spread_A->text(2, r) == no) {
@@ -105,13 +89,7 @@ class TstArchiveWindows : public QObject {
     static void saveThroughWindow(const QString &no, const QString &exchange) {
         F_物件一覧 w(u("A"));
         selectProject(w, no);
-        Modal::setHandler([&](QDialog &d) {
-            auto &dlg = static_cast<F_物件FDD保存 &>(d);
-            activate(d);
-            pick(dlg.Combo1, exchange);
-            press(dlg.Hozon);
-        });
-        w.action(u("mnu_bs"))->trigger();
+        saveProject(w, exchange);
     }
 
     // Every master saved through the master save window.

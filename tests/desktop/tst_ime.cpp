@@ -174,7 +174,7 @@ class TstIme : public QObject {
 
     static void project() {
         RecordFixtures::registerProject(QStringLiteral("P1"));
-        Gaiyo_Save(data(), QStringLiteral("P1"),
+        Gaiyo_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")),
                    {{QStringLiteral("工事名称"), QStringLiteral("本社")}, {QStringLiteral("階数Ｏ"), 3}});
     }
     // A sheet of project P1, in front.

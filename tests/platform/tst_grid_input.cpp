@@ -94,7 +94,7 @@ class TstGridInput : public QObject {
 
     static void overviewP1() {
         RecordFixtures::registerProject(u("P1"));
-        Gaiyo_Save(data(), u("P1"),
+        Gaiyo_Save(data(), u("P1"), storedName(u("P1")),
                    {{u("工事名称"), u("本社")}, {u("階数Ｕ"), 1}, {u("階数Ｏ"), 2}, {u("法廷延床面積"), 100.0}});
         G().Cur_KojiNO = u("P1");
         G().Cur_KojiMeisyo = u("本社");
@@ -121,7 +121,7 @@ class TstGridInput : public QObject {
                 return scalar(u(R"(SELECT "見積金額" FROM "見積金額" WHERE "工事ＮＯ" = ? AND "ID" = ?)"), {u("P1"), 50});
             };
         } else if (window == u("boring")) {
-            RecordFixtures::registerProject(u("P1"));
+            RecordFixtures::registerProject(u("P1"), u("本社"));
             auto *w = RecordFixtures::openSheet<F_Gaiyo_Bowling>(u("F_Gaiyo_Bowling"), u("P1"), u("本社"));
             o.window = w;
             o.grid = w->Spread_B;
@@ -600,7 +600,7 @@ private slots:
         TestEnv env;
         env.connect();
         overviewP1();
-        Gaiyo_Save(data(), u("P1"), {{u("階数Ｕ"), 1}, {u("階数Ｏ"), 2}, {u("階数ＰＨ"), 1}, {u("用途"), u("事務所")}});
+        Gaiyo_Save(data(), u("P1"), storedName(u("P1")), {{u("階数Ｕ"), 1}, {u("階数Ｏ"), 2}, {u("階数ＰＨ"), 1}, {u("用途"), u("事務所")}});
         F_工事概要 o;
         QVERIFY(activate(&o));
         auto *start = o.findChild<QWidget *>(from);

@@ -426,7 +426,7 @@ private slots:
         };
         const QVariantMap before = row(u("K1")), otherBefore = row(u("K2"));
         const RcClassTable t = Sum_RC_ByKaiKubun(data(), u("K1"));
-        Save_Ratios(data(), u("K1"), t);
+        Save_Ratios(data(), u("K1"), storedName(u("K1")), t);
         const QVariantMap after = row(u("K1"));
         const QStringList ratios = structureRatioColumns();
         QCOMPARE(ratios.size(), 20);

@@ -371,7 +371,7 @@ private slots:
         s.out.ratio1 = "0.05";
         s.out.ratio2 = "0.15";
         for (const QString no : {QStringLiteral("K1"), QStringLiteral("K2")}) {
-            Siage_Save(data(), no, s);
+            Siage_Save(data(), no, storedName(no), s);
             const SiageSheet r = Siage_Read(data(), no);
             QCOMPARE(r.inner.size(), size_t(2));
             QCOMPARE((QStringList{r.inner[0].code, r.inner[0].name, r.inner[0].qty, r.inner[0].ratio1, r.inner[0].ratio2}),
@@ -398,7 +398,7 @@ private slots:
         QCOMPARE(Siage_Divisors(data(), QStringLiteral("K1 ")).volume, 6000.0);
         // a second save replaces the part rows
         s.inner.pop_back();
-        Siage_Save(data(), QStringLiteral("K1"), s);
+        Siage_Save(data(), QStringLiteral("K1"), storedName(QStringLiteral("K1")), s);
         QCOMPARE(partRows(QStringLiteral("K1")), 2);
         QCOMPARE(partRows(QStringLiteral("K2")), 3);
     }
@@ -410,20 +410,20 @@ private slots:
         s.inner = {{"101", "床", "1", "", ""}};
         s.in.qty[0] = QStringLiteral("5");
         RecordFixtures::registerProject(QStringLiteral("K1"));
-        Siage_Save(data(), QStringLiteral("K1"), s);
+        Siage_Save(data(), QStringLiteral("K1"), storedName(QStringLiteral("K1")), s);
         data().exec(QStringLiteral(R"(CREATE TRIGGER fail_insert BEFORE INSERT ON "仕上部位別資料" WHEN NEW."部位ｺｰﾄﾞ" = '103' )"
                                    R"(BEGIN SELECT RAISE(ABORT, 'injected failure'); END)"));
         SiageSheet t;
         t.inner = {{"102", "壁", "2", "", ""}, {"103", "天井", "3", "", ""}};
         t.in.qty[0] = QStringLiteral("9");
-        QVERIFY_THROWS_EXCEPTION(QrtError, Siage_Save(data(), QStringLiteral("K1"), t));
+        QVERIFY_THROWS_EXCEPTION(QrtError, Siage_Save(data(), QStringLiteral("K1"), storedName(QStringLiteral("K1")), t));
         const SiageSheet r = Siage_Read(data(), QStringLiteral("K1"));
         QCOMPARE(r.inner.size(), size_t(1));
         QCOMPARE(r.inner[0].code, QStringLiteral("101"));
         QCOMPARE(r.in.qty[0], QStringLiteral("5"));
         // a failed check writes nothing either
         t.inner = {{"104", "", "", "", ""}, {"104", "", "", "", ""}};
-        QVERIFY_THROWS_EXCEPTION(QrtError, Siage_Save(data(), QStringLiteral("K1"), t));
+        QVERIFY_THROWS_EXCEPTION(QrtError, Siage_Save(data(), QStringLiteral("K1"), storedName(QStringLiteral("K1")), t));
         QCOMPARE(Siage_Read(data(), QStringLiteral("K1")).inner[0].code, QStringLiteral("101"));
     }
 

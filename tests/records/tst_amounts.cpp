@@ -28,7 +28,7 @@ class TstAmounts : public QObject {
 
     static void project(const QString &no, const QVariant &area) {
         RecordFixtures::registerProject(no);
-        Gaiyo_Save(data(), no, {{QStringLiteral("工事名称"), QStringLiteral("本社")}, {QStringLiteral("法廷延床面積"), area}});
+        Gaiyo_Save(data(), no, storedName(no), {{QStringLiteral("工事名称"), QStringLiteral("本社")}, {QStringLiteral("法廷延床面積"), area}});
     }
     static void storeAmount(const QString &no, int line, int id, double amount, const QString &kubun = QStringLiteral("0")) {
         Schema::insert(data(), QStringLiteral("見積金額"),
@@ -151,7 +151,7 @@ private slots:
         Amount_Recalc(rows, Amount_FloorArea(data(), QStringLiteral("P1")));
         QCOMPARE(column(rows, &AmountRow::amount), (QStringList{"1000", "1000", "1000", "", "300"}));
 
-        Amount_Save(data(), QStringLiteral("P1"), rows);
+        Amount_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")), rows);
         QCOMPARE(stored(QStringLiteral("P1")), (QStringList{"1|1|0|10|1000|10", "2|2|1|10|1000|20", "3|3|2|10|1000|30",
                                                             "4|2|1|0|0|40", "5|1|0|3|300|50"}));
         QCOMPARE(data().scalar(QStringLiteral(R"(SELECT count(*) FROM "見積金額" WHERE "工事ＮＯ" = ?)"), {QStringLiteral("P1 ")}).toInt(), 0);
@@ -172,7 +172,7 @@ private slots:
         std::vector<AmountRow> rows = Amount_Tree(master());
         Amount_Read(data(), QStringLiteral("P1"), rows);
         rows[2].amount = QStringLiteral("5");
-        QVERIFY_THROWS_EXCEPTION(QrtError, Amount_Save(data(), QStringLiteral("P1"), rows));
+        QVERIFY_THROWS_EXCEPTION(QrtError, Amount_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")), rows));
         QCOMPARE(stored(QStringLiteral("P1")), QStringList{"3|||0|1234|30"});
     }
 

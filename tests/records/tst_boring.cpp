@@ -96,12 +96,12 @@ private slots:
         b[0].soil[0] = QStringLiteral("シルト混じり細砂層");   // 9 characters
         b[2].place = QStringLiteral("南");
         b[4].soil[19] = QStringLiteral("礫");
-        RecordFixtures::registerProject(QStringLiteral("P1"));
+        RecordFixtures::registerProject(QStringLiteral("P1"), QStringLiteral("第一ビル"));
         Schema::insert(data(), QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"),
                        {{QStringLiteral("工事ＮＯ"), QStringLiteral("P1")}, {QStringLiteral("ＮＯ"), 31}, {QStringLiteral("場所"), QStringLiteral("外")}});
         Schema::insert(data(), QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図"),
                        {{QStringLiteral("工事ＮＯ"), QStringLiteral("P1")}, {QStringLiteral("ＮＯ"), 9}, {QStringLiteral("場所"), QStringLiteral("旧")}});
-        Boring_Save(data(), QStringLiteral("P1"), b);
+        Boring_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")), b);
         QCOMPARE(storedNos(QStringLiteral("P1")),
                  (QStringList{"1|ＮＯ．１　敷地北東角の測点そばの位置です|12.5|1.2|シルト混じり細砂|", "2||0|0||", "3|南|0|0||",
                               "4||0|0||", "5||0|0||礫", "31|外|0|0||"}));
@@ -125,13 +125,13 @@ private slots:
         env.connect();
         Borings b;
         b[0].place = QStringLiteral("旧");
-        RecordFixtures::registerProject(QStringLiteral("P1"));
-        Boring_Save(data(), QStringLiteral("P1"), b);
+        RecordFixtures::registerProject(QStringLiteral("P1"), QStringLiteral("第一ビル"));
+        Boring_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")), b);
         data().exec(QStringLiteral(R"(CREATE TRIGGER fail_insert BEFORE INSERT ON "ﾎﾞｰﾘﾝｸﾞ柱状図" WHEN NEW."ＮＯ" = 2 )"
                                    R"(BEGIN SELECT RAISE(ABORT, 'injected failure'); END)"));
         b[0].place = QStringLiteral("新");
         b[1].place = QStringLiteral("二");
-        QVERIFY_THROWS_EXCEPTION(QrtError, Boring_Save(data(), QStringLiteral("P1"), b));
+        QVERIFY_THROWS_EXCEPTION(QrtError, Boring_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")), b));
         QCOMPARE(storedNos(QStringLiteral("P1")), QStringList{"1|旧|0|0||"});
     }
 
@@ -142,7 +142,7 @@ private slots:
         QFETCH(bool, postgres);
         TestEnv env;
         env.connect(postgres);
-        RecordFixtures::registerProject(QStringLiteral("P1"));
+        RecordFixtures::registerProject(QStringLiteral("P1"), QStringLiteral("第一ビル"));
         F_Gaiyo_Bowling *w = openSheet(QStringLiteral("P1"));
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -224,7 +224,7 @@ private slots:
         TestEnv env;
         env.connect();
         Schema::insert(*G().DbMaster, QStringLiteral("土質ﾏｽﾀ"), {{QStringLiteral("番号"), 1}, {QStringLiteral("名称"), QStringLiteral("砂")}});
-        RecordFixtures::registerProject(QStringLiteral("P1"));
+        RecordFixtures::registerProject(QStringLiteral("P1"), QStringLiteral("第一ビル"));
         F_Gaiyo_Bowling *w = openSheet(QStringLiteral("P1"));
         QVERIFY(w);
         Spread *a = w->Spread_A, *b = w->Spread_B;

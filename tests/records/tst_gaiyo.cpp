@@ -135,8 +135,9 @@ private slots:
         env.connect(postgres);
         RecordFixtures::registerProject(QStringLiteral("P1"));
         RecordFixtures::registerProject(QStringLiteral("P2"));
-        Kai_Save(data(), QStringLiteral("P1"), {{"F", "", "", "", "1"}, {"1", "3500", "120.5", "事務所", "11"}});
-        Kai_Save(data(), QStringLiteral("P2"), {{"F", "1", "1", "", "1"}});
+        Kai_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")),
+                 {{"F", "", "", "", "1"}, {"1", "3500", "120.5", "事務所", "11"}});
+        Kai_Save(data(), QStringLiteral("P2"), storedName(QStringLiteral("P2")), {{"F", "1", "1", "", "1"}});
         const std::vector<KaiRow> rows = Kai_Read(data(), QStringLiteral("P1"));
         QCOMPARE(rows.size(), size_t(2));
         QCOMPARE((QStringList{rows[0].name, rows[0].height, rows[0].area, rows[0].comment, rows[0].code}),
@@ -144,7 +145,7 @@ private slots:
         QCOMPARE((QStringList{rows[1].name, rows[1].height, rows[1].area, rows[1].comment, rows[1].code}),
                  (QStringList{"1", "3500", "120.5", "事務所", "11"}));
         // a save replaces the project's floors and no other project's
-        Kai_Save(data(), QStringLiteral("P1"), {{"F", "", "", "", "1"}});
+        Kai_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")), {{"F", "", "", "", "1"}});
         QCOMPARE(count(QStringLiteral("物件用階"), QStringLiteral("工事NO"), QStringLiteral("P1")), 1);
         QCOMPARE(count(QStringLiteral("物件用階"), QStringLiteral("工事NO"), QStringLiteral("P2")), 1);
     }
@@ -153,9 +154,10 @@ private slots:
         TestEnv env;
         env.connect();
         RecordFixtures::registerProject(QStringLiteral("P1"));
-        Kai_Save(data(), QStringLiteral("P1"), {{"F", "1", "10", "", "1"}, {"1", "2", "20", "", "11"}});
+        Kai_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")),
+                 {{"F", "1", "10", "", "1"}, {"1", "2", "20", "", "11"}});
         failInsert(QStringLiteral("物件用階"), QStringLiteral(R"(NEW."階コード" = 12)"));
-        QVERIFY_THROWS_EXCEPTION(QrtError, Kai_Save(data(), QStringLiteral("P1"),
+        QVERIFY_THROWS_EXCEPTION(QrtError, Kai_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")),
                                                     {{"F", "", "", "", "1"}, {"1", "", "", "", "11"}, {"2", "", "", "", "12"}}));
         const std::vector<KaiRow> rows = Kai_Read(data(), QStringLiteral("P1"));
         QCOMPARE(rows.size(), size_t(2));
@@ -189,7 +191,7 @@ private slots:
         env.connect();
         const QString typed = QStringLiteral("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよ");
         RecordFixtures::registerProject(QStringLiteral("K1"));
-        Gaiyo_Save(data(), QStringLiteral("K1"), {{column, typed}});
+        Gaiyo_Save(data(), QStringLiteral("K1"), storedName(QStringLiteral("K1")), {{column, typed}});
         const QString stored = Gaiyo_Read(data(), QStringLiteral("K1")).value(column).toString();
         QCOMPARE(stored, kept < 0 ? typed : typed.left(kept));
     }
@@ -204,7 +206,7 @@ private slots:
                         {QStringLiteral("工事名称"), QStringLiteral("旧名")}, {QStringLiteral("郵便番号"), QStringLiteral("100-0001")},
                         {QStringLiteral("N値"), QStringLiteral("30")}, {QStringLiteral("全コン床"), 0.75},
                         {QStringLiteral("地上鉄筋コン"), 120.5}, {QStringLiteral("階数Ｏ"), 7}});
-        Gaiyo_Save(data(), QStringLiteral("K1"),
+        Gaiyo_Save(data(), QStringLiteral("K1"), storedName(QStringLiteral("K1")),
                    {{QStringLiteral("工事名称"), QStringLiteral("新名")}, {QStringLiteral("階数Ｏ"), QVariant()},
                     {QStringLiteral("建築面積"), QStringLiteral("1,234.5")}, {QStringLiteral("平均階高"), 3.125}});
         QCOMPARE(count(QStringLiteral("工事概要"), QStringLiteral("工事ＮＯ"), QStringLiteral("K1")), 1);
@@ -228,7 +230,7 @@ private slots:
         TestEnv env;
         env.connect(postgres);
         QVERIFY(Gaiyo_SaveNew(data(), QStringLiteral("K2"), {{QStringLiteral("工事名称"), QStringLiteral("名前")}}));
-        Gaiyo_Save(data(), QStringLiteral("K2"), {{QStringLiteral("工事名称"), QStringLiteral("名前2")}});
+        Gaiyo_Save(data(), QStringLiteral("K2"), storedName(QStringLiteral("K2")), {{QStringLiteral("工事名称"), QStringLiteral("名前2")}});
         QCOMPARE(count(QStringLiteral("工事概要"), QStringLiteral("工事ＮＯ"), QStringLiteral("K2")), 1);
         const QVariantMap row = Gaiyo_Read(data(), QStringLiteral("K2"));
         QCOMPARE(row.value(QStringLiteral("データ区分")).toString(), QStringLiteral("0"));
@@ -237,7 +239,7 @@ private slots:
             if (isGaiyoNumberColumn(c))
                 QVERIFY2(!row.value(c).isNull() && row.value(c).toDouble() == 0, qPrintable(c));
         // a project that is gone is never written back
-        QVERIFY_THROWS_EXCEPTION(QrtError, Gaiyo_Save(data(), QStringLiteral("none"), {}));
+        QVERIFY_THROWS_EXCEPTION(QrtError, Gaiyo_Save(data(), QStringLiteral("none"), storedName(QStringLiteral("none")), {}));
         QVERIFY(Gaiyo_Read(data(), QStringLiteral("none")).isEmpty());
         const FloorCounts f = Gaiyo_FloorCounts(data(), QStringLiteral("K2"));
         QCOMPARE(f.o.toInt(), 0);
@@ -270,11 +272,11 @@ private slots:
         QCOMPARE(floors[0].height, QStringLiteral("3000"));
         QVERIFY(!Gaiyo_SaveNew(data(), no, {}));   // it exists
 
-        Gaiyo_Save(data(), no, {{QStringLiteral("工事名称"), QStringLiteral("第一ビル")}});
+        Gaiyo_Save(data(), no, storedName(no), {{QStringLiteral("工事名称"), QStringLiteral("第一ビル")}});
         QCOMPARE(trimmedCount(QStringLiteral("工事概要")), 1);
         QCOMPARE(data().scalar(R"(SELECT "工事名称" FROM "工事概要" WHERE "工事ＮＯ" = 'A1 ')").toString(),
                  QStringLiteral("第一ビル"));
-        Kai_Save(data(), no, {{"F", "", "", "", "1"}, {"1", "3200", "", "", "11"}});
+        Kai_Save(data(), no, storedName(no), {{"F", "", "", "", "1"}, {"1", "3200", "", "", "11"}});
         QCOMPARE(trimmedCount(QStringLiteral("物件用階")), 2);
         QCOMPARE(Kai_Read(data(), no)[1].height, QStringLiteral("3200"));
 
@@ -292,7 +294,7 @@ private slots:
                        {{QStringLiteral("工事ＮＯ"), stored}, {QStringLiteral("ＮＯ"), 1}, {QStringLiteral("場所"), QStringLiteral("北")}});
         Borings borings = Boring_Read(data(), no);
         QCOMPARE(borings[0].place, QStringLiteral("北"));
-        Boring_Save(data(), no, borings);
+        Boring_Save(data(), no, storedName(no), borings);
         QCOMPARE(trimmedCount(QStringLiteral("ﾎﾞｰﾘﾝｸﾞ柱状図")), 1);
         Schema::insert(data(), QStringLiteral("RC階部位材料別"),
                        {{QStringLiteral("工事ＮＯ"), stored}, {QStringLiteral("部材コード"), 1}, {QStringLiteral("NO"), 1},

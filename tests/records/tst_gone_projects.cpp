@@ -21,8 +21,10 @@
 #include <memory>
 
 // A project another user deleted or renumbered while this user's list still
-// shows it: its sheets neither open nor write it back. Two users on one
-// database: taro changes the register, jiro works from the main window.
+// shows it, or whose number another user then gave to a new project: its
+// sheets neither open nor write it back, nor write into the new one. Two
+// users on one database: taro changes the register, jiro works from the
+// main window.
 class TstGoneProjects : public QObject {
     Q_OBJECT
 
@@ -66,18 +68,40 @@ class TstGoneProjects : public QObject {
         }
         return w;
     }
+    enum Change { Deleted, Renumbered, Reused };
+    static const char *changeName(Change c) { return c == Deleted ? "deleted" : c == Renumbered ? "renumbered" : "reused"; }
     // taro, at another workstation with the locks cleared, deletes or
-    // renumbers 1001.
-    static void tarosChange(bool renumber) {
+    // renumbers 1001, or renumbers it and makes a new 1001.
+    static void tarosChange(Change c) {
         AppState &g = G();
         const QString jiro = g.LoginUser;
         g.LoginUser = QStringLiteral("taro");
-        if (renumber)
-            renumberProject(data(), QStringLiteral("1001"), QStringLiteral("1009"));
-        else
+        if (c == Deleted) {
             deleteProject(data(), QStringLiteral("1001"));
+        } else {
+            renumberProject(data(), QStringLiteral("1001"), QStringLiteral("1009"));
+            if (c == Reused)
+                RecordFixtures::registerProject(QStringLiteral("1001"), QStringLiteral("再利用"));
+        }
         g.LoginUser = jiro;
     }
+    // Every row of a project, table by table, as stored.
+    static QStringList everyRow(const QString &no) {
+        QStringList out;
+        for (const ProjectTable &t : projectTablesCopyOrder()) {
+            const Schema::Condition same = Schema::sameKojiNo(t.name, no);
+            Db::Rows r = data().query(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(Db::quoted(t.name), same.sql), {same.value});
+            while (r.next()) {
+                QStringList values;
+                for (int i = 0; i < r.fieldCount(); ++i)
+                    values << r.value(i).toString();
+                out << t.name + QLatin1Char(':') + values.join(QLatin1Char('|'));
+            }
+        }
+        out.sort();
+        return out;
+    }
+    static QString goneText() { return projectGoneText(QStringLiteral("1001"), QStringLiteral("第一ビル")); }
     static void click(F_物件一覧 &w, const QString &trigger) {
         QPushButton *b = w.button(trigger);
         QVERIFY2(b, qPrintable(trigger));
@@ -94,32 +118,34 @@ private slots:
         RecordFixtures::unloadSheets();
     }
 
-    // Opening any sheet of 1001 from the stale list: told, list read again,
-    // no sheet, no row written, no lock left behind.
+    // Opening any sheet of 1001 "第一ビル" from the stale list: told, list
+    // read again, no sheet, no row written (nor into a new 1001), no lock
+    // left behind.
     void openingRefused_data() {
         QTest::addColumn<bool>("postgres");
         QTest::addColumn<QString>("trigger");
-        QTest::addColumn<bool>("renumber");
+        QTest::addColumn<int>("change");
         static const char *const triggers[][2] = {{"概要", "Command3"},     {"ﾎﾞｰﾘﾝｸﾞ", "Command8"}, {"躯体数量", "Command9"},
                                                   {"仕上数量", "Command12"}, {"工事金額", "Command10"}};
         engines([](const QString &engine, bool postgres) {
             for (const auto &t : triggers)
-                for (const bool renumber : {false, true})
-                    QTest::addRow("%s %s%s", t[0], renumber ? "renumbered" : "deleted", qPrintable(engine))
-                        << postgres << QString::fromLatin1(t[1]) << renumber;
+                for (const Change c : {Deleted, Renumbered, Reused})
+                    QTest::addRow("%s %s%s", t[0], changeName(c), qPrintable(engine)) << postgres << QString::fromLatin1(t[1])
+                                                                                       << int(c);
         });
     }
     void openingRefused() {
         QFETCH(bool, postgres);
         QFETCH(QString, trigger);
-        QFETCH(bool, renumber);
+        QFETCH(int, change);
         if (postgres && TestEnv::pgServer().isEmpty())
             QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
         std::unique_ptr<F_物件一覧> w(jirosList(env, postgres));
         QVERIFY(w);
-        tarosChange(renumber);
+        tarosChange(Change(change));
         const int before = rowsOf(QStringLiteral("1009"));
+        const QStringList reused = everyRow(QStringLiteral("1001"));
         QStringList shown;
         Modal::setHandler([&](QDialog &d) {
             shown << d.objectName();
@@ -131,40 +157,50 @@ private slots:
         Modal::setHandler({});
         RecordFixtures::flushDeletes();
         QCOMPARE(shown, QStringList());
-        QCOMPARE(env.texts(), QStringList{projectGoneText(QStringLiteral("1001"))});
+        QCOMPARE(env.texts(), QStringList{goneText()});
         QCOMPARE(env.boxes.last().icon, MsgBox::Icon::Exclamation);
-        QCOMPARE(listed(w->Spread_A), renumber ? (QStringList{"1002", "1009"}) : QStringList{"1002"});
-        QCOMPARE(rowsOf(QStringLiteral("1001")), 0);
+        const QStringList now = change == Deleted ? QStringList{"1002"}
+                                : change == Renumbered ? QStringList{"1002", "1009"} : QStringList{"1001", "1002", "1009"};
+        QCOMPARE(listed(w->Spread_A), now);
+        QCOMPARE(everyRow(QStringLiteral("1001")), reused);
         QCOMPARE(rowsOf(QStringLiteral("1009")), before);
         QCOMPARE(locks(), 1);   // jiro's login alone
         QVERIFY(!RecordSheets::visitInProgress());
     }
 
-    // A sheet open while taro deletes its project: leaving it says so and
-    // writes nothing, so a later new 1001 starts empty.
+    // A sheet open while taro deletes its project, or renumbers it and
+    // makes a new 1001: leaving it says so and writes nothing, so a later
+    // new 1001 starts empty and a new 1001 made meanwhile keeps its rows.
     void saveRefused_data() {
         QTest::addColumn<bool>("postgres");
         QTest::addColumn<QString>("trigger");
-        static const char *const triggers[][2] = {{"概要", "Command3"}, {"ﾎﾞｰﾘﾝｸﾞ", "Command8"}, {"工事金額", "Command10"}};
+        QTest::addColumn<int>("change");
+        static const char *const triggers[][2] = {
+            {"概要", "Command3"}, {"ﾎﾞｰﾘﾝｸﾞ", "Command8"}, {"躯体数量", "Command9"}, {"工事金額", "Command10"}};
         engines([](const QString &engine, bool postgres) {
             for (const auto &t : triggers)
-                QTest::addRow("%s%s", t[0], qPrintable(engine)) << postgres << QString::fromLatin1(t[1]);
+                for (const Change c : {Deleted, Reused})
+                    QTest::addRow("%s %s%s", t[0], changeName(c), qPrintable(engine)) << postgres << QString::fromLatin1(t[1])
+                                                                                       << int(c);
         });
     }
     void saveRefused() {
         QFETCH(bool, postgres);
         QFETCH(QString, trigger);
+        QFETCH(int, change);
         if (postgres && TestEnv::pgServer().isEmpty())
             QSKIP("QRTYV_TEST_PG is not set");
         TestEnv env;
         std::unique_ptr<F_物件一覧> w(jirosList(env, postgres));
         QVERIFY(w);
         QString shown;
+        QStringList reused;
         Modal::setHandler([&](QDialog &d) {
             shown = d.objectName();
             QApplication::setActiveWindow(&d);
             QVERIFY(QTest::qWaitForWindowActive(&d));
-            tarosChange(false);
+            tarosChange(Change(change));
+            reused = everyRow(QStringLiteral("1001"));
             if (auto *grid = d.findChild<Spread *>(QStringLiteral("Spread_A")))
                 grid->setFocus();
             else
@@ -183,10 +219,52 @@ private slots:
         QVERIFY(!RecordSheets::visitInProgress());
         const QStringList texts = env.texts();
         QVERIFY2(texts.size() == 2, qPrintable(texts.join(QLatin1Char('|'))));
-        QVERIFY2(texts[0].endsWith(projectGoneText(QStringLiteral("1001"))), qPrintable(texts[0]));
+        QVERIFY2(texts[0].endsWith(goneText()), qPrintable(texts[0]));
         QCOMPARE(texts[1], QStringLiteral("保存しないで終了しますか？"));
-        QCOMPARE(rowsOf(QStringLiteral("1001")), 0);
-        QCOMPARE(listed(w->Spread_A), QStringList{"1002"});
+        QCOMPARE(everyRow(QStringLiteral("1001")), reused);
+        QCOMPARE(rowsOf(QStringLiteral("1001")), change == Deleted ? 0 : 1);
+        QCOMPARE(listed(w->Spread_A), change == Deleted ? QStringList{"1002"} : (QStringList{"1001", "1002", "1009"}));
+        QCOMPARE(locks(), 1);
+    }
+
+    // The project renamed on its own overview: the family's later saves
+    // know it by the new name and write as before.
+    void renamedOnItsOverview_data() { engineRows(); }
+    void renamedOnItsOverview() {
+        QFETCH(bool, postgres);
+        TestEnv env;
+        std::unique_ptr<F_物件一覧> w(jirosList(env, postgres));
+        QVERIFY(w);
+        QStringList shown;
+        Modal::setHandler([&](QDialog &d) {
+            shown << d.objectName();
+            QApplication::setActiveWindow(&d);
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            if (d.objectName() == QStringLiteral("F_工事概要")) {
+                QWidget *name = d.findChild<QWidget *>(QStringLiteral("T_002"));
+                name->setFocus();
+                QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(name, QStringLiteral("Renamed"));
+                QTest::keyClick(name, Qt::Key_Tab);
+                QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Command5")), Qt::LeftButton);   // 工事金額
+                return;
+            }
+            auto *grid = d.findChild<Spread *>(QStringLiteral("Spread_A"));
+            grid->setFocus();
+            grid->setActiveCell(5, 5);   // ｺﾝｸﾘｰﾄ
+            typeKeys(QStringLiteral("777000"));
+            pressKey(Qt::Key_Return);
+            d.findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
+        });
+        w->Spread_A->setActiveCell(2, 1);
+        click(*w, QStringLiteral("Command3"));
+        Modal::setHandler({});
+        RecordFixtures::flushDeletes();
+        QCOMPARE(shown, (QStringList{"F_工事概要", "F_見積金額"}));
+        QCOMPARE(env.texts(), QStringList());
+        QCOMPARE(storedName(QStringLiteral("1001")), QStringLiteral("Renamed"));
+        QCOMPARE(data().scalar(QStringLiteral(R"(SELECT "見積金額" FROM "見積金額" WHERE "工事ＮＯ" = ? AND "ID" = 30)"),
+                               {QStringLiteral("1001")}).toDouble(), 777000.0);
         QCOMPARE(locks(), 1);
     }
 };

@@ -24,7 +24,7 @@ class TstInputMethod : public QObject {
 
     static void project() {
         RecordFixtures::registerProject(QStringLiteral("P1"));
-        Gaiyo_Save(data(), QStringLiteral("P1"),
+        Gaiyo_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")),
                    {{QStringLiteral("工事名称"), QStringLiteral("旧本社ビル")}, {QStringLiteral("階数Ｕ"), 1},
                     {QStringLiteral("階数Ｏ"), 2}, {QStringLiteral("平均階高"), 3.2},
                     {QStringLiteral("工期自"), QStringLiteral("20230101")}});

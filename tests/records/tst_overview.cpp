@@ -81,7 +81,7 @@ class TstOverview : public QObject {
     }
     static void project(const QString &no, const QString &name) {
         RecordFixtures::registerProject(no);
-        Gaiyo_Save(data(), no,
+        Gaiyo_Save(data(), no, storedName(no),
                    {{QStringLiteral("工事名称"), name}, {QStringLiteral("地業"), QStringLiteral("独自")},
                     {QStringLiteral("階数Ｏ"), 2}});
     }
@@ -839,8 +839,9 @@ private slots:
         TestEnv env;
         env.connect();
         RecordFixtures::registerProject(QStringLiteral("P1"));
-        Gaiyo_Save(data(), QStringLiteral("P1"), {{QStringLiteral("階数Ｕ"), 1}, {QStringLiteral("階数Ｏ"), 2}});
-        Kai_Save(data(), QStringLiteral("P1"),
+        Gaiyo_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")),
+                   {{QStringLiteral("階数Ｕ"), 1}, {QStringLiteral("階数Ｏ"), 2}});
+        Kai_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")),
                  {{"F", "10", "1", "a", "1"}, {"B1", "20", "2", "b", "10"}, {"1", "30", "3", "c", "11"}, {"2", "40", "4", "d", "12"}});
         G().Cur_KojiNO = QStringLiteral("P1");
         F_工事概要 o;
@@ -922,8 +923,10 @@ private slots:
         TestEnv env;
         env.connect();
         project(QStringLiteral("P1"), QStringLiteral("第一"));   // 2 floors above ground
-        Kai_Save(data(), QStringLiteral("P1"), {{"1", "3000", "10", "x", "11"}, {"7", "3100", "70", "y", "17"}});
+        Kai_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")),
+                 {{"1", "3000", "10", "x", "11"}, {"7", "3100", "70", "y", "17"}});
         G().Cur_KojiNO = QStringLiteral("P1");
+        G().Cur_KojiMeisyo = QStringLiteral("第一");
         F_工事概要 o;
         {
             F_階構成 f(&o);

@@ -34,7 +34,7 @@ class TstRecordReports : public QObject {
 
     static void project(double area) {
         RecordFixtures::registerProject(QStringLiteral("P1"));
-        Gaiyo_Save(data(), QStringLiteral("P1"),
+        Gaiyo_Save(data(), QStringLiteral("P1"), storedName(QStringLiteral("P1")),
                    {{QStringLiteral("工事名称"), QStringLiteral("第一ビル新築工事")}, {QStringLiteral("法廷延床面積"), area},
                     {QStringLiteral("延容積"), 400.0}, {QStringLiteral("建設地"), QStringLiteral("東京")},
                     {QStringLiteral("地業"), QStringLiteral("地業")}, {QStringLiteral("地業１"), QStringLiteral("杭")},

@@ -69,7 +69,7 @@ private slots:
         const QString name = QString(u("新築工事")).repeated(8) + u("計画");   // 34 characters
         const QString content = QString(u("場所打ちコンクリート杭")).repeated(6).left(60);
         RecordFixtures::registerProject(u("P1"));
-        Gaiyo_Save(data(), u("P1"),
+        Gaiyo_Save(data(), u("P1"), storedName(u("P1")),
                    {{u("工事名称"), name}, {u("山留種別"), u("親杭横矢板工法")}, {u("地業"), u("地業")},
                     {u("地業１"), u("杭")}, {u("地業１内容"), content}, {u("法廷延床面積"), 100.0}, {u("延容積"), 400.0}});
         G().Cur_KojiNO = u("P1");
@@ -187,7 +187,7 @@ private slots:
                             {u("ID"), n * 10}, {u("見積金額"), 1000000.0 * n}});
         }
         RecordFixtures::registerProject(u("P1"));
-        Gaiyo_Save(data(), u("P1"), {{u("工事名称"), u("第一ビル")}, {u("法廷延床面積"), 100.0}});
+        Gaiyo_Save(data(), u("P1"), storedName(u("P1")), {{u("工事名称"), u("第一ビル")}, {u("法廷延床面積"), 100.0}});
         G().Cur_KojiNO = u("P1");
         G().Cur_KojiMeisyo = u("第一ビル");
         G().Open_State = 0;

@@ -87,10 +87,6 @@ QStringList rowsOf(const QString &no) {
     return out;
 }
 
-QString storedName(const QString &no) {
-    return data().scalar(u(R"(SELECT "工事名称" FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {no}).toString();
-}
-
 // A project with one amount row: its number is no template's.
 void project(const QString &no) {
     Schema::insert(data(), u("工事概要"), {{u("工事ＮＯ"), no}, {u("データ区分"), u("0")}, {u("工事名称"), u("本社ビル")}});

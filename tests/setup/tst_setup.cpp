@@ -18,7 +18,12 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <optional>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace LzhFixtures;
 
@@ -106,6 +111,29 @@ void correction(const QString &source, const QList<QPair<QString, QByteArray>> &
     writeFile(source + u("/Data.lst"), lst);
 }
 
+// Sets or clears the immutable flag of a file (root only); false when the
+// file system refuses.
+bool setImmutable(const QString &path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The window over a root holding QRTYV, OK pressed with the keyboard.
+void pressOk(dlgSetupForm &w) {
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ComOK->setFocus();
+    QTest::keyClick(w.ComOK, Qt::Key_Space);
+}
+
 const QList<QPair<QString, QByteArray>> Files = {
     {u("QRTYV"), "new program"}, {u("表ソ能.txt"), "new text"}, {u("help.txt"), "new help"}, {u("extra.txt"), "not listed"}};
 const QByteArray GoodList = list({u("\"\\QRT3\\YV\\SYSTEM\",\"QRTYV\""), u("  \\QRT3\\YV\\SYSTEM , 表ソ能.txt"),
@@ -115,6 +143,9 @@ const QByteArray GoodList = list({u("\"\\QRT3\\YV\\SYSTEM\",\"QRTYV\""), u("  \\
 
 class TstSetup : public QObject {
     Q_OBJECT
+
+public:
+    static void initMain() { ownMounts(); }
 
 private slots:
 
@@ -388,6 +419,79 @@ private slots:
         QVERIFY(!w.isVisible());
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(readFile(in.system() + u("/QRTYV")), QByteArray("new program"));
+        QCOMPARE(workFiles(in.root.path()), QStringList());
+    }
+
+    // A correction that only makes files asks about those alone: no heading
+    // of files to replace stands in the question with nothing under it.
+    void windowAsksOnlyWhatIsMade() {
+        TestEnv env;
+        Installed in;
+        QTemporaryDir source;
+        correction(source.path(), Files + QList<QPair<QString, QByteArray>>{{u("new.txt"), "new"}},
+                   list({u("\\QRT3\\YV\\SYSTEM,extra.txt"), u("\\QRT3\\YV\\DATA,new.txt")}));
+        Settings::set(AppKey, Setup::RootsSection, u("Root1"), in.root.path());
+        dlgSetupForm w(source.path());
+        pressOk(w);
+        QCOMPARE(env.boxes.size(), 2);
+        QCOMPARE(env.boxes[0].text, u("次のファイルを新しく作ります。\n%1/extra.txt\n%2/QRT3/YV/DATA/new.txt\n\nよろしいですか？")
+                                        .arg(in.system(), in.root.path()));
+        QCOMPARE(env.boxes[1].text, u("修正情報のセットアップが終了しました。"));
+        QCOMPARE(readFile(in.system() + u("/extra.txt")), QByteArray("not listed"));
+    }
+
+    void unwritableTargetRefusedFirst_data() {
+        QTest::addColumn<QString>("lst");
+        QTest::addColumn<QString>("readOnly");    // a folder bound read-only, under the root
+        QTest::addColumn<QString>("immutable");   // a file made immutable, under the root
+        QTest::addColumn<QString>("why");
+        QTest::newRow("replaced in a read-only folder")
+            << u("\\QRT3\\YV\\SYSTEM,QRTYV|\\QRT3\\YV\\DATA,help.txt") << u("QRT3/YV/DATA") << QString()
+            << u("「%1/QRT3/YV/DATA/help.txt」を置き換えられません。書き込みが禁止されています（読み取り専用）。");
+        QTest::newRow("made in a read-only folder")
+            << u("\\QRT3\\YV\\SYSTEM,QRTYV|\\QRT3\\YV\\DATA,extra.txt") << u("QRT3/YV/DATA") << QString()
+            << u("「%1/QRT3/YV/DATA/extra.txt」を作れません。書き込みが禁止されています（読み取り専用）。");
+        QTest::newRow("immutable file")
+            << u("\\QRT3\\YV\\SYSTEM,QRTYV|\\QRT3\\YV\\SYSTEM,表ソ能.txt") << QString() << u("QRT3/YV/SYSTEM/表ソ能.txt")
+            << u("「%1/QRT3/YV/SYSTEM/表ソ能.txt」を置き換えられません。アクセスが許可されていません。ファイルとフォルダの設定を確認してください。");
+    }
+
+    // A target that cannot be written is found before the question, with
+    // the list's line, the file and the cause: nothing is asked, nothing
+    // changes, the work folder is left empty.
+    void unwritableTargetRefusedFirst() {
+        QFETCH(QString, lst);
+        QFETCH(QString, readOnly);
+        QFETCH(QString, immutable);
+        QFETCH(QString, why);
+        TestEnv env;
+        Installed in;
+        QTemporaryDir source;
+        correction(source.path(), Files, list(lst.split(u'|')));
+        Settings::set(AppKey, Setup::RootsSection, u("Root1"), in.root.path());
+        std::optional<Mounted> mount;
+        if (!readOnly.isEmpty()) {
+            mount.emplace(Mounted::readOnly(in.root.filePath(readOnly)));
+            QVERIFY2(mount->ok(), qPrintable(mount->why()));
+        }
+        if (!immutable.isEmpty() && !setImmutable(in.root.filePath(immutable), true)) {
+            // only root of the system itself may make a file immutable
+            if (QFile::exists(u("/proc/self/uid_map")) && !readFile(u("/proc/self/uid_map")).startsWith("         0          0"))
+                QSKIP("making a file immutable takes root");
+            QFAIL("the file system takes no immutable flag");
+        }
+        auto undo = qScopeGuard([&] {
+            if (!immutable.isEmpty())
+                setImmutable(in.root.filePath(immutable), false);
+        });
+        const QStringList before = tree(in.root.path());
+        dlgSetupForm w(source.path());
+        pressOk(w);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, u("修正情報のセットアップが失敗しました。\nData.lst の 2 行目: ") + why.arg(in.root.path()));
+        QCOMPARE(env.boxes[0].icon, MsgBox::Icon::Critical);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(tree(in.root.path()), before);
         QCOMPARE(workFiles(in.root.path()), QStringList());
     }
 
