@@ -199,9 +199,9 @@ void F_物件FDD読込み::load(const QString &name, bool project) {
             QFile::remove(joined.joined);
             if (extracted) {
                 if (project) {
-                    m_projectLoaded = true;
                     // the write's steps shown, the program answering meanwhile
-                    Fdd::CSV_IN(dbData(), text, [this] { return std::make_shared<ProgressWindow>(this, u("読込中")); });
+                    Fdd::CSV_IN(dbData(), text, [this] { return std::make_shared<ProgressWindow>(this, u("読込中")); },
+                                &m_loadedKojiNo);
                 } else {
                     Fdd::CSV_MST_IN(dbMaster(), text);
                 }
@@ -242,6 +242,6 @@ void F_物件FDD読込み::open(MainList &main, const QString &mode) {
     G().FDD_Mode = mode;
     F_物件FDD読込み dlg(main.window());
     Modal::exec(dlg);
-    if (dlg.projectLoaded())
-        main.refresh();
+    if (!dlg.loadedKojiNo().isEmpty())
+        main.projectChanged(dlg.loadedKojiNo());
 }

@@ -24,8 +24,8 @@ public:
     // Lists the first parts on the chosen disk, newest first.
     void FDD_Read_Proc();
     const std::vector<Drives::Disk> &disks() const { return m_disks; }
-    // Whether a project load ran, so the main list is to be read again.
-    bool projectLoaded() const { return m_projectLoaded; }
+    // The number of the project a load wrote, or "".
+    const QString &loadedKojiNo() const { return m_loadedKojiNo; }
 
     // Loads the take-off server's RC master databases from the parts whose
     // first is `fileName` on the chosen disk. Nothing calls it.
@@ -42,5 +42,5 @@ private:
     void load(const QString &name, bool project);
     std::vector<Drives::Disk> m_disks;
     bool m_busy = false;
-    bool m_projectLoaded = false;
+    QString m_loadedKojiNo;
 };

@@ -361,7 +361,7 @@ void replaceProject(Db &db, const ProjectFile &f, bool exists) {
 
 }  // namespace
 
-bool CSV_IN(Db &db, const QString &path, const WriteWatch &whileWriting) {
+bool CSV_IN(Db &db, const QString &path, const WriteWatch &whileWriting, QString *loaded) {
     const ProjectFile f = readProject(readFile(path));
     if (!f.records.empty()) {
         const QString reserved = Chk_ReservedKojiNo(f.kojiNo);
@@ -375,6 +375,8 @@ bool CSV_IN(Db &db, const QString &path, const WriteWatch &whileWriting) {
         Repaint::settle();
         const std::shared_ptr<void> watch = whileWriting ? whileWriting() : nullptr;
         replaceProject(db, f, exists);
+        if (loaded)
+            *loaded = f.kojiNo;
     }
     MsgBox::show(EndMessage);
     return true;

@@ -36,7 +36,8 @@ using WriteWatch = std::function<std::shared_ptr<void>()>;
 // project (or writes the masters) in one transaction and shows the end
 // message. Returns false when the user cancelled. Throws QrtError for a
 // faulty file or a refused write; the database is then unchanged.
-bool CSV_IN(Db &db, const QString &path, const WriteWatch &whileWriting = {});
+// `loaded`: the number of the project written, if one was.
+bool CSV_IN(Db &db, const QString &path, const WriteWatch &whileWriting = {}, QString *loaded = nullptr);
 bool CSV_MST_IN(Db &db, const QString &path);
 
 }  // namespace Fdd

@@ -23,6 +23,7 @@
 // that server too, generated there once into a database of its own per size;
 // its lines are named with "_pg".
 //   bench_data_display [10000|50000]   one size only
+#include "BareList.h"
 #include "BareRegister.h"
 #include "Generator.h"
 #include "Timing.h"
@@ -64,45 +65,7 @@
 namespace {
 const int Runs = 11, LoginRuns = 5, CopyRuns = 5, CopiedRcRows = 25000, PreviewRuns = 7;
 
-// The list's statements, written by hand, each prepared once and read to
-// the end: every project's, or (with `only`) one project's.
-class Bare {
-public:
-    explicit Bare(Db &db, bool only = false) : m_totals(db.raw()), m_rows(db.raw()) {
-        const QString one = only ? Schema::sameKojiNo(u("工事概要"), QString()).sql + u(" AND ") : QString();
-        prepare(m_totals, u(R"(SELECT "工事ＮＯ", SUM("見積金額") FROM "見積金額" WHERE )") + one +
-                              u(R"("データ区分" = '0' AND "ＮＯ２" = '1' GROUP BY "工事ＮＯ", "データ区分")"));
-        prepare(m_rows, u(R"(SELECT "工事ＮＯ", "工事名称", "建設地", "発注", "区分", "用途名称", "構造名称", "階数Ｕ", "階数Ｏ", )"
-                          R"("階数ＰＨ", "法廷延床面積", "見積日付" FROM "工事概要" WHERE )") + one +
-                            u(R"("データ区分" = '0' ORDER BY "工事ＮＯ")"));
-    }
-    int run(const QString &no = QString()) {
-        readAll(m_totals, no);
-        return readAll(m_rows, no);
-    }
-
-private:
-    static void prepare(QSqlQuery &q, const QString &sql) {
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            qFatal("cannot prepare: %s", qPrintable(q.lastError().text()));
-    }
-    static int readAll(QSqlQuery &q, const QString &no) {
-        if (!no.isNull())
-            q.bindValue(0, no);
-        if (!q.exec())
-            qFatal("cannot run: %s", qPrintable(q.lastError().text()));
-        const int n = q.record().count();
-        int rows = 0;
-        while (q.next()) {
-            for (int i = 0; i < n; ++i)
-                (void)q.value(i);
-            ++rows;
-        }
-        return rows;
-    }
-    QSqlQuery m_totals, m_rows;
-};
+using Bare = BareList;
 
 QString generatedNo(int i) { return QStringLiteral("G%1").arg(i, 7, 10, QLatin1Char('0')); }
 
@@ -358,7 +321,9 @@ void run(const QString &server, int projects) {
     benchLine("list_sort_number" + size + suffix, sort, bareSortMs, 1.5);
 
     // 物件管理 › 複写 of the large project, the number typed and 複写 pressed,
-    // until the copy's row is in the list
+    // until the copy's row is in the list; on the list as a fill leaves it
+    // (a sorted one is read again whole)
+    w.Data_Display();
     Modal::setHandler([&](QDialog &d) {
         auto &dlg = static_cast<KojiNoDialog &>(d);
         dlg.imText1->setText(copyNo);

@@ -1,19 +1,22 @@
 // The disk save and load of one project of 25,000 RC rows among 50,000
 // projects, driven from the main list as the user drives them, over an
 // exchange folder standing in for the disk:
-//   fdd_save  from the command to the first part written, against reading
-//             every value of the project's tables plus gzip -6 of the text
-//             the save writes (the program that is run, reading and writing
-//             files as the save does);
-//   fdd_load  from the command to the end message, the part loaded over
-//             the project, against deleting the project and inserting the
-//             same rows with prepared bare statements in one transaction.
+//   fdd_save         from the command to the first part written, against
+//                    reading every value of the project's tables plus gzip -6
+//                    of the text the save writes (the program that is run,
+//                    reading and writing files as the save does);
+//   fdd_load         from the command until the list shows the project
+//                    loaded over itself, against deleting the project,
+//                    inserting the same rows with prepared bare statements in
+//                    one transaction and reading its list row;
+//   fdd_load_100000  the same for a project of 100,000 RC rows.
 // On the embedded default, generated once into a cache folder, and, when
 // QRTYV_TEST_PG names a server (password in QRTYV_TEST_PG_PASSWORD), on that
 // server too, generated there once; its lines are named with "_pg".
 // Each line the median of several runs' ratios in one process.
 #include "Bare.h"
-#include "Generator.h"
+#include "BareList.h"
+#include "ListedProjects.h"
 #include "Timing.h"
 #include "archive/F_物件FDD保存.h"
 #include "archive/F_物件FDD読込み.h"
@@ -43,32 +46,11 @@
 #include <vector>
 
 namespace {
-const int Runs = 7;
-const int Projects = 50000;
-const int RcRows = 25000;
+const int Runs = 7, HugeRuns = 5;
+const int Projects = Listed::Projects;
+const int RcRows = 25000, HugeRcRows = 100000;
 // numbered after the others
-const QString Big = QStringLiteral("G%1").arg(Projects, 7, 10, QLatin1Char('0'));
-
-bool exists(Db &data, const QString &no) {
-    return data.scalar(u(R"(SELECT COUNT(*) FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {no}).toInt() > 0;
-}
-
-// The others as the list benchmark makes them (it shares a server's), then
-// the big one with rows in every table.
-void generate(Db &data, bool server) {
-    if (!exists(data, QStringLiteral("G%1").arg(Projects - 1, 7, 10, QLatin1Char('0')))) {
-        std::printf("generating %d projects ...\n", Projects);
-        std::fflush(stdout);
-        generateProjects(data, Projects, 1, server ? 60 : 1, 0, Tables::Compared);
-    }
-    if (!exists(data, Big)) {
-        std::printf("generating project %s with %d RC rows ...\n", qPrintable(Big), RcRows);
-        std::fflush(stdout);
-        generateProjects(data, 1, unsigned(Projects), RcRows, Projects);
-    }
-    if (server)
-        data.exec(u("ANALYZE"));
-}
+const QString Big = Listed::number(Projects), Huge = Listed::number(Projects + 1);
 
 std::vector<QString> tables() {
     std::vector<QString> out;
@@ -77,10 +59,10 @@ std::vector<QString> tables() {
     return out;
 }
 
-int rowCount(Db &data) {
+int rowCount(Db &data, const QString &no) {
     int n = 0;
     for (const QString &t : tables())
-        n += int(Bare::projectRows(data, t, Big).size());
+        n += int(Bare::projectRows(data, t, no).size());
     return n;
 }
 
@@ -98,14 +80,15 @@ void emptyFolder(const QString &folder) {
         dir.remove(f);
 }
 
-void selectBig(F_物件一覧 &w) {
+int listRow(F_物件一覧 &w, const QString &no) {
     for (int r = w.Spread_A->maxRows(); r >= 1; --r)
-        if (w.Spread_A->text(2, r) == Big) {
-            w.Spread_A->setActiveCell(2, r);
-            return;
-        }
-    qFatal("%s is not listed", qPrintable(Big));
+        if (w.Spread_A->text(2, r) == no)
+            return r;
+    qFatal("%s is not listed", qPrintable(no));
 }
+
+void select(F_物件一覧 &w, const QString &no) { w.Spread_A->setActiveCell(2, listRow(w, no)); }
+void selectBig(F_物件一覧 &w) { select(w, Big); }
 
 void pick(QComboBox *box, const QString &folder) {
     box->setCurrentIndex(box->findText(folder));
@@ -120,6 +103,75 @@ void printTimes(const char *name, const char *suffix, const std::vector<double> 
                 median(bare), *blo, *bhi);
 }
 
+// The project saved whole into `folder`, then loaded over itself from there
+// `runs` times, each until the list shows it, beside the bare form: one
+// BENCH line.
+void measureLoad(F_物件一覧 &w, const QString &no, const QString &folder, int runs, const QByteArray &name) {
+    emptyFolder(folder);
+    MsgBox::setResponder([](const MsgBox::Box &) -> MsgBox::Response { return {MsgBox::Ok, {}}; });
+    Modal::setHandler([&](QDialog &d) {
+        auto &dlg = static_cast<F_物件FDD保存 &>(d);
+        pick(dlg.Combo1, folder);
+        dlg.Hozon->click();
+    });
+    select(w, no);
+    w.action(u("mnu_bs"))->trigger();
+
+    // every next disk taken from the same folder, the project replaced
+    bool ended = false;
+    MsgBox::setResponder([&](const MsgBox::Box &b) -> MsgBox::Response {
+        if (b.text == Fdd::EndMessage)
+            ended = true;
+        // the next disk while the folder holds the next part
+        const QString next = u("継続する場合は、");
+        if (b.text.startsWith(next))
+            return {QFile::exists(b.text.mid(next.size()).section(u("の存在する"), 0, 0)) ? MsgBox::Yes : MsgBox::No, {}};
+        return {MsgBox::Ok, {}};
+    });
+    Modal::setHandler([&](QDialog &d) {
+        auto &dlg = static_cast<F_物件FDD読込み &>(d);
+        pick(dlg.Drive1, folder);
+        dlg.vaSpread1->setActiveCell(1, 1);
+        dlg.Close->click();
+    });
+    std::vector<std::pair<QString, std::vector<QVariantList>>> stored;
+    for (const QString &t : tables())
+        stored.push_back({t, Bare::projectRows(dbData(), t, no)});
+    const int rows = rowCount(dbData(), no);
+    Spread *list = w.Spread_A;
+    const QString listed = list->text(3, listRow(w, no));
+    BareList one(dbData(), true);
+    std::vector<double> load, bareLoad;
+    for (int i = 0; i < runs; ++i) {
+        // what the list showed before, which the load's row replaces
+        list->setText(3, listRow(w, no), u("(読込前)"));
+        ended = false;
+        load.push_back(timeMs([&] {
+            w.action(u("mnu_br"))->trigger();
+            QApplication::processEvents();
+        }));
+        if (!ended || rowCount(dbData(), no) != rows)
+            qFatal("the load did not replace the project (%d rows of %d)", rowCount(dbData(), no), rows);
+        if (list->text(3, listRow(w, no)) != listed)
+            qFatal("the list does not show the loaded project");
+        bareLoad.push_back(timeMs([&] {
+            Transaction tx(dbData());
+            for (const auto &[t, r] : stored)
+                Bare::deleteRows(dbData(), t, no);
+            for (const auto &[t, r] : stored)
+                Bare::insertRows(dbData(), t, r);
+            tx.commit();
+            if (one.run(no) != 1)
+                qFatal("the bare load left no list row");
+        }));
+    }
+    MsgBox::setResponder({});
+    Modal::setHandler({});
+    std::printf("project %s of %d rows among %d projects, %d runs\n", qPrintable(no), rows, Projects, runs);
+    printTimes(name.constData(), "", load, bareLoad);
+    benchLine(name, load, bareLoad, 1.5);
+}
+
 void run(const QString &server) {
     const bool local = Db::isLocalServer(server);
     if (!local)
@@ -128,11 +180,10 @@ void run(const QString &server) {
     QTemporaryDir exchange;
     Settings::set(AppKey, Keys::ExchangeSection, u("Folder1"), exchange.path());
     openConnections(server);
-    generate(dbData(), !local);
+    Listed::generate(dbData(), !local, {RcRows, HugeRcRows});
     if (!userExists(u("bench")))
         addUser(u("bench"), u("bench"), true, true);
     G().LoginUser = u("bench");
-    const int rows = rowCount(dbData());
 
     F_物件一覧 w(u("bench"));
     w.show();
@@ -141,9 +192,8 @@ void run(const QString &server) {
     // the save: the first disk taken, the time read at the box after the first part
     QElapsedTimer clock;
     double firstPart = 0;
-    bool wholeSave = false;
     MsgBox::setResponder([&](const MsgBox::Box &b) -> MsgBox::Response {
-        if (b.text.startsWith(u("1 枚目")) || wholeSave)
+        if (b.text.startsWith(u("1 枚目")))
             return {MsgBox::Ok, {}};
         if (firstPart == 0)
             firstPart = double(clock.nsecsElapsed()) / 1e6;
@@ -179,59 +229,16 @@ void run(const QString &server) {
     }
     QFile::remove(text);
     QFile::remove(text + u(".gz"));
-
-    // every part written, for the load
-    emptyFolder(exchange.path());
-    wholeSave = true;
-    selectBig(w);
-    w.action(u("mnu_bs"))->trigger();
-
-    // the load: every next disk taken from the same folder, the project replaced
-    double loaded = 0;
-    MsgBox::setResponder([&](const MsgBox::Box &b) -> MsgBox::Response {
-        if (b.text == Fdd::EndMessage)
-            loaded = double(clock.nsecsElapsed()) / 1e6;
-        // the next disk while the folder holds the next part
-        const QString next = u("継続する場合は、");
-        if (b.text.startsWith(next))
-            return {QFile::exists(b.text.mid(next.size()).section(u("の存在する"), 0, 0)) ? MsgBox::Yes : MsgBox::No, {}};
-        return {MsgBox::Ok, {}};
-    });
-    Modal::setHandler([&](QDialog &d) {
-        auto &dlg = static_cast<F_物件FDD読込み &>(d);
-        pick(dlg.Drive1, exchange.path());
-        dlg.vaSpread1->setActiveCell(1, 1);
-        dlg.Close->click();
-    });
-    std::vector<std::pair<QString, std::vector<QVariantList>>> stored;
-    for (const QString &t : tables())
-        stored.push_back({t, Bare::projectRows(dbData(), t, Big)});
-    std::vector<double> load, bareLoad;
-    for (int i = 0; i < Runs; ++i) {
-        loaded = 0;
-        clock.start();
-        w.action(u("mnu_br"))->trigger();
-        if (loaded == 0 || rowCount(dbData()) != rows)
-            qFatal("the load did not replace the project (%d rows of %d)", rowCount(dbData()), rows);
-        load.push_back(loaded);
-        bareLoad.push_back(timeMs([&] {
-            Transaction tx(dbData());
-            for (const auto &[t, r] : stored)
-                Bare::deleteRows(dbData(), t, Big);
-            for (const auto &[t, r] : stored)
-                Bare::insertRows(dbData(), t, r);
-            tx.commit();
-        }));
-    }
     MsgBox::setResponder({});
     Modal::setHandler({});
-    const char *suffix = local ? "" : "_pg";
-    std::printf("%s, project %s of %d rows (%d RC) among %d projects, %d runs\n", qPrintable(server), qPrintable(Big),
-                rows, RcRows, Projects, Runs);
-    printTimes("fdd_save", suffix, save, bareSave);
-    printTimes("fdd_load", suffix, load, bareLoad);
-    benchLine(QByteArray("fdd_save") + suffix, save, bareSave, 2);
-    benchLine(QByteArray("fdd_load") + suffix, load, bareLoad, 1.5);
+    const QByteArray suffix = local ? "" : "_pg";
+    std::printf("%s, project %s of %d RC rows among %d projects, %d runs\n", qPrintable(server), qPrintable(Big), RcRows,
+                Projects, Runs);
+    printTimes("fdd_save", suffix.constData(), save, bareSave);
+    benchLine("fdd_save" + suffix, save, bareSave, 2);
+
+    measureLoad(w, Big, exchange.path(), Runs, "fdd_load" + suffix);
+    measureLoad(w, Huge, exchange.path(), HugeRuns, "fdd_load_100000" + suffix);
     closeConnections();
 }
 }  // namespace

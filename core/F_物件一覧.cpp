@@ -125,6 +125,10 @@ F_物件一覧::F_物件一覧(const QString &user, QWidget *parent) : QMainWind
             captionClicked(col);
     });
     connect(Spread_A, &Spread::blockSelected, this, &F_物件一覧::blockSelected);
+    connect(Spread_A, &Spread::changed, this, [this](int col, int) {
+        if (col == 1)
+            m_ticked = true;
+    });
     // the 物件管理 items pop up for every user (each command checks the
     // right), though the menu bar's menu is off without the right
     auto *kanriPopup = new QMenu(this);
@@ -308,6 +312,11 @@ void F_物件一覧::buildMenus() {
 void F_物件一覧::writeListRow(int row, const QStringList &cols) { Spread_A->setRowTexts(row, 2, cols); }
 
 namespace {
+// Room kept in a filled list for the blank row and projects added one at a
+// time: a row put in then moves the rows below it, without the whole list
+// being copied elsewhere first.
+constexpr int SpareRows = 1 + 256;
+
 // The list's cells: each project's row, its 除外 box ticked for the
 // numbers in `ticked`, then a blank row.
 std::vector<QString> listCells(ProjectList &list, const QSet<QString> &ticked) {
@@ -324,14 +333,35 @@ void F_物件一覧::Data_Display() {
     AppState &g = G();
     ProjectList list;
     try {
-        list = readProjectList(dbData());
+        list = readProjectList(dbData(), QString(), SpareRows);
     } catch (...) {
         Spread_A->clearAll();   // a list that could not be read shows nothing
+        m_filled = false;
         throw;
     }
     g.Cur_KojiNO = list.lastKojiNO;
     g.Cur_KojiMeisyo = list.lastKojiMeisyo;
+    const int projects = list.count();
     Spread_A->setAllTexts(listCells(list, {}));
+    m_ticked = false;
+    filled(projects);
+    applyRights();
+}
+
+void F_物件一覧::filled(int projects) {
+    m_filled = true;
+    m_projects = projects;
+    // the numbers' order as texts compare: rows are then found by halving
+    m_textOrder = true;
+    QString before = Spread_A->text(2, 1);
+    for (int r = 2; r <= projects && m_textOrder; ++r) {
+        QString no = Spread_A->text(2, r);
+        m_textOrder = QString::compare(before, no) < 0;
+        before = std::move(no);
+    }
+}
+
+void F_物件一覧::applyRights() {
     if (!Chk_Kengen(QStringLiteral("0")))
         menu(QStringLiteral("mnu_KANRI"))->setEnabled(false);
     if (!Chk_Kengen(QStringLiteral("1")))
@@ -343,14 +373,17 @@ void F_物件一覧::allDisplay() {
     g.Search_Youto.clear();
     g.Search_Kozo.clear();
     try {
-        ProjectList list = readProjectList(dbData());
+        ProjectList list = readProjectList(dbData(), QString(), SpareRows);
         QSet<QString> ticked;
         for (int r = 1, n = projectRows(); r <= n; ++r)
             if (Spread_A->isChecked(1, r))
                 ticked.insert(Spread_A->text(2, r));
         // the list's length follows the projects, as after every fill; a
         // 除外 tick stays with its project
+        const int projects = list.count();
         Spread_A->setAllTexts(listCells(list, ticked));
+        m_ticked = !ticked.isEmpty();
+        filled(projects);
     } catch (const QrtError &e) {
         MsgBox::error(e);
         return;
@@ -385,11 +418,13 @@ void F_物件一覧::captionClicked(int col) {
     Spread_A->setRedraw(false);
     Spread_A->sortRows(1, 1, 12, projectRows(), key, asc);
     Spread_A->setRedraw(true);
+    m_filled = false;
 }
 
 void F_物件一覧::checkClear() {
     for (int r = 1; r <= Spread_A->maxRows(); ++r)
         Spread_A->setText(1, r, QStringLiteral("0"));
+    m_ticked = false;
 }
 
 void F_物件一覧::blockSelected(int col, int row, int col2, int row2) {
@@ -437,6 +472,8 @@ void F_物件一覧::kanriDelete() {
     // the rows below move up; the list keeps its length
     Spread_A->deleteRows(row, 1);
     Spread_A->insertRows(Spread_A->maxRows() + 1, 1);
+    if (row <= m_projects)
+        --m_projects;
 }
 
 int F_物件一覧::currentRow() const { return Spread_A->activeRow(); }
@@ -482,43 +519,104 @@ void F_物件一覧::refresh() {
 
 void F_物件一覧::projectChanged(const QString &kojiNo, const QString &was) {
     const QString key = kojiNo.trimmed(), old = was.trimmed();
-    const ProjectList fresh = readProjectList(dbData(), key);
     Spread *s = Spread_A;
-    const int active = s->activeRow(), activeCol = s->activeCol();
-    bool activeGone = false;
-    QSet<QString> ticked;
-    for (int r = projectRows(); r >= 1; --r) {
-        const QString no = s->text(2, r);
-        if (no != key && (old.isEmpty() || no != old))
-            continue;
-        if (s->isChecked(1, r))
-            ticked.insert(no);
-        activeGone = activeGone || r == active;
-        s->deleteRows(r, 1);
+    const int activeCol = s->activeCol() > 0 ? s->activeCol() : 2;
+    // the project the active row is to stay with
+    QString follow = s->text(2, s->activeRow());
+    if (!old.isEmpty() && follow == old)
+        follow = key;
+    if (m_filled && changeRowsInPlace(key, old, follow, activeCol))
+        return;
+    refresh();
+    if (const int r = follow.isEmpty() ? 0 : rowOf(follow))
+        s->setActiveCell(activeCol, r);
+}
+
+bool F_物件一覧::changeRowsInPlace(const QString &key, const QString &old, const QString &follow, int activeCol) {
+    Spread *s = Spread_A;
+    if (s->maxRows() < m_projects + 1 || !s->text(2, m_projects + 1).isEmpty())
+        return false;
+    // everything read before a row changes
+    Db &db = dbData();
+    const ProjectList fresh = readProjectList(db, key);
+    if (fresh.count() > 1)
+        return false;
+    const int at = rowOf(key);
+    const bool samePlace = at > 0 && old.isEmpty() && fresh.count() == 1;
+    ListPlace place;
+    if (!samePlace && fresh.count() == 1) {
+        // between the projects the engine's order puts beside it
+        const std::vector<ListPlace> places = listPlaces(db, key);
+        if (places.size() != 1)
+            return false;
+        place = places.front();
     }
-    // the list's order: the last caption sort, else by number
-    const int sortCol = m_lastSortCol >= 2 ? m_lastSortCol : 2;
-    const bool asc = m_lastSortCol >= 2 ? m_lastSortAsc : true;
-    for (int p = 0; p < fresh.count(); ++p) {
-        QStringList texts;
-        for (int c = 1; c <= ProjectList::Columns; ++c)
-            texts << fresh.texts[size_t(p) * ProjectList::Columns + size_t(c - 1)];
-        // a tick stays with its project
-        if (ticked.contains(texts[1]) || (!old.isEmpty() && ticked.contains(old)))
-            texts[0] = QStringLiteral("1");
-        const int n = projectRows();
-        const int at = s->sortedRow(1, n, sortCol, asc, texts[sortCol - 1]);
-        s->insertRows(at, 1);
-        s->setRowTexts(at, 1, texts);
-        if (activeGone && p == 0)
-            s->setActiveCell(activeCol > 0 ? activeCol : 2, at);
+    auto freshRow = [&fresh](int fromCol) {
+        QStringList t;
+        for (int c = fromCol; c <= ProjectList::Columns; ++c)
+            t << fresh.texts[size_t(c - 1)];
+        return t;
+    };
+    // from here nothing is read: a row that cannot be placed leaves the
+    // list to the fill that follows
+    if (samePlace) {
+        s->setRowTexts(at, 2, freshRow(2));
+    } else {
+        for (const QString &no : {old, key})
+            if (const int r = no.isEmpty() ? 0 : rowOf(no)) {
+                s->deleteRows(r, 1);
+                --m_projects;
+            }
+        if (fresh.count() == 1) {
+            int p = 1;
+            if (place.before) {
+                const int r = rowOf(*place.before);
+                if (r == 0)
+                    return false;
+                p = r + 1;
+            }
+            if (s->text(2, p) != place.after.value_or(QString()) || (place.after && p > m_projects))
+                return false;
+            s->insertRows(p, 1);
+            s->setRowTexts(p, 1, freshRow(1));
+            ++m_projects;
+            m_textOrder = m_textOrder && (p == 1 || QString::compare(s->text(2, p - 1), key) < 0) &&
+                          (p == m_projects || QString::compare(key, s->text(2, p + 1)) < 0);
+            if (follow == key)
+                s->setActiveCell(activeCol, p);
+        }
     }
-    // the list keeps a blank row below its projects
-    if (s->maxRows() == projectRows())
-        s->insertRows(s->maxRows() + 1, 1);
+    // as a fill leaves it: no tick, one blank row below the projects
+    if (m_ticked) {
+        for (int r = 1; r <= m_projects; ++r)
+            if (s->isChecked(1, r))
+                s->setText(1, r, QStringLiteral("0"));
+        m_ticked = false;
+    }
+    if (s->maxRows() > m_projects + 1)
+        s->setMaxRows(m_projects + 1);
+    AppState &g = G();
+    g.Cur_KojiNO = m_projects > 0 ? s->text(2, m_projects) : QStringLiteral("0");
+    g.Cur_KojiMeisyo = m_projects > 0 ? s->text(3, m_projects) : QString();
+    applyRights();
+    return true;
+}
+
+int F_物件一覧::rowOf(const QString &kojiNo) const {
+    const Spread *s = Spread_A;
+    if (m_filled && m_textOrder) {
+        // after the last row whose number is not above it
+        const int r = s->sortedRow(1, m_projects, 2, true, kojiNo) - 1;
+        return r >= 1 && s->text(2, r) == kojiNo ? r : 0;
+    }
+    for (int r = 1, n = s->maxRows(); r <= n; ++r)
+        if (s->text(2, r) == kojiNo)
+            return r;
+    return 0;
 }
 
 void F_物件一覧::showRows(const std::vector<QStringList> &rows) {
+    m_filled = false;
     Spread_A->setRedraw(false);
     Spread_A->clearAll();
     Spread_A->setMaxRows(int(rows.size()) + 1);   // the list's length follows the projects

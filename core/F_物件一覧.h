@@ -63,12 +63,29 @@ private:
     void writeListRow(int row, const QStringList &cols);
     // rows 1..n holding a project
     int projectRows() const;
+    // A fill's last steps: what the list now shows, the rights.
+    void filled(int projects);
+    void applyRights();
+    // projectChanged on a list that shows what a fill shows: false when the
+    // rows cannot be placed as a fill would place them (the list is then
+    // to be filled).
+    bool changeRowsInPlace(const QString &key, const QString &old, const QString &follow, int activeCol);
+    // The row of a project, 0 when it is not listed.
+    int rowOf(const QString &kojiNo) const;
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QPushButton *> m_buttons;
     std::array<QLabel *, 6> m_panels{};
     std::array<quint8, 13> m_sortDir{};   // per column: 0 never, 1 ascending, 2 descending
+    // What the list shows: rows 1..m_projects as a fill reads them, in its
+    // order, and one blank row below (a sort or a search shows otherwise);
+    // their numbers ascending as texts compare (the engine's order mostly
+    // is); a 除外 box the user may have ticked since.
+    bool m_filled = false;
+    bool m_textOrder = false;
+    bool m_ticked = false;
+    int m_projects = 0;
     int m_lastSortCol = 0;
     bool m_lastSortAsc = true;
     bool m_loaded = false;

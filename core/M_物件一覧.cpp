@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QStringBuilder>
+#include <algorithm>
 #include <cmath>
 #include <future>
 
@@ -91,10 +92,8 @@ qint64 floorKey(const QVariant &v) {
     return ok && n >= 0 && n < (1 << 20) && v.toDouble() == double(n) ? n + 1 : -1;
 }
 
-// The list's texts of one block of rows read as they came (12 values a row),
-// formatted off the window's thread while the next block is read.
-std::vector<QString> formatRows(std::vector<QVariant> values, std::shared_future<QHash<QString, double>> totalsBy) {
-    const QHash<QString, double> &totals = totalsBy.get();
+// The list's texts of rows read as they came (12 values a row).
+std::vector<QString> formatRows(const std::vector<QVariant> &values, const QHash<QString, double> &totals) {
     std::vector<QString> texts;
     texts.reserve(values.size());
     // a list holds few distinct floor counts: each is written once
@@ -132,29 +131,62 @@ std::vector<QString> formatRows(std::vector<QVariant> values, std::shared_future
 }
 }  // namespace
 
-ProjectList readProjectList(Db &db, const QString &only) {
+ProjectList readProjectList(Db &db, const QString &only, int spareRows) {
     ProjectList out;
-    // the totals are keyed while the connection reads the projects
-    std::shared_future<QHash<QString, double>> totals =
-        std::async(std::launch::async, totalsByNumber, readTotals(db, only));
     const OnlyProject one = onlyProject(QStringLiteral("工事概要"), only);
-    Db::Rows r = db.query(QStringLiteral(
+    const QString rows = QStringLiteral(
         R"(SELECT "工事ＮＯ", "工事名称", "建設地", "発注", "区分", "用途名称", "構造名称", "階数Ｕ", "階数Ｏ", "階数ＰＨ", )"
-        R"("法廷延床面積", "見積日付" FROM "工事概要" WHERE "データ区分" = '0' %1ORDER BY "工事ＮＯ")").arg(one.sql),
-        one.params);
-    // Turning values into texts costs a fifth of reading them: blocks are
-    // formatted on other threads while the connection reads on.
-    constexpr size_t BlockRows = 1024;
-    BlockWork<QVariant, QString> texts(BlockRows * ProjectList::Columns,
-                                       [totals](std::vector<QVariant> values) { return formatRows(std::move(values), totals); });
-    while (r.next())
-        for (int i = 0; i < ProjectList::Columns; ++i)
-            texts.push(r.value(i));
-    // most projects have amounts: their count is a good guess at the list's
-    out.texts = texts.take(size_t(totals.get().size() + 1) * ProjectList::Columns);
+        R"("法廷延床面積", "見積日付" FROM "工事概要" WHERE "データ区分" = '0' %1ORDER BY "工事ＮＯ")").arg(one.sql);
+    if (!only.isNull()) {
+        // one project's row: no other thread is worth its start
+        const QHash<QString, double> totals = totalsByNumber(readTotals(db, only));
+        std::vector<QVariant> values;
+        Db::Rows r = db.query(rows, one.params);
+        while (r.next())
+            for (int i = 0; i < ProjectList::Columns; ++i)
+                values.push_back(r.value(i));
+        out.texts = formatRows(values, totals);
+    } else {
+        // the totals are keyed while the connection reads the projects
+        std::shared_future<QHash<QString, double>> totals =
+            std::async(std::launch::async, totalsByNumber, readTotals(db));
+        Db::Rows r = db.query(rows);
+        // Turning values into texts costs a fifth of reading them: blocks are
+        // formatted on other threads while the connection reads on.
+        constexpr size_t BlockRows = 1024;
+        BlockWork<QVariant, QString> texts(BlockRows * ProjectList::Columns, [totals](std::vector<QVariant> values) {
+            return formatRows(values, totals.get());
+        });
+        while (r.next())
+            for (int i = 0; i < ProjectList::Columns; ++i)
+                texts.push(r.value(i));
+        // most projects have amounts: their count is a good guess at the list's
+        out.texts = texts.take(size_t(totals.get().size() + 1 + size_t(std::max(spareRows, 0))) * ProjectList::Columns);
+    }
     if (const int n = out.count()) {
         out.lastKojiNO = out.text(n - 1, 2);
         out.lastKojiMeisyo = out.text(n - 1, 3);
     }
+    return out;
+}
+
+std::vector<ListPlace> listPlaces(Db &db, const QString &kojiNo) {
+    // the neighbours by the engine's own order of the stored numbers, each
+    // found on the key's index
+    const Schema::Condition same = Schema::sameKojiNo(QStringLiteral("工事概要"), kojiNo);
+    Db::Rows r = db.query(QStringLiteral(
+        R"(SELECT (SELECT p."工事ＮＯ" FROM "工事概要" p WHERE p."データ区分" = '0' AND p."工事ＮＯ" < k."工事ＮＯ" )"
+        R"(ORDER BY p."工事ＮＯ" DESC LIMIT 1), )"
+        R"((SELECT p."工事ＮＯ" FROM "工事概要" p WHERE p."データ区分" = '0' AND p."工事ＮＯ" > k."工事ＮＯ" )"
+        R"(ORDER BY p."工事ＮＯ" LIMIT 1) )"
+        R"(FROM "工事概要" k WHERE k."データ区分" = '0' AND %1)").arg(same.sql), {same.value});
+    std::vector<ListPlace> out;
+    auto listed = [](const QVariant &v) -> std::optional<QString> {
+        if (!v.isValid() || v.isNull())
+            return std::nullopt;
+        return v.toString().trimmed();
+    };
+    while (r.next())
+        out.push_back({listed(r.value(0)), listed(r.value(1))});
     return out;
 }

@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class Db;
@@ -19,8 +20,18 @@ struct ProjectList {
     QString lastKojiMeisyo;
 };
 // `only`: that project's rows alone (its number as the list shows it;
-// blanks at either end do not count), else every project's.
-ProjectList readProjectList(Db &db, const QString &only = QString());
+// blanks at either end do not count), else every project's. The texts
+// have room for `spareRows` rows more.
+ProjectList readProjectList(Db &db, const QString &only = QString(), int spareRows = 0);
+
+// Where reading every project puts the project numbered `kojiNo` (blanks at
+// either end not counting): the numbers just before and after it, trimmed
+// as the list shows them, none where it comes first or last. One entry for
+// each project of that number.
+struct ListPlace {
+    std::optional<QString> before, after;
+};
+std::vector<ListPlace> listPlaces(Db &db, const QString &kojiNo);
 
 // The pieces, for reuse by the searches.
 // Top-level amount totals (データ区分 '0', ＮＯ２ '1') by trimmed construction

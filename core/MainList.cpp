@@ -1,4 +1,6 @@
 #include "core/MainList.h"
+#include "platform/MsgBox.h"
+#include "platform/QrtError.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -22,6 +24,17 @@ MainList::MainList() { lists().push_back(this); }
 MainList::~MainList() { std::erase(lists(), this); }
 
 MainList *MainList::current() { return lists().empty() ? nullptr : lists().back(); }
+
+void MainList::showProjectChanged(const QString &kojiNo, const QString &was) {
+    MainList *list = current();
+    if (!list)
+        return;
+    try {
+        list->projectChanged(kojiNo, was);
+    } catch (const QrtError &e) {
+        MsgBox::error(e);
+    }
+}
 
 // ------------------------------------------------ the end on a termination signal
 

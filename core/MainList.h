@@ -23,12 +23,16 @@ public:
     virtual QStringList comparedKojiNos(int *excluded) const = 0;
     // Reads every project again (Data_Display). Throws QrtError.
     virtual void refresh() = 0;
-    // The project numbered `kojiNo` was written (made, copied, or renumbered
-    // from `was`): its row is read again and takes the place of the rows of
-    // both numbers, where the list's order puts it; no other row changes.
-    // A number no longer listed just leaves the list. The active row stays
-    // with its project (a replaced row's goes to its new row). Throws QrtError.
+    // The project numbered `kojiNo` was written (made, copied, loaded,
+    // imported, changed on its sheets, or renumbered from `was`): the list
+    // becomes what reading every project again makes of it (every project
+    // in number order, no 除外 tick). When it shows that already, but for
+    // these numbers, only their rows change; else (a search or a sort is
+    // shown) every project is read again. The active row stays with its
+    // project (a renumbered one's goes to its new number). Throws QrtError.
     virtual void projectChanged(const QString &kojiNo, const QString &was = QString()) = 0;
+    // The same on the list on screen, if any; a failure is shown.
+    static void showProjectChanged(const QString &kojiNo, const QString &was = QString());
     // Shows these rows (the list's columns from 工事NO on) from row 1: the
     // list is cleared first, its length follows the rows, and (2, 1)
     // becomes active.

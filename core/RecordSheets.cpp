@@ -47,19 +47,14 @@ void returnByOpenFrom(const QString &kojiNo) {
     }
     switch (g.Open_From) {
     case OpenFrom::NewProject:
-        // the new project's row, if its overview was saved; no other row changes
-        if (MainList *main = MainList::current()) {
-            try {
-                main->projectChanged(kojiNo);
-            } catch (const QrtError &e) {
-                MsgBox::error(e);
-            }
-        }
+        // the new project's row, if its overview was saved
+        MainList::showProjectChanged(kojiNo);
         g.Open_State = OpenState::Existing;
         break;
     default:
         g.Open_State = OpenState::Start;
-        RecordSheets::refreshMainList();
+        // the visit wrote this project's rows alone
+        MainList::showProjectChanged(kojiNo);
         break;
     }
 }
@@ -288,6 +283,7 @@ void openSheet(const QString &name, long kind, const QString &kojiNo, const QStr
         if (!projectStillListed(dbData(), kojiNo, kojiMeisyo)) {
             releaseLock();
             MsgBox::show(projectGoneText(kojiNo, kojiMeisyo), MsgBox::Icon::Exclamation);
+            // the list is older than another user's change: read whole again
             refreshMainList();
             return;
         }

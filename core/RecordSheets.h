@@ -194,7 +194,7 @@ QString visitKojiMeisyo();
 void unloadAll();
 void unload(RecordSheet *sheet);
 
-// Refreshes the main list when it is up (an error is shown).
+// Reads the main list whole again when it is up (an error is shown).
 void refreshMainList();
 
 }  // namespace RecordSheets

@@ -1,5 +1,7 @@
 #include "import/ImportCommands.h"
+#include "core/AppState.h"
 #include "core/Commands.h"
+#include "core/MainList.h"
 #include "core/M_DB_Open.h"
 #include "core/ProgressWindow.h"
 #include "import/F_QRT取込.h"
@@ -18,7 +20,8 @@
 
 namespace {
 // A menu command of a file import: pick the file, import, and on true the
-// end message and a fresh list.
+// end message and the target project's row (the target dialog left its
+// number in New_KojiNO).
 Command fileCommand(const char *trigger, const char *title, const char *filter, const char *folder,
                     bool (*in)(const QString &, QWidget *)) {
     return {{u(trigger)}, Right::None, Haita::External, [=](MainList &list) {
@@ -27,7 +30,7 @@ Command fileCommand(const char *trigger, const char *title, const char *filter, 
                     return;
                 if (in(path, list.window())) {
                     MsgBox::show(u("終了しました。"), MsgBox::Icon::Information);
-                    list.refresh();
+                    list.projectChanged(G().New_KojiNO);
                 }
             }};
 }
@@ -116,7 +119,6 @@ bool FN2_In(const QString &path, QWidget *parent) {
         return false;
     FN2_Import(dbData(), *src, t, name);
     MsgBox::show(u("QRT FN取り込みが終了しました."), MsgBox::Icon::Information);
-    if (MainList *list = MainList::current())
-        list->refresh();
+    MainList::showProjectChanged(t.kojiNo);
     return false;
 }

@@ -22,11 +22,6 @@ void stageError(const QString &stage, const QrtError &e) {
 // An error already shown to the user.
 constexpr long Shown = 0x7A02;
 
-void refreshList() {
-    if (MainList *list = MainList::current())
-        list->refresh();
-}
-
 // The target dialog, then the source opened and imported; the stages
 // report as the server imports do. False only when the dialog was cancelled.
 // RC names the stage that failed; 仕上 shows the error alone.
@@ -68,7 +63,7 @@ bool serverImport(Import::Kind kind, const TakeoffServer::Source &source, const 
         return true;
     }
     MsgBox::show(endMessage, MsgBox::Icon::Information);
-    refreshList();
+    MainList::showProjectChanged(t.kojiNo);
     return true;
 }
 }  // namespace

@@ -33,8 +33,10 @@ struct Source {
 };
 
 // The common road: the source read and checked whole, the target dialog,
-// the write. Failures and an empty source are shown.
-Outcome importRecords(const std::function<Source()> &read, const QString &from, QWidget *parent) {
+// the write. Failures and an empty source are shown. `written`: the
+// target's number.
+Outcome importRecords(const std::function<Source()> &read, const QString &from, QWidget *parent,
+                      QString *written = nullptr) {
     Source source;
     try {
         WaitCursor wait;
@@ -62,6 +64,8 @@ Outcome importRecords(const std::function<Source()> &read, const QString &from, 
         failed(e);
         return Outcome::Stopped;
     }
+    if (written)
+        *written = t.kojiNo;
     return Outcome::Written;
 }
 
@@ -78,18 +82,18 @@ const bool registered = Commands::add({{QStringLiteral("OutIn_C_3")}, Right::Non
 }  // namespace
 
 bool Veridan_In(const TakeoffServer::Source &source, const QString &project, QWidget *parent) {
+    QString target;
     const Outcome o = importRecords(
         [&] {
             ServerSource src(source.server, source.database, source.password);
             return Source{project, Veridan::fromSource(src)};
         },
-        Veridan::SourceTable, parent);
+        Veridan::SourceTable, parent, &target);
     if (o == Outcome::Cancelled)
         return false;
     if (o == Outcome::Written) {
         MsgBox::show(u("終了しました。"), MsgBox::Icon::Information);
-        if (MainList *list = MainList::current())
-            list->refresh();
+        MainList::showProjectChanged(target);
     }
     return true;
 }

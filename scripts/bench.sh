@@ -5,7 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRTYV_BENCH=ON >/dev/null
-cmake --build build --target bench_data_display bench_register bench_kutai bench_compare bench_compare_among bench_lzh bench_rc_import bench_rc_entry bench_fdd qrtyv_gen
+cmake --build build --target bench_data_display bench_register bench_kutai bench_compare bench_compare_among bench_lzh bench_rc_import bench_rc_entry bench_fdd bench_list_changes qrtyv_gen
 # the windows benchmarks draw off screen
 export QT_QPA_PLATFORM=offscreen
 failed=""
@@ -29,6 +29,7 @@ if [ -n "${QRTYV_TEST_PG:-}" ]; then
   run build/bench/bench_rc_entry "$QRTYV_TEST_PG"
 fi
 run build/bench/bench_fdd
+run build/bench/bench_list_changes
 if [ -n "$failed" ]; then
   echo "benchmarks that failed or missed a goal:$failed" >&2
   exit 1

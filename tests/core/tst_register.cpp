@@ -1,12 +1,15 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/F_工事NO変更.h"
+#include "core/F_新規作成.h"
+#include "core/F_検索.h"
 #include "core/F_物件一覧.h"
 #include "core/F_複写.h"
 #include "core/KojiNoDialog.h"
 #include "core/M_Login.h"
 #include "core/M_物件管理.h"
 #include "core/M_排他処理.h"
+#include "core/RecordSheets.h"
 #include "platform/Db.h"
 #include "platform/InputBoxes.h"
 #include "platform/Modal.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -126,6 +130,43 @@ class TstRegister : public QObject {
             QVERIFY2(plan.contains(QStringLiteral("IX_") + t.name + QStringLiteral("_TRIM")),
                      qPrintable(t.name + QStringLiteral(": ") + plan));
         }
+    }
+
+    enum class Shown { Fill, Sorted, SortedThenAll, Search, Ticked, BlankNumber };
+
+    static bool activate(QWidget &w) {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        return QTest::qWaitForWindowActive(&w);
+    }
+    static QList<QStringList> listRows(Spread *s) {
+        QList<QStringList> out;
+        for (int r = 1; r <= s->maxRows(); ++r) {
+            QStringList t;
+            for (int c = 1; c <= 12; ++c)
+                t << s->text(c, r);
+            out << t;
+        }
+        return out;
+    }
+    static int rowOf(Spread *s, const QString &no) {
+        for (int r = 1; r <= s->maxRows(); ++r)
+            if (s->text(2, r) == no)
+                return r;
+        return 0;
+    }
+    static void clickCell(Spread *s, int col, int row) {
+        QTest::mouseClick(s->viewport(), Qt::LeftButton, {}, s->visualRect(s->model()->index(row - 1, col - 1)).center());
+    }
+    static void clickCaption(Spread *s, int col) {
+        QHeaderView *h = s->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(col - 1) + h->sectionSize(col - 1) / 2, h->height() / 2));
+    }
+    // A user's click on a row's 除外 box.
+    static void tick(Spread *s, int row) {
+        clickCell(s, 1, row);
+        QVERIFY(s->isChecked(1, row));
     }
 
     // The user types the new number into the copy or renumber dialog and
@@ -399,78 +440,166 @@ private slots:
         QCOMPARE(lockCount(), 0);
     }
 
-    // Copy, renumber and delete change only the rows they touch: the list is
-    // not read again (a name changed behind its back stays as shown), a tick
-    // stays with its project, the list's order holds, and the active row
-    // stays with its project (a renumbered one goes with it).
-    void listRowsTouched_data() {
-        QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<bool>("byName");          // sorted by 工事名称, descending
-        QTest::addColumn<QStringList>("numbers");  // column 2 afterwards
-        QTest::addColumn<QString>("active");       // the active row's number ("": any)
-        QTest::newRow("copy") << "mnu_bc" << "A1" << false << QStringList{"A1", "M3", "P1", "Q9"} << "P1";
-        QTest::newRow("copy, sorted") << "mnu_bc" << "Z1" << true << QStringList{"Q9", "P1", "Z1", "M3"} << "P1";
-        QTest::newRow("copy to the end") << "mnu_bc" << "R1" << false << QStringList{"M3", "P1", "Q9", "R1"} << "P1";
-        QTest::newRow("renumber") << "mnu_bm" << "A1" << false << QStringList{"A1", "M3", "Q9"} << "A1";
-        QTest::newRow("renumber, sorted") << "mnu_bm" << "Z1" << true << QStringList{"Q9", "Z1", "M3"} << "Z1";
-        QTest::newRow("delete") << "mnu_bd" << "" << false << QStringList{"M3", "Q9"} << "";
-    }
-    void listRowsTouched() {
-        QFETCH(QString, item);
-        QFETCH(QString, target);
-        QFETCH(bool, byName);
-        QFETCH(QStringList, numbers);
-        QFETCH(QString, active);
+    // Delete takes the project's row out of the list and nothing more: the
+    // list is not read again (a name changed behind its back stays as
+    // shown), a tick stays with its project, and the list keeps its length.
+    void deleteTakesItsRowOnly() {
         TestEnv env;
         env.connect();
         env.addUser(QStringLiteral("A"), QStringLiteral("p"));
         fixture();
         projectRows(QStringLiteral("M3"), 1);
         F_物件一覧 w(QStringLiteral("A"));
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(activate(w));
         Spread *s = w.Spread_A;
-        if (byName) {
-            QHeaderView *h = s->horizontalHeader();
-            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(2) + h->sectionSize(2) / 2, h->height() / 2));
-        }
-        auto rowOf = [s](const QString &no) {
-            for (int r = 1; r <= s->maxRows(); ++r)
-                if (s->text(2, r) == no)
-                    return r;
-            return 0;
-        };
-        auto rowTexts = [s](int r) {
-            QStringList t;
-            for (int c = 1; c <= 12; ++c)
-                t << s->text(c, r);
-            return t;
-        };
-        s->setText(1, rowOf(QStringLiteral("Q9")), QStringLiteral("1"));
-        QTest::mouseClick(s->viewport(), Qt::LeftButton, {}, s->visualRect(s->model()->index(rowOf(QStringLiteral("P1")) - 1, 2)).center());
-        QCOMPARE(s->text(2, s->activeRow()), QStringLiteral("P1"));
-        const QStringList m3 = rowTexts(rowOf(QStringLiteral("M3"))), q9 = rowTexts(rowOf(QStringLiteral("Q9")));
-        QStringList written = rowTexts(rowOf(QStringLiteral("P1")));
-        written[1] = target;
+        tick(s, rowOf(s, QStringLiteral("Q9")));
+        clickCell(s, 3, rowOf(s, QStringLiteral("P1")));
+        const QStringList m3 = listRows(s)[rowOf(s, QStringLiteral("M3")) - 1], q9 = listRows(s)[rowOf(s, QStringLiteral("Q9")) - 1];
         G().DbData->exec(QStringLiteral(R"(UPDATE "工事概要" SET "工事名称" = '変更' WHERE "工事ＮＯ" = 'M3')"));
-
-        Modal::setHandler([&](QDialog &d) { typeNumber(static_cast<KojiNoDialog &>(d), target); });
         env.answers.push_back({MsgBox::Yes, {}});
-        w.action(item)->trigger();
+        w.action(QStringLiteral("mnu_bd"))->trigger();
+        const QList<QStringList> rows = listRows(s);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0], m3);
+        QCOMPARE(rows[1], q9);
+        QCOMPARE(rows[2], QStringList(12, QString()));
+        QCOMPARE(rows[3], QStringList(12, QString()));
+    }
 
-        QStringList shown;
-        for (int r = 1; !s->text(2, r).isEmpty(); ++r)
-            shown << s->text(2, r);
-        QCOMPARE(shown, numbers);
-        QCOMPARE(s->text(2, s->maxRows()), QString());   // a blank row below
-        QCOMPARE(rowTexts(rowOf(QStringLiteral("M3"))), m3);
-        QCOMPARE(rowTexts(rowOf(QStringLiteral("Q9"))), q9);
-        if (!target.isEmpty())
-            QCOMPARE(rowTexts(rowOf(target)), written);
-        if (!active.isEmpty())
-            QCOMPARE(s->text(2, s->activeRow()), active);
+    // After copy, renumber, a new project and 戻る from a record sheet the
+    // list is what reading every project again shows: each project in
+    // number order, no 除外 tick, one blank row below, the active row with
+    // its project (a renumbered one's goes with it). A list that shows that
+    // already changes only the rows of the numbers written (a name changed
+    // behind its back stays as shown); one that shows a sort or a search is
+    // read again.
+    void listAfterChange_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("inPlace");
+        QStringList servers{QStringLiteral("(local)")};
+        if (!TestEnv::pgServer().isEmpty())
+            servers << TestEnv::pgServer();
+        for (const QString &server : servers) {
+            const QString on = server == servers.first() ? QString() : QStringLiteral(", postgres");
+            auto row = [&](const char *name, Shown shown, const char *action, const char *target, bool inPlace) {
+                QTest::newRow(qPrintable(QString::fromUtf8(name) + on))
+                    << server << int(shown) << QString::fromUtf8(action) << QString::fromUtf8(target) << inPlace;
+            };
+            row("copy", Shown::Fill, "copy", "A1", true);
+            row("copy to the end", Shown::Fill, "copy", "R1", true);
+            row("renumber", Shown::Fill, "renumber", "A1", true);
+            row("renumber to the end", Shown::Fill, "renumber", "R1", true);
+            row("new", Shown::Fill, "new", "N1", true);
+            row("back", Shown::Fill, "back", "", true);
+            row("sorted, copy", Shown::Sorted, "copy", "Z1", false);
+            row("sorted, renumber", Shown::Sorted, "renumber", "A1", false);
+            row("sorted, new", Shown::Sorted, "new", "N1", false);
+            row("sorted, back", Shown::Sorted, "back", "", false);
+            row("sorted, 全件表示, copy", Shown::SortedThenAll, "copy", "Z1", true);
+            row("search, copy outside it", Shown::Search, "copy", "Z1", false);
+            row("search, new outside it", Shown::Search, "new", "A1", false);
+            row("ticked, copy", Shown::Ticked, "copy", "A1", true);
+            row("ticked, renumber", Shown::Ticked, "renumber", "R1", true);
+            row("ticked, new", Shown::Ticked, "new", "N1", true);
+            row("ticked, back", Shown::Ticked, "back", "", true);
+            // listed by its trimmed number, sorted by the stored one
+            row("a number stored with a leading blank, copy", Shown::BlankNumber, "copy", "A1", true);
+            row("a number stored with a leading blank, renumber", Shown::BlankNumber, "renumber", "R1", true);
+        }
+    }
+    void listAfterChange() {
+        QFETCH(QString, server);
+        QFETCH(int, shown);
+        QFETCH(QString, action);
+        QFETCH(QString, target);
+        QFETCH(bool, inPlace);
+        TestEnv env;
+        connect(env, server);
+        QVERIFY(takeLoginLock(QStringLiteral("A")));
+        for (const char *no : {"M3", "P1", "Q9"})
+            projectRows(QString::fromUtf8(no), 1);
+        // a template, never listed, where its number would sort
+        Schema::insert(*G().DbData, QStringLiteral("工事概要"),
+                       {{QStringLiteral("工事ＮＯ"), QStringLiteral("N5")}, {QStringLiteral("データ区分"), QStringLiteral("1")},
+                        {QStringLiteral("工事名称"), QStringLiteral("テンプレート")}});
+        if (Shown(shown) == Shown::BlankNumber)
+            projectRows(QStringLiteral(" Z5"), 1);
+        F_物件一覧 w(QStringLiteral("A"));
+        QVERIFY(activate(w));
+        Spread *s = w.Spread_A;
+        switch (Shown(shown)) {
+        case Shown::Sorted:
+            clickCaption(s, 3);   // by name, descending
+            QCOMPARE(s->text(2, 1), QStringLiteral("Q9"));
+            break;
+        case Shown::SortedThenAll:
+            clickCaption(s, 3);
+            QTest::mouseClick(w.button(QStringLiteral("Command11")), Qt::LeftButton);
+            break;
+        case Shown::Search:
+            Modal::setHandler([](QDialog &d) {
+                auto &search = static_cast<F_検索 &>(d);
+                search.T_001[0]->setText(QStringLiteral("M3"));
+                search.T_001[1]->setText(QStringLiteral("P1"));
+                search.Command2->click();
+            });
+            QTest::mouseClick(w.button(QStringLiteral("Command2")), Qt::LeftButton);
+            QCOMPARE(s->text(2, 3), QString());
+            break;
+        case Shown::Ticked:
+            tick(s, rowOf(s, QStringLiteral("M3")));
+            tick(s, rowOf(s, QStringLiteral("Q9")));
+            break;
+        default:
+            break;
+        }
+        clickCell(s, 3, rowOf(s, QStringLiteral("P1")));
+        QCOMPARE(s->text(2, s->activeRow()), QStringLiteral("P1"));
+        G().DbData->exec(QStringLiteral(R"(UPDATE "工事概要" SET "工事名称" = '変更' WHERE "工事ＮＯ" = 'Q9')"));
+
+        if (action == QLatin1String("copy") || action == QLatin1String("renumber")) {
+            Modal::setHandler([&](QDialog &d) { typeNumber(static_cast<KojiNoDialog &>(d), target); });
+            w.action(action == QLatin1String("copy") ? QStringLiteral("mnu_bc") : QStringLiteral("mnu_bm"))->trigger();
+        } else if (action == QLatin1String("new")) {
+            Modal::setHandler([&](QDialog &d) {
+                auto &dlg = static_cast<F_新規作成 &>(d);
+                dlg.textNo->setText(target);
+                dlg.txtName->setText(QStringLiteral("新築"));
+                dlg.cmdOK->click();
+            });
+            w.action(QStringLiteral("menuNew"))->trigger();
+            RecordSheet *overview = RecordSheets::loaded(QStringLiteral("F_工事概要"));
+            QVERIFY(overview && overview->isVisible());
+            overview->findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
+        } else {
+            // the overview of the active project: its name changed, then 戻る
+            Modal::setHandler([](QDialog &d) {
+                auto *name = d.findChild<QLineEdit *>(QStringLiteral("T_002"));
+                QVERIFY(name);
+                name->setText(QStringLiteral("改名"));
+                d.findChild<QAction *>(QStringLiteral("menu_back"))->trigger();
+            });
+            QTest::mouseClick(w.button(QStringLiteral("Command3")), Qt::LeftButton);
+        }
+        Modal::setHandler({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(env.boxes.isEmpty() ? QString() : env.boxes.first().text));
+        QCOMPARE(s->text(2, s->activeRow()), action == QLatin1String("renumber") ? target : QStringLiteral("P1"));
+
+        QList<QStringList> filled;
+        {
+            F_物件一覧 again(QStringLiteral("A"));
+            filled = listRows(again.Spread_A);
+        }
+        // a row changed in place leaves Q9 as it was shown
+        if (inPlace)
+            for (QStringList &r : filled)
+                if (r[1] == QLatin1String("Q9"))
+                    r[2] = QStringLiteral("名称Q9");
+        QCOMPARE(listRows(s), filled);
     }
 
     void refusals_data() {

@@ -373,16 +373,18 @@ private slots:
         QCOMPARE(w->Spread_A->text(2, 2), QString());
     }
 
-    // A new project's row joins the list where the list's order puts it and
-    // becomes no other row's business: the list is not read again (a name
-    // changed behind its back stays as shown), a tick stays.
+    // A new project's row joins the list where reading every project would
+    // put it, and no other row is read again (a name changed behind its back
+    // stays as shown); as after such a reading, no tick is left.
     void newProjectRowJoinsTheList() {
         TestEnv env;
         auto w = mainWindow(env);
         project(QStringLiteral("P1"), QStringLiteral("第一"));
         project(QStringLiteral("R1"), QStringLiteral("第三"));
         w->Data_Display();
-        w->Spread_A->setText(1, 2, QStringLiteral("1"));
+        QTest::mouseClick(w->Spread_A->viewport(), Qt::LeftButton, {},
+                          w->Spread_A->visualRect(w->Spread_A->model()->index(1, 0)).center());
+        QVERIFY(w->Spread_A->isChecked(1, 2));
         data().exec(QStringLiteral(R"(UPDATE "工事概要" SET "工事名称" = '変更' WHERE "工事ＮＯ" = 'R1')"));
         Modal::setHandler(newProjectOk(QStringLiteral("Q1"), QStringLiteral("新築")));
         w->action(QStringLiteral("menuNew"))->trigger();
@@ -397,7 +399,7 @@ private slots:
         }
         QCOMPARE(numbers, (QStringList{"P1", "Q1", "R1", ""}));
         QCOMPARE(names, (QStringList{"第一", "新築", "第三", ""}));
-        QCOMPARE(ticks.mid(0, 3), (QStringList{"0", "0", "1"}));
+        QCOMPARE(ticks.mid(0, 3), (QStringList{"0", "0", "0"}));
     }
 
     // Cancelled, or never left through 戻る: no rows, no lock behind.
