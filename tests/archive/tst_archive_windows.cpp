@@ -243,7 +243,7 @@ private slots:
         }
         QCOMPARE(Fdd::Koji_Dump(*G().DbData, u("R-1")), saved);
         QCOMPARE(G().DbData->scalar(u("SELECT count(*) FROM \"工事概要\"")).toInt(), 1);
-        QCOMPARE(w.Spread_A->text(2, 1), u("R-1"));   // the list was read again
+        QCOMPARE(w.Spread_A->text(2, 1), u("R-1"));   // the loaded project's row
         QCOMPARE(QDir(Fdd::workFolder()).entryList(QDir::Files), QStringList());
         QCOMPARE(locks(), 0);
     }

@@ -475,9 +475,12 @@ private slots:
         QFETCH(QString, name);
         env->addUser(u("A"), u("pw"));
         takeLoginLock(u("A"));
+        Schema::insert(data(), u("工事概要"), {{u("工事ＮＯ"), u("Z9")}, {u("データ区分"), u("0")}, {u("工事名称"), u("既存")}});
         F_物件一覧 w(u("A"));
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
+        // changed behind the list's back: only the import's row is read again
+        data().exec(u(R"(UPDATE "工事概要" SET "工事名称" = '変更' WHERE "工事ＮＯ" = 'Z9')"));
         QStringList seen, locks;
         Modal::setHandler([&](QDialog &d) {
             seen << d.objectName();
@@ -502,11 +505,14 @@ private slots:
         QTRY_COMPARE(env->lastText(), endText);
         QCOMPARE(env->texts().count(endText), 1);
         QCOMPARE(count(u("工事概要"), u("M1")), 1);
-        // the list shows the new project
-        bool listed = false;
-        for (int r = 1; r <= w.Spread_A->maxRows(); ++r)
-            listed = listed || w.Spread_A->text(2, r) == u("M1");
-        QVERIFY(listed);
+        // the list shows the new project where reading every project puts it
+        QStringList numbers, names;
+        for (int r = 1; r <= w.Spread_A->maxRows(); ++r) {
+            numbers << w.Spread_A->text(2, r);
+            names << w.Spread_A->text(3, r);
+        }
+        QCOMPARE(numbers, (QStringList{u("M1"), u("Z9"), QString()}));
+        QCOMPARE(names, (QStringList{::gaiyo(u("M1"), u("工事名称")).toString(), u("既存"), QString()}));
         QCOMPARE(lockCount(QStringLiteral(R"("処理番号" = 0 AND "工事NO" = '0')")), 0);
         w.close();
     }
