@@ -165,46 +165,61 @@ void F_物件FDD読込み::load(const QString &name, bool project) {
     vaSpread1->setEnabled(false);
     Drive1->setEnabled(false);
     const QString textName = project ? Fdd::ProjectText : Fdd::MasterText;
-    QString text;
+    bool workKnown = false;
     try {
         const QString work = Fdd::workFolder();
+        workKnown = true;
         // nothing stale from an earlier run is read back
         Fdd::clearWorkFolder();
-        text = work + u'/' + textName;
         const Fdd::JoinResult joined =
             Fdd::File_Joint(disk.root + u'/' + name, work, project ? Fdd::ProjectFormat : Fdd::MasterFormat);
+        // an archive that cannot be unpacked: said as the archiver says it
+        auto refused = [&joined](const QrtError &e) {
+            if (e.number() != QrtError::BadFile)
+                // the joined archive could not be read back
+                MsgBox::show(u("ファイルの解凍中にエラーが発生しました。ファイルは正常に解凍されていない可能性があります。\n") +
+                             e.description());
+            else if (joined.lastWhole)
+                MsgBox::show(Fdd::missingPartText(joined), MsgBox::Icon::Exclamation, MsgBox::Buttons::Ok,
+                             QStringLiteral("確認"));
+            else
+                MsgBox::show(u("ファイル ") + joined.joined +
+                                 u(" は LHx形式で圧縮されたファイルでないか、壊れている可能性があります。\n"
+                                   "　ファイルの解凍は行われませんでした。\n") + e.description(),
+                             MsgBox::Icon::Critical, MsgBox::Buttons::Ok, QStringLiteral("Check Archive Error"));
+            MsgBox::show(Retry, MsgBox::Icon::Exclamation);
+        };
         if (!joined.ok) {
             MsgBox::show(Retry, MsgBox::Icon::Exclamation);
+        } else if (project) {
+            // unpacked as its lines are read and written, the write undone
+            // when the archive turns out damaged; the write's steps shown,
+            // the program answering meanwhile
+            try {
+                Fdd::loadProjectArchive(dbData(), joined.joined,
+                                        [this] { return std::make_shared<ProgressWindow>(this, u("読込中")); },
+                                        &m_loadedKojiNo);
+            } catch (const Fdd::UnpackError &e) {
+                refused(e);
+            } catch (const QrtError &) {
+                QFile::remove(joined.joined);
+                throw;
+            }
+            QFile::remove(joined.joined);
         } else {
+            // the masters' text, small, unpacked whole first
+            QByteArray text;
             bool extracted = false;
             try {
                 WaitCursor wait;
-                Lzh::extractOne(joined.joined, textName, work, Fdd::MaxTextBytes);
+                text = Lzh::readOne(joined.joined, textName, Fdd::MaxTextBytes);
                 extracted = true;
             } catch (const QrtError &e) {
-                if (e.number() != QrtError::BadFile)
-                    // a sound archive whose text could not be written out
-                    MsgBox::show(u("ファイルの解凍中にエラーが発生しました。ファイルは正常に解凍されていない可能性があります。\n") +
-                                 e.description());
-                else if (joined.lastWhole)
-                    MsgBox::show(Fdd::missingPartText(joined), MsgBox::Icon::Exclamation, MsgBox::Buttons::Ok,
-                                 QStringLiteral("確認"));
-                else
-                    MsgBox::show(u("ファイル ") + joined.joined +
-                                     u(" は LHx形式で圧縮されたファイルでないか、壊れている可能性があります。\n"
-                                       "　ファイルの解凍は行われませんでした。\n") + e.description(),
-                                 MsgBox::Icon::Critical, MsgBox::Buttons::Ok, QStringLiteral("Check Archive Error"));
-                MsgBox::show(Retry, MsgBox::Icon::Exclamation);
+                refused(e);
             }
             QFile::remove(joined.joined);
             if (extracted) {
-                if (project) {
-                    // the write's steps shown, the program answering meanwhile
-                    Fdd::CSV_IN(dbData(), text, [this] { return std::make_shared<ProgressWindow>(this, u("読込中")); },
-                                &m_loadedKojiNo);
-                } else {
-                    Fdd::CSV_MST_IN(dbMaster(), text);
-                }
+                Fdd::loadMasterText(dbMaster(), text);
             }
         }
     } catch (const QrtError &e) {
@@ -212,9 +227,9 @@ void F_物件FDD読込み::load(const QString &name, bool project) {
         MsgBox::error(e);
     }
     // The load began with the work folder empty: whatever it holds now
-    // (the joined archive, whole or not, and the text) is this load's, and
-    // goes whichever way the load ended, before the command's lock does.
-    if (!text.isEmpty()) {
+    // (the joined archive, whole or not) is this load's, and goes whichever
+    // way the load ended, before the command's lock does.
+    if (workKnown) {
         try {
             Fdd::clearWorkFolder();
         } catch (const QrtError &e) {

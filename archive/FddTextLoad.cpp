@@ -2,9 +2,11 @@
 
 #include "core/M_物件管理.h"
 #include "platform/BlockWork.h"
+#include "platform/Busy.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
 #include "platform/ErrorText.h"
+#include "platform/Lzh.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Repaint.h"
@@ -14,6 +16,12 @@
 #include "platform/Variant.h"
 
 #include <QFile>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -256,30 +264,6 @@ Record projectRecord(QStringView text, int line, const QString &kojiNo, QString 
 
 }  // namespace
 
-ProjectFile readProject(const QByteArray &bytes) {
-    ProjectFile out;
-    const TextLines text = textLines(bytes, ProjectText);
-    const std::vector<QStringView> &lines = text.lines;
-    if (lines.empty())
-        return out;
-    out.records.push_back(projectRecord(lines[0], 1, {}, &out.kojiNo));
-    // the other lines on the pool's threads, a block at a time; the first
-    // fault of the first block that has one is the file's first
-    const QString kojiNo = out.kojiNo;
-    BlockWork<int, Record> work(2000, [&lines, kojiNo](std::vector<int> block) {
-        std::vector<Record> records;
-        records.reserve(block.size());
-        for (const int i : block)
-            records.push_back(projectRecord(lines[size_t(i)], i + 1, kojiNo));
-        return records;
-    });
-    for (int i = 1; i < int(lines.size()); ++i)
-        work.push(i);
-    std::vector<Record> rest = work.take(lines.size() - 1);
-    std::move(rest.begin(), rest.end(), std::back_inserter(out.records));
-    return out;
-}
-
 std::vector<Record> readMasters(const QByteArray &bytes) {
     std::vector<Record> out;
     const TextLines text = textLines(bytes, MasterText);
@@ -311,6 +295,254 @@ std::vector<Record> readMasters(const QByteArray &bytes) {
 
 namespace {
 
+// Where a project text comes from, a piece at a time, in order.
+class TextSource {
+public:
+    virtual ~TextSource() = default;
+    // The next piece; false at the end, the whole text having come. Throws
+    // QrtError when the text cannot be had whole.
+    virtual bool next(QByteArray &piece) = 0;
+    // The text's bytes in all, as far as known (0: not known).
+    virtual qint64 size() const = 0;
+    // A line was found faulty: the source's own fault, if it has one, is
+    // thrown instead (a damaged archive explains a faulty line).
+    virtual void faultyLine() {}
+};
+
+// The text of an archive's entry, unpacked on a thread of its own while
+// its lines are read and written: its pieces are had as they come, and
+// the end only once the whole archive has passed its checks.
+class UnpackedText : public TextSource {
+public:
+    UnpackedText(const QString &archive, const QString &name, qint64 maxBytes)
+        : m_thread([this, archive, name, maxBytes] { unpack(archive, name, maxBytes); }) {}
+    ~UnpackedText() override {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool next(QByteArray &piece) override {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_pieces.empty() || m_done; });
+        if (!m_pieces.empty()) {
+            piece = std::move(m_pieces.front());
+            m_pieces.pop_front();
+            return true;
+        }
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return false;
+    }
+    qint64 size() const override { return m_size; }
+    // Whether the unpacking ended in a fault (what the reading threw).
+    bool failed() {
+        const std::lock_guard lock(m_mutex);
+        return m_error != nullptr;
+    }
+    void faultyLine() override {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_done; });
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    struct Stopped {};
+    void unpack(const QString &archive, const QString &name, qint64 maxBytes) {
+        std::exception_ptr error;
+        try {
+            Lzh::streamOne(
+                archive, name, maxBytes, [this](qint64 size) { m_size = size; },
+                [this](const char *bytes, size_t n) {
+                    if (m_stop)
+                        throw Stopped{};
+                    QByteArray piece(bytes, qsizetype(n));
+                    {
+                        const std::lock_guard lock(m_mutex);
+                        m_pieces.push_back(std::move(piece));
+                    }
+                    m_changed.notify_one();
+                });
+        } catch (const Stopped &) {
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_error = error;
+            m_done = true;
+        }
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_pieces;
+    bool m_done = false;
+    std::exception_ptr m_error;
+    std::atomic<qint64> m_size{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;   // last: it starts once the rest is there
+};
+
+// A line of the text as bytes: within `piece`, up to its CR LF, which
+// the last one of a text cut short lacks.
+struct ByteLine {
+    QByteArray piece;
+    qsizetype from, to;
+    int no;
+    bool ended;
+};
+
+// One line decoded, or its fault.
+QString lineText(const ByteLine &l, const QString &file) {
+    if (!l.ended)
+        badLine(file, l.no, u("行が CR LF で終わっていません (ファイルが途中で切れています)。"));
+    const QByteArray raw = QByteArray::fromRawData(l.piece.constData() + l.from, l.to - l.from);
+    if (raw.contains('\r') || raw.contains('\n'))
+        badLine(file, l.no, u("行の途中に改行文字があります。"));
+    QString text;
+    if (!Sjis::decodeStrict(raw, &text))
+        badLine(file, l.no, u("Shift-JIS として読めないバイトがあります。"));
+    return text;
+}
+
+// A text in memory, as one piece.
+class WholeText : public TextSource {
+public:
+    explicit WholeText(const QByteArray &bytes) : m_bytes(bytes) {}
+    bool next(QByteArray &piece) override {
+        if (m_given || m_bytes.isEmpty())
+            return false;
+        m_given = true;
+        piece = m_bytes;
+        return true;
+    }
+    qint64 size() const override { return m_bytes.size(); }
+
+private:
+    QByteArray m_bytes;
+    bool m_given = false;
+};
+
+// A project text being read: its lines cut from the pieces as they come
+// (CR and LF are never part of a double-byte character; a lone CR or LF
+// stays in its line), the first one at once (it names the project), the
+// others decoded and checked on the pool's threads a block at a time,
+// taken in order as they are done; the first fault of the first block that
+// has one is the text's first, unless the source has a fault of its own.
+class ProjectReading {
+public:
+    explicit ProjectReading(TextSource &source)
+        : m_source(source), m_work(1, [this](std::vector<std::shared_ptr<std::vector<ByteLine>>> blocks) {
+              std::vector<Record> records;
+              for (const auto &lines : blocks)
+                  for (const ByteLine &l : *lines)
+                      records.push_back(projectRecord(lineText(l, ProjectText), l.no, m_kojiNo));
+              return records;
+          }) {
+        while (m_cut.empty() && pull()) {
+        }
+        if (m_cut.empty())
+            return;
+        try {
+            m_first = projectRecord(lineText(m_cut.front(), ProjectText), 1, {}, &m_kojiNo);
+        } catch (const QrtError &) {
+            m_source.faultyLine();
+            throw;
+        }
+        m_cut.erase(m_cut.begin());
+        for (int b = 0; b < Ahead; ++b)
+            handOn();
+    }
+
+    bool empty() const { return m_first.line == 0; }
+    const QString &kojiNo() const { return m_kojiNo; }
+    const Record &first() const { return m_first; }
+    // The lines in all: known once the text has ended, a guess by the
+    // bytes so far until then.
+    qint64 lines() const {
+        const qint64 size = m_source.size();
+        if (m_ended || m_bytes == 0 || size <= m_bytes)
+            return m_lines;
+        return std::max(m_lines, qint64(double(m_lines) * double(size) / double(m_bytes)));
+    }
+    // The next block of records after the first; false when none is left,
+    // the whole text having come. Throws QrtError for a faulty line or text.
+    bool next(std::vector<Record> &block) {
+        handOn();
+        try {
+            return m_work.takeBlock(block);
+        } catch (const QrtError &) {
+            m_source.faultyLine();
+            throw;
+        }
+    }
+
+private:
+    // Lines in a block, and blocks read ahead of the writer: enough to keep
+    // it fed, few enough to leave the processors to it and the rest of the
+    // program.
+    static constexpr int Ahead = 3, BlockLines = 2000;
+
+    // The next piece cut into lines; false at the text's end.
+    bool pull() {
+        QByteArray piece;
+        if (m_ended || !m_source.next(piece)) {
+            if (!m_ended && !m_carry.isEmpty())
+                m_cut.push_back({m_carry, 0, m_carry.size(), ++m_lines, false});
+            m_ended = true;
+            return false;
+        }
+        m_bytes += piece.size();
+        const char *data = piece.constData();
+        const qsizetype n = piece.size();
+        qsizetype from = 0;
+        for (qsizetype pos = 0; pos < n;) {
+            const void *lf = std::memchr(data + pos, '\n', size_t(n - pos));
+            if (!lf)
+                break;
+            const qsizetype at = static_cast<const char *>(lf) - data;
+            pos = at + 1;
+            const bool cr = at > from ? data[at - 1] == '\r' : !m_carry.isEmpty() && m_carry.endsWith('\r');
+            if (!cr)
+                continue;   // a lone LF: part of its line
+            if (m_carry.isEmpty()) {
+                m_cut.push_back({piece, from, at - 1, ++m_lines, true});
+            } else {
+                // a line across two pieces, put together
+                m_carry.append(data + from, at - from);
+                m_cut.push_back({m_carry, 0, m_carry.size() - 1, ++m_lines, true});
+                m_carry.clear();
+            }
+            from = pos;
+        }
+        m_carry.append(data + from, n - from);
+        return true;
+    }
+
+    // One more block to the pool's threads, if the text has more lines.
+    void handOn() {
+        while (qsizetype(m_cut.size()) < BlockLines && pull()) {
+        }
+        if (m_cut.empty())
+            return;
+        const size_t n = std::min(m_cut.size(), size_t(BlockLines));
+        auto block = std::make_shared<std::vector<ByteLine>>(std::make_move_iterator(m_cut.begin()),
+                                                             std::make_move_iterator(m_cut.begin() + qsizetype(n)));
+        m_cut.erase(m_cut.begin(), m_cut.begin() + qsizetype(n));
+        m_work.push(std::move(block));
+    }
+
+    TextSource &m_source;
+    std::vector<ByteLine> m_cut;   // lines cut, not yet handed on
+    QByteArray m_carry;            // the start of a line the next piece ends
+    qint64 m_lines = 0, m_bytes = 0;
+    bool m_ended = false;
+    QString m_kojiNo;
+    Record m_first;
+    BlockWork<std::shared_ptr<std::vector<ByteLine>>, Record> m_work;   // last: its blocks end before what they read goes
+};
+
 // One record's row, each column named.
 void insertOne(Db &db, const QString &table, const QVariantList &row) {
     QVariantMap values;
@@ -321,34 +553,52 @@ void insertOne(Db &db, const QString &table, const QVariantList &row) {
 }
 
 // The records written table by table, many rows a statement, each table's
-// rows in the order of the file.
-void insertRecords(Db &db, const std::vector<Record> &records) {
+// rows in the order of the file; the steps count on from `before` of
+// `total` records.
+void insertRecords(Db &db, const std::vector<Record> &records, qint64 before, qint64 total) {
     const std::vector<Layout> &layouts = projectLayouts();
     std::vector<std::vector<QVariantList>> rows(layouts.size());
     for (const Record &r : records)
         rows[size_t(r.kind)].push_back(r.row);
     for (size_t k = 0; k < layouts.size(); ++k)
-        if (!rows[k].empty())
-            Schema::insertRows(db, layouts[k].table, rows[k]);
+        if (!rows[k].empty()) {
+            const Busy::Part part(before, total);
+            // the values are as their checks left them, each fitting its column
+            Schema::insertRows(db, layouts[k].table, rows[k], true);
+            before += qint64(rows[k].size());
+        }
 }
 
-// The project replaced by the records in one transaction.
-void replaceProject(Db &db, const ProjectFile &f, bool exists) {
+// The project replaced in one transaction by the records, each block
+// written while the later ones are read.
+void replaceProject(Db &db, ProjectReading &reading, bool exists) {
+    std::vector<Record> written, block{reading.first()};
+    written.reserve(size_t(reading.lines()));
+    bool refused = false;
     try {
         Transaction tx(db);
         if (exists)
-            deleteProjectRows(db, f.kojiNo);
-        insertRecords(db, f.records);
+            deleteProjectRows(db, reading.kojiNo());
+        do {
+            try {
+                insertRecords(db, block, qint64(written.size()), reading.lines());
+            } catch (const QrtError &e) {
+                refused = e.valueRefused();
+                throw;
+            }
+            std::move(block.begin(), block.end(), std::back_inserter(written));
+        } while (reading.next(block));   // a faulty line undoes the transaction
         tx.commit();
-    } catch (const QrtError &e) {
-        if (!e.valueRefused())
+    } catch (const QrtError &) {
+        if (!refused)
             throw;
         // a statement of many rows names no line: the same write a row at
         // a time finds the one refused, and is undone as well
+        std::move(block.begin(), block.end(), std::back_inserter(written));
         Transaction tx(db);
         if (exists)
-            deleteProjectRows(db, f.kojiNo);
-        for (const Record &r : f.records) {
+            deleteProjectRows(db, reading.kojiNo());
+        for (const Record &r : written) {
             try {
                 insertOne(db, projectLayouts()[size_t(r.kind)].table, r.row);
             } catch (const QrtError &row) {
@@ -362,28 +612,53 @@ void replaceProject(Db &db, const ProjectFile &f, bool exists) {
 }  // namespace
 
 bool CSV_IN(Db &db, const QString &path, const WriteWatch &whileWriting, QString *loaded) {
-    const ProjectFile f = readProject(readFile(path));
-    if (!f.records.empty()) {
-        const QString reserved = Chk_ReservedKojiNo(f.kojiNo);
+    return loadProjectText(db, readFile(path), whileWriting, loaded);
+}
+
+bool CSV_MST_IN(Db &db, const QString &path) { return loadMasterText(db, readFile(path)); }
+
+namespace {
+bool loadProject(Db &db, TextSource &source, const WriteWatch &whileWriting, QString *loaded) {
+    // the lines are read on while the question is up and the rows written
+    ProjectReading reading(source);
+    if (!reading.empty()) {
+        const QString reserved = Chk_ReservedKojiNo(reading.kojiNo());
         if (!reserved.isEmpty())
             throw QrtError(QrtError::TypeMismatch, reserved);
         QString stored;
-        const bool exists = kojiNoExists(db, f.kojiNo, &stored);
+        const bool exists = kojiNoExists(db, reading.kojiNo(), &stored);
         if (exists && MsgBox::show(u("工事NO") + stored + u("は存在します。上書きしますか？"), MsgBox::Icon::Information,
                                    MsgBox::Buttons::OkCancel, QString(), MsgBox::Ok) != MsgBox::Ok)
             return false;
         Repaint::settle();
         const std::shared_ptr<void> watch = whileWriting ? whileWriting() : nullptr;
-        replaceProject(db, f, exists);
+        replaceProject(db, reading, exists);
         if (loaded)
-            *loaded = f.kojiNo;
+            *loaded = reading.kojiNo();
     }
     MsgBox::show(EndMessage);
     return true;
 }
+}  // namespace
 
-bool CSV_MST_IN(Db &db, const QString &path) {
-    const std::vector<Record> records = readMasters(readFile(path));
+bool loadProjectText(Db &db, const QByteArray &text, const WriteWatch &whileWriting, QString *loaded) {
+    WholeText source(text);
+    return loadProject(db, source, whileWriting, loaded);
+}
+
+bool loadProjectArchive(Db &db, const QString &archive, const WriteWatch &whileWriting, QString *loaded) {
+    UnpackedText source(archive, ProjectText, MaxTextBytes);
+    try {
+        return loadProject(db, source, whileWriting, loaded);
+    } catch (const QrtError &e) {
+        if (source.failed())
+            throw UnpackError(e);
+        throw;
+    }
+}
+
+bool loadMasterText(Db &db, const QByteArray &text) {
+    const std::vector<Record> records = readMasters(text);
     if (MsgBox::show(u("指定されたﾌｧｲﾙに存在するﾏｽﾀｰを上書きします"), MsgBox::Icon::Information,
                      MsgBox::Buttons::OkCancel, QString(), MsgBox::Ok) != MsgBox::Ok)
         return false;

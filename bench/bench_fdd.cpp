@@ -10,6 +10,7 @@
 //                    inserting the same rows with prepared bare statements in
 //                    one transaction and reading its list row;
 //   fdd_load_100000  the same for a project of 100,000 RC rows.
+//   bench_fdd [save|load|load_100000]   one of them only
 // On the embedded default, generated once into a cache folder, and, when
 // QRTYV_TEST_PG names a server (password in QRTYV_TEST_PG_PASSWORD), on that
 // server too, generated there once; its lines are named with "_pg".
@@ -172,7 +173,7 @@ void measureLoad(F_物件一覧 &w, const QString &no, const QString &folder, in
     benchLine(name, load, bareLoad, 1.5);
 }
 
-void run(const QString &server) {
+void run(const QString &server, const QString &only) {
     const bool local = Db::isLocalServer(server);
     if (!local)
         Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
@@ -212,7 +213,7 @@ void run(const QString &server) {
             qFatal("cannot write the text");
     }
     std::vector<double> save, bareSave;
-    for (int i = 0; i < Runs; ++i) {
+    for (int i = 0; i < Runs && (only.isEmpty() || only == QLatin1String("save")); ++i) {
         selectBig(w);
         emptyFolder(exchange.path());
         firstPart = 0;
@@ -234,25 +235,29 @@ void run(const QString &server) {
     const QByteArray suffix = local ? "" : "_pg";
     std::printf("%s, project %s of %d RC rows among %d projects, %d runs\n", qPrintable(server), qPrintable(Big), RcRows,
                 Projects, Runs);
-    printTimes("fdd_save", suffix.constData(), save, bareSave);
-    benchLine("fdd_save" + suffix, save, bareSave, 2);
-
-    measureLoad(w, Big, exchange.path(), Runs, "fdd_load" + suffix);
-    measureLoad(w, Huge, exchange.path(), HugeRuns, "fdd_load_100000" + suffix);
+    if (!save.empty()) {
+        printTimes("fdd_save", suffix.constData(), save, bareSave);
+        benchLine("fdd_save" + suffix, save, bareSave, 2);
+    }
+    if (only.isEmpty() || only == QLatin1String("load"))
+        measureLoad(w, Big, exchange.path(), Runs, "fdd_load" + suffix);
+    if (only.isEmpty() || only == QLatin1String("load_100000"))
+        measureLoad(w, Huge, exchange.path(), HugeRuns, "fdd_load_100000" + suffix);
     closeConnections();
 }
 }  // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     try {
     const QString cache = QDir::tempPath() + QStringLiteral("/qrtyv-bench-fdd");
     qputenv("XDG_DATA_HOME", cache.toUtf8());
     qputenv("XDG_CONFIG_HOME", (cache + QStringLiteral("/config")).toUtf8());
-    run(QStringLiteral("(local)"));
+    run(QStringLiteral("(local)"), only);
     const QString pg = qEnvironmentVariable("QRTYV_TEST_PG");
     if (!pg.isEmpty())
-        run(pg);
+        run(pg, only);
     } catch (const QrtError &e) {
         qFatal("%s (%s)", qPrintable(e.description()), qPrintable(e.source()));
     }

@@ -35,18 +35,30 @@ public:
             handOver();
     }
 
-    // Every result, in order; `expected` is a guess at how many there are.
+    // Every result not taken yet, in order; `expected` is a guess at how
+    // many there are.
     std::vector<Out> take(size_t expected = 0) {
         if (!m_in.empty())
             handOver();
         std::vector<Out> out;
         out.reserve(expected);
-        for (auto &b : m_blocks) {
-            std::vector<Out> part = b.get();
+        for (; m_taken < m_blocks.size(); ++m_taken) {
+            std::vector<Out> part = m_blocks[m_taken].get();
             std::move(part.begin(), part.end(), std::back_inserter(out));
         }
-        m_blocks.clear();
         return out;
+    }
+
+    // The next block's results, in order, once they are there (a block's
+    // failure is thrown here); false when every block was taken. Used
+    // while the later blocks are still being worked on.
+    bool takeBlock(std::vector<Out> &out) {
+        if (!m_in.empty())
+            handOver();
+        if (m_taken == m_blocks.size())
+            return false;
+        out = m_blocks[m_taken++].get();
+        return true;
     }
 
 private:
@@ -70,4 +82,5 @@ private:
     Work m_work;
     std::vector<In> m_in;
     std::vector<std::future<std::vector<Out>>> m_blocks;
+    size_t m_taken = 0;
 };

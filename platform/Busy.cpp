@@ -11,6 +11,8 @@ Watch::Fn g_watch;
 bool g_modal = false;
 bool g_cancelled = false;
 QElapsedTimer g_last;
+bool g_inPart = false;
+qint64 g_partBefore = 0, g_partTotal = 0;
 
 // Only on the user-interface thread, at most every 50 ms.
 bool due() {
@@ -31,6 +33,10 @@ void letEventsThrough() {
 void step(const QString &what, qint64 done, qint64 total) {
     if (!due())
         return;
+    if (g_inPart) {
+        done += g_partBefore;
+        total = g_partTotal;
+    }
     if (g_watch)
         g_watch(what, done, total);
     letEventsThrough();
@@ -44,6 +50,19 @@ void tick() {
 bool cancelled() { return g_cancelled; }
 
 void cancel() { g_cancelled = true; }
+
+Part::Part(qint64 before, qint64 total)
+    : m_previousIn(g_inPart), m_previousBefore(g_partBefore), m_previousTotal(g_partTotal) {
+    g_inPart = true;
+    g_partBefore = before;
+    g_partTotal = total;
+}
+
+Part::~Part() {
+    g_inPart = m_previousIn;
+    g_partBefore = m_previousBefore;
+    g_partTotal = m_previousTotal;
+}
 
 Watch::Watch(Fn fn, bool modal)
     : m_previous(std::move(g_watch)), m_previousModal(g_modal), m_previousCancelled(g_cancelled) {

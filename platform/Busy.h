@@ -23,6 +23,20 @@ void tick();
 bool cancelled();
 void cancel();
 
+// While a Part lives, the steps of the work done inside it count on from
+// `before`, of `total` in all: work done in pieces shows as one.
+class Part {
+public:
+    Part(qint64 before, qint64 total);
+    ~Part();
+    Part(const Part &) = delete;
+    Part &operator=(const Part &) = delete;
+
+private:
+    bool m_previousIn;
+    qint64 m_previousBefore, m_previousTotal;
+};
+
 // While a Watch lives, steps go to its function.
 class Watch {
 public:

@@ -65,6 +65,20 @@ void pack(const QString &file, const QString &archive, qint64 maxEntry);
 // archive is damaged or holds no such entry.
 void extractOne(const QString &archive, const QString &name, const QString &folder, qint64 maxEntry);
 
+// The bytes of the entry whose base name is `name` (case-insensitive), for
+// a text that is read whole anyway; at most `maxEntry` bytes. Throws
+// QrtError when the archive is damaged or holds no such entry.
+QByteArray readOne(const QString &archive, const QString &name, qint64 maxEntry);
+
+// Hands the bytes of the entry whose base name is `name` (case-insensitive)
+// on as they are decoded, before the rest of the archive is checked:
+// `begin(size)` once, then `take(bytes, n)` in order. The caller trusts
+// nothing it got until this returns, and drops it all when it throws
+// (QrtError: the archive is damaged, holds no such entry, or holds it
+// twice). At most `maxEntry` bytes.
+void streamOne(const QString &archive, const QString &name, qint64 maxEntry, const std::function<void(qint64)> &begin,
+               const std::function<void(const char *, size_t)> &take);
+
 // Writes every file entry that `fit(baseName)` accepts to `folder` under its
 // base name (a later entry of a name replaces an earlier one), each decoded
 // straight to its file, at most `maxTotal` bytes in all; the files take their

@@ -890,26 +890,69 @@ std::vector<Info> list(const QString &archive, qint64 maxEntry, qint64 maxTotal)
     return out;
 }
 
+namespace {
+// One pass over the archive for the entries whose base name is `name`:
+// `begin(size, again)` as each starts (`again`: one came before it), its
+// bytes to `take`. Refused when there is none.
+template <typename Begin, typename Take>
+void walkOne(const QString &archivePath, const QString &name, qint64 maxEntry, Begin begin, Take take) {
+    bool found = false;
+    walk(
+        Source::file(archivePath), maxEntry,
+        [&](const QString &entry, const QDateTime &, qint64 size) {
+            if (baseName(entry).compare(name, Qt::CaseInsensitive) != 0)
+                return false;
+            begin(size, found);
+            found = true;
+            return true;
+        },
+        take);
+    if (!found)
+        bad(QStringLiteral("書庫に %1 がありません。").arg(name));
+}
+}  // namespace
+
 void extractOne(const QString &archivePath, const QString &name, const QString &folder, qint64 maxEntry) {
     // decoded straight into a file beside the target, which takes the
     // target's name only once the whole archive has passed the checks
     std::optional<Staged> out;
-    walk(
-        Source::file(archivePath), maxEntry,
-        [&](const QString &entry, const QDateTime &, qint64) {
-            if (baseName(entry).compare(name, Qt::CaseInsensitive) != 0)
-                return false;
+    walkOne(
+        archivePath, name, maxEntry,
+        [&](qint64, bool again) {
             // a later entry of the same name wins
-            if (!out)
+            if (!again)
                 out.emplace(folder, name, QDateTime());
             else
                 out->restart(QDateTime());
-            return true;
         },
         [&](const char *bytes, size_t n) { out->write(bytes, n); });
-    if (!out)
-        bad(QStringLiteral("書庫に %1 がありません。").arg(name));
     out->commit();
+}
+
+QByteArray readOne(const QString &archivePath, const QString &name, qint64 maxEntry) {
+    QByteArray out;
+    walkOne(
+        archivePath, name, maxEntry,
+        [&](qint64 size, bool) {
+            // a later entry of the same name wins; the size is within maxEntry
+            out.clear();
+            out.reserve(qsizetype(size));
+        },
+        [&](const char *bytes, size_t n) { out.append(bytes, qsizetype(n)); });
+    return out;
+}
+
+void streamOne(const QString &archivePath, const QString &name, qint64 maxEntry, const std::function<void(qint64)> &begin,
+               const std::function<void(const char *, size_t)> &take) {
+    walkOne(
+        archivePath, name, maxEntry,
+        [&](qint64 size, bool again) {
+            // what was handed on cannot be taken back for a later entry
+            if (again)
+                bad(QStringLiteral("書庫に %1 が二つ以上あります。").arg(name));
+            begin(size);
+        },
+        take);
 }
 
 std::vector<Info> extractAll(const QString &archivePath, const QString &folder, qint64 maxEntry, qint64 maxTotal,

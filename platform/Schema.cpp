@@ -151,6 +151,9 @@ QVariant fit(const Column &c, const QVariant &value) {
     if (!value.isValid() || value.isNull())
         return vNull();
     if (c.type == Type::Text) {
+        // a text that fits is bound as it is
+        if (value.typeId() == QMetaType::QString && (c.width <= 0 || static_cast<const QString *>(value.constData())->size() <= c.width))
+            return value;
         const QString s = value.toString();
         return c.width > 0 ? QVariant(s.left(c.width)) : QVariant(s);
     }
@@ -181,7 +184,7 @@ void insert(Db &db, const QString &tableName, const QVariantMap &values) {
 namespace {
 // Rows as VALUES lists: one prepared row at a time on SQLite, many rows a
 // statement on a server.
-void insertValues(Db &db, const Table &t, const std::vector<QVariantList> &rows, size_t from) {
+void insertValues(Db &db, const Table &t, const std::vector<QVariantList> &rows, size_t from, bool fitted) {
     const int n = int(t.columns.size());
     const int perStatement = std::max(1, db.dialect().batchParameters() / std::max(1, n));
     QStringList names;
@@ -196,6 +199,21 @@ void insertValues(Db &db, const Table &t, const std::vector<QVariantList> &rows,
         return head + marks.join(QLatin1Char(','));
     };
     std::unique_ptr<Db::Prepared> full;   // prepared once for every whole batch
+    if (perStatement == 1) {
+        // a row a statement: one list of values, refilled for each row
+        QVariantList params(n);
+        for (; from < rows.size(); ++from) {
+            const bool whole = fitted && rows[from].size() == n;
+            if (!whole)
+                for (int c = 0; c < n; ++c)
+                    params[c] = fit(t.columns[size_t(c)], rows[from].value(c));
+            if (!full)
+                full = db.prepare(statement(1));
+            full->exec(whole ? rows[from] : params);
+            Busy::step(QStringLiteral("書込"), qint64(from + 1), qint64(rows.size()));
+        }
+        return;
+    }
     for (; from < rows.size(); from += size_t(perStatement)) {
         const size_t to = std::min(rows.size(), from + size_t(perStatement));
         QVariantList params;
@@ -216,7 +234,7 @@ void insertValues(Db &db, const Table &t, const std::vector<QVariantList> &rows,
 }
 }  // namespace
 
-void insertRows(Db &db, const QString &tableName, const std::vector<QVariantList> &rows) {
+void insertRows(Db &db, const QString &tableName, const std::vector<QVariantList> &rows, bool fitted) {
     const Table &t = table(tableName);
     const Dialect &dialect = db.dialect();
     const size_t per = size_t(dialect.columnArrayRows());
@@ -234,7 +252,7 @@ void insertRows(Db &db, const QString &tableName, const std::vector<QVariantList
             Busy::step(QStringLiteral("書込"), qint64(to), qint64(rows.size()));
         }
     }
-    insertValues(db, t, rows, from);
+    insertValues(db, t, rows, from, fitted);
 }
 
 void insertMany(Db &db, const QString &tableName, const std::vector<QVariantMap> &rows) {

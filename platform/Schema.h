@@ -46,8 +46,9 @@ void insert(Db &db, const QString &table, const QVariantMap &values);
 // a statement, not one a row): every column of the table, those a row does
 // not name Null, each value fitted to its column. Steps Busy as it goes.
 void insertMany(Db &db, const QString &table, const std::vector<QVariantMap> &rows);
-// The same with each row's values in the order of the table's columns.
-void insertRows(Db &db, const QString &table, const std::vector<QVariantList> &rows);
+// The same with each row's values in the order of the table's columns;
+// `fitted`: every value is already as fit() makes it, and is bound as it is.
+void insertRows(Db &db, const QString &table, const std::vector<QVariantList> &rows, bool fitted = false);
 
 // Creates every missing table of the given database and seeds the fixed
 // masters when they are empty.

@@ -243,6 +243,20 @@ private slots:
         QTest::newRow("too wide") << text({good, u("\"物件用鉄骨部位\",\"X1\",5,\"") + u("あ").repeated(41) + u("\"") + pad(114)})
                                   << u("2 行目: 名称 が 40 文字を超えています。");
         QTest::newRow("key twice") << text({gaiyo, good, good}) << u("3 行目: ");
+        // lines read on while the first ones are written: what was written
+        // goes with the fault
+        auto parts = [&](int n) {
+            QStringList lines{gaiyo};
+            for (int i = 1; i < n; ++i)
+                lines << u("\"物件用鉄骨部位\",\"X1\",%1,\"梁\"").arg(i) + pad(114);
+            return lines;
+        };
+        QStringList late = parts(6000);
+        late[4999].replace(u(",\"梁\""), u(",梁"));
+        QTest::newRow("fault far on") << text(late) << u("5000 行目: 4 番目の項目 (名称) は引用符付きです。");
+        late = parts(6000);
+        late[5499] = late[20];
+        QTest::newRow("key twice far on") << text(late) << u("5500 行目: ");
         QTest::newRow("reserved number") << text({u("\"物件用鉄骨部位\",\"0\",4,\"梁\"") + pad(114)}) << u("");
     }
     void badProjectFile() {

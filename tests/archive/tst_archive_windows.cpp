@@ -327,10 +327,12 @@ private slots:
         QTest::newRow("bad line") << u("line") << u("エラーメッセージ");
         QTest::newRow("not lzh") << u("text") << u("確認");
         QTest::newRow("truncated") << u("cut") << u("Check Archive Error");
+        // found once the lines before it are read and written
+        QTest::newRow("flipped byte at the end of a long text") << u("late") << u("Check Archive Error");
         QTest::newRow("entry ../DEDAVAZ.CSV") << u("../") << u("Check Archive Error");
         QTest::newRow("another file only") << u("other") << u("Check Archive Error");
-        // a sound archive whose text cannot be written out
-        QTest::newRow("text not writable") << u("unwritable") << MsgBox::AppTitle;
+        // a sound archive that cannot be joined in the work folder
+        QTest::newRow("work folder taken") << u("unwritable") << u("エラーメッセージ");
     }
     void damagedRefused() {
         QFETCH(QString, damage);
@@ -343,6 +345,9 @@ private slots:
         QByteArray text = Fdd::Koji_Dump(*G().DbData, u("R-1"));
         if (damage == u("line"))
             text.replace(Sjis::encode(u("\"VERIDAN内訳\"")), Sjis::encode(u("\"VERIDAN内訳X\"")));
+        if (damage == u("late"))
+            for (int code = 1000; code < 40000; ++code)
+                text += Sjis::encode(u("\"物件用鉄骨部位\",\"R-1\",%1,\"梁\"").arg(code) + u(",\"\"").repeated(114) + u("\r\n"));
         const QString entry = damage == u("../") ? u("../") + Fdd::ProjectText
                               : damage == u("other") ? u("README.TXT") : Fdd::ProjectText;
         QByteArray archive = damage == u("text") ? text : Lzh::build({{entry, text, QDateTime::currentDateTime()}});
@@ -350,11 +355,13 @@ private slots:
             archive[archive.size() / 2] = char(archive[archive.size() / 2] ^ 0x55);
         if (damage == u("cut"))
             archive.truncate(archive.size() * 2 / 3);
+        if (damage == u("late"))
+            archive[archive.size() - 64] = char(archive[archive.size() - 64] ^ 0x55);
         QFile part(exchange.path() + u("/R1.001"));
         QVERIFY(part.open(QIODevice::WriteOnly));
         part.write(archive);
         part.close();
-        const QString inTheWay = Fdd::workFolder() + QStringLiteral("/") + Fdd::ProjectText;
+        const QString inTheWay = Fdd::workFolder() + QStringLiteral("/R1.lzh");
         if (damage == u("unwritable"))
             QVERIFY(QDir().mkpath(inTheWay));
         F_物件一覧 w(u("A"));
@@ -371,8 +378,7 @@ private slots:
         for (const MsgBox::Box &b : env.boxes)
             titles << b.title;
         QVERIFY2(titles.contains(message), qPrintable(env.texts().join(u(" / "))));
-        QCOMPARE(env.texts().join(QString()).contains(u("ファイルの解凍中にエラーが発生しました。")),
-                 damage == u("unwritable"));
+        QCOMPARE(env.texts().join(QString()).contains(u("R1.lzh」を削除できません")), damage == u("unwritable"));
         QVERIFY(!env.texts().contains(Fdd::EndMessage));
         if (damage == u("line"))
             QVERIFY(env.texts().join(QString()).contains(u("1 行目")));

@@ -486,6 +486,9 @@ void TestLzh::damagedOrHostileRefused() {
     }
     QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("DEDAVAZ.CSV"), out, Limit));
     QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("x"), out, Limit));
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::readOne(path, QStringLiteral("DEDAVAZ.CSV"), Limit));
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::streamOne(path, QStringLiteral("DEDAVAZ.CSV"), Limit, [](qint64) {},
+                                                      [](const char *, size_t) {}));
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList({QStringLiteral("in.lzh"), QStringLiteral("out")}));
@@ -508,6 +511,17 @@ void TestLzh::foldersPassedOver() {
     QTemporaryDir one, all;
     Lzh::extractOne(path, QStringLiteral("DEDAVAZ.CSV"), one.path(), Limit);
     QCOMPARE(readFile(one.filePath(QStringLiteral("DEDAVAZ.CSV"))), QByteArray("new"));
+    QCOMPARE(Lzh::readOne(path, QStringLiteral("dedavaz.csv"), Limit), QByteArray("new"));
+    // bytes handed on as they come cannot make way for a later entry
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::streamOne(path, QStringLiteral("DEDAVAZ.CSV"), Limit, [](qint64) {},
+                                                      [](const char *, size_t) {}));
+    QByteArray streamed;
+    qint64 declared = -1;
+    Lzh::streamOne(
+        path, QStringLiteral("b.txt"), Limit, [&](qint64 size) { declared = size; },
+        [&](const char *bytes, size_t n) { streamed.append(bytes, qsizetype(n)); });
+    QCOMPARE(streamed, QByteArray("b"));
+    QCOMPARE(declared, 1);
     // every file by its name alone, the later of a name winning
     const std::vector<Lzh::Info> infos =
         Lzh::extractAll(path, all.path(), Limit, Limit, [](const QString &) { return true; });
@@ -524,6 +538,8 @@ void TestLzh::extractAllBounded() {
     const QString path = dir.filePath(QStringLiteral("in.lzh"));
     writeFile(path, Lzh::build({entry(QStringLiteral("a"), QByteArray(600, 'a')), entry(QStringLiteral("b"), QByteArray(600, 'b'))}));
     QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractAll(path, out.path(), 1000, 1000, [](const QString &) { return true; }));
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::readOne(path, QStringLiteral("b"), 599));
+    QCOMPARE(Lzh::readOne(path, QStringLiteral("b"), 600), QByteArray(600, 'b'));
     QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::list(path, 1000, 1000));
     QCOMPARE(int(Lzh::list(path, 1000, 1200).size()), 2);
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
@@ -543,6 +559,7 @@ void TestLzh::extractTakesTheBaseName() {
     QCOMPARE(readFile(out + QStringLiteral("/DEDAVAZ.CSV")), QByteArray("text"));
     // an entry that is not there writes nothing
     QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::extractOne(path, QStringLiteral("DEDAVAZ_MST.CSV"), out, Limit));
+    QVERIFY_THROWS_EXCEPTION(QrtError, Lzh::readOne(path, QStringLiteral("DEDAVAZ_MST.CSV"), Limit));
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
 }
 
