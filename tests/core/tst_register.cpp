@@ -6,6 +6,7 @@
 #include "core/F_物件一覧.h"
 #include "core/F_複写.h"
 #include "core/KojiNoDialog.h"
+#include "core/M_DB_Open.h"
 #include "core/M_Login.h"
 #include "core/M_物件管理.h"
 #include "core/M_排他処理.h"
@@ -518,6 +519,8 @@ private slots:
         QFETCH(bool, inPlace);
         TestEnv env;
         connect(env, server);
+        if (server != QLatin1String("(local)"))   // the main window connects to the server chosen last
+            Save_cmbServerName(server, {server});
         QVERIFY(takeLoginLock(QStringLiteral("A")));
         for (const char *no : {"M3", "P1", "Q9"})
             projectRows(QString::fromUtf8(no), 1);
