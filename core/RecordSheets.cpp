@@ -38,8 +38,8 @@ QHash<int, std::function<void()>> &returns() {
     return r;
 }
 
-// `kojiNo`: the project of the visit that ends.
-void returnByOpenFrom(const QString &kojiNo) {
+// `kojiNo`, `kojiMeisyo`: the project of the visit that ends.
+void returnByOpenFrom(const QString &kojiNo, const QString &kojiMeisyo) {
     AppState &g = G();
     if (const auto r = returns().constFind(g.Open_From); r != returns().cend()) {
         r.value()();
@@ -53,7 +53,16 @@ void returnByOpenFrom(const QString &kojiNo) {
         break;
     default:
         g.Open_State = OpenState::Start;
-        // the visit wrote this project's rows alone
+        try {
+            // the visit wrote this project's rows alone, unless another
+            // workstation deleted or renumbered it meanwhile: then more changed
+            if (!projectStillListed(dbData(), kojiNo, kojiMeisyo)) {
+                RecordSheets::refreshMainList();
+                break;
+            }
+        } catch (const QrtError &e) {
+            MsgBox::error(e);
+        }
         MainList::showProjectChanged(kojiNo);
         break;
     }
@@ -357,9 +366,9 @@ void back(RecordSheet *from) {
         MsgBox::error(e);
         return;
     }
-    const QString kojiNo = from->visitKojiNo();
+    const QString kojiNo = from->visitKojiNo(), kojiMeisyo = from->visitKojiMeisyo();
     unloadAll();
-    returnByOpenFrom(kojiNo);
+    returnByOpenFrom(kojiNo, kojiMeisyo);
 }
 
 void unload(RecordSheet *sheet) {

@@ -87,13 +87,14 @@ private slots:
     void commandOnFullDisk_data() {
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<bool>("meanwhile");   // filled to the last byte once the window is up
-        QTest::addColumn<QString>("file");     // the one in the work folder the disk refused
+        QTest::addColumn<QString>("file");     // the end of the path the disk refused
         QTest::addColumn<int>("boxes");        // the load asks for a second disk and ends with its own words
-        QTest::newRow("物件FDD保存") << u("mnu_bs") << false << u("DEDAVAZ.CSV") << 1;
-        QTest::newRow("物件FDD保存, filled meanwhile") << u("mnu_bs") << true << u("DEDAVAZ.CSV") << 1;
-        QTest::newRow("ﾏｽﾀｰFDD保存") << u("master_F") << false << u("DEDAVAZ_MST.CSV") << 1;
-        QTest::newRow("物件FDD読込") << u("mnu_br") << false << u("DEDAVAZ.CSV") << 3;
-        QTest::newRow("物件FDD読込, filled meanwhile") << u("mnu_br") << true << u("DEDAVAZ.CSV") << 3;
+        QTest::newRow("物件FDD保存") << u("mnu_bs") << false << u("/TEMP/DEDAVAZ.CSV」") << 1;
+        QTest::newRow("物件FDD保存, filled meanwhile") << u("mnu_bs") << true << u("/TEMP/DEDAVAZ.CSV」") << 1;
+        QTest::newRow("ﾏｽﾀｰFDD保存") << u("master_F") << false << u("/TEMP/DEDAVAZ_MST.CSV」") << 1;
+        // the load unpacks into memory: the database is what cannot grow
+        QTest::newRow("物件FDD読込") << u("mnu_br") << false << u("/Y10_ロメカデータ.db）") << 3;
+        QTest::newRow("物件FDD読込, filled meanwhile") << u("mnu_br") << true << u("/Y10_ロメカデータ.db）") << 3;
     }
     void commandOnFullDisk() {
         QFETCH(QString, trigger);
@@ -157,7 +158,7 @@ private slots:
         // the disk's message, and none after it about the lock
         const QString all = env.texts().join(u(" / "));
         QVERIFY2(env.boxes.size() == boxes, qPrintable(all));
-        QVERIFY2(all.contains(u("/TEMP/%1」に書き込めません。ディスクの空き容量が足りません。").arg(file)), qPrintable(all));
+        QVERIFY2(all.contains(file + u("に書き込めません。ディスクの空き容量が足りません。")), qPrintable(all));
         QCOMPARE(workFiles(), QStringList());
         QCOMPARE(lockCount(), 1);   // the login's own row
         QCOMPARE(lockCount(u("\"参照ファイル名\" = ?"), {u("ﾛｸﾞｲﾝ")}), 1);
