@@ -250,6 +250,7 @@ void Db::requireOpen() const {
 }
 
 void Db::close() {
+    dropKept();   // before the connection they belong to
     {
         const std::lock_guard<std::mutex> lock(connectionsMutex());
         auto &all = openConnections();
@@ -301,6 +302,7 @@ bool Db::connectionLost(const QSqlQuery &q) const {
 
 bool Db::reopen() {
     m_inTx = false;   // a lost connection takes its transaction with it
+    dropKept();       // and its prepared statements
     m_db.close();
     return m_db.open();
 }
@@ -336,7 +338,7 @@ std::atomic<quint64> statements{0};
 
 quint64 dbStatementsRun() { return statements.load(); }
 
-QSqlQuery Db::run(const QString &sql, const QVariantList &params, bool prepared, bool retry) {
+QSqlQuery Db::run(const QString &sql, const QVariantList &params, bool prepared, bool retry, bool keep) {
     ++statements;
     requireOpen();
     bool reopened = false;
@@ -348,10 +350,16 @@ QSqlQuery Db::run(const QString &sql, const QVariantList &params, bool prepared,
     for (;;) {
         const bool inTx = m_inTx;
         QSqlQuery q(m_db);
+        bool ready = false;
+        if (const auto kept = keep ? m_kept.find(sql) : m_kept.end(); kept != m_kept.end()) {
+            q = std::move(kept->second);
+            m_kept.erase(kept);
+            ready = true;
+        }
         q.setForwardOnly(true);
         bool ok;
         if (prepared) {
-            ok = q.prepare(sql);
+            ok = ready || q.prepare(sql);
             if (ok) {
                 for (int i = 0; i < params.size(); ++i)
                     q.bindValue(i, params.at(i));
@@ -382,9 +390,16 @@ QSqlQuery Db::run(const QString &sql, const QVariantList &params, bool prepared,
 }
 
 int Db::exec(const QString &sql, const QVariantList &params, Retry retry) {
-    QSqlQuery q = run(sql, params, !params.isEmpty(), retry == Retry::AfterReconnect);
+    const bool keep = !params.isEmpty();
+    QSqlQuery q = run(sql, params, keep, retry == Retry::AfterReconnect, keep);
     const int n = q.numRowsAffected();
     q.finish();
+    if (keep) {
+        // a few dozen texts recur; a run of ever new ones starts afresh
+        if (m_kept.size() >= 64)
+            dropKept();
+        m_kept.emplace(sql, std::move(q));
+    }
     return n;
 }
 

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QSet>
 #include <memory>
+#include <unordered_map>
 
 // One connection to one of the two databases. Server "(local)" or empty is
 // the embedded default (an SQLite file per database); any other server text
@@ -116,8 +117,10 @@ private:
     void requireOpen() const;
     // Refuses (and closes) a PostgreSQL database that is not UTF-8.
     void requireUtf8(const QString &server);
-    // Runs one statement, reconnecting as described at Retry.
-    QSqlQuery run(const QString &sql, const QVariantList &params, bool prepared, bool retry);
+    // Runs one statement, reconnecting as described at Retry; `keep`: a
+    // write prepared before is taken from m_kept.
+    QSqlQuery run(const QString &sql, const QVariantList &params, bool prepared, bool retry, bool keep = false);
+    void dropKept() { m_kept.clear(); }
     bool connectionLost(const QSqlQuery &q) const;
     bool reopen();
     void reopenAll();
@@ -131,6 +134,11 @@ private:
     QString m_database;
     Engine m_engine = Engine::Sqlite;
     bool m_inTx = false;
+    // Writes with values keep their prepared statement for the next run of
+    // the same text (a copy runs one a table each time): on a server that
+    // saves the two round trips of preparing and releasing it, on SQLite
+    // the parsing. Gone with the connection.
+    std::unordered_map<QString, QSqlQuery> m_kept;
 };
 
 // Runs a block of writes as one unit: rolls back unless commit() was reached.

@@ -547,6 +547,66 @@ private slots:
         QCOMPARE(left, (QStringList{QStringLiteral("A2"), QStringLiteral("A5")}));
     }
 
+    // A write keeps its prepared statement for the next run of the same
+    // text: it still writes after its table was made again with other
+    // columns, fails plainly while the table is gone and works once it is
+    // back; a long run of ever new texts leaves them working.
+    void keptWritesFollowTheTable_data() { engines(); }
+    void keptWritesFollowTheTable() {
+        QFETCH(bool, pg);
+        TestEnv env;
+        env.connect(pg);
+        Db &d = *G().DbData;
+        const QString ins = QStringLiteral(R"(INSERT INTO "試し" ("名前") VALUES (?))");
+        const auto names = [&] {
+            QStringList out;
+            Db::Rows r = d.query(QStringLiteral(R"(SELECT "名前" FROM "試し" ORDER BY "名前")"));
+            while (r.next())
+                out << r.value(0).toString();
+            return out;
+        };
+        d.exec(QStringLiteral(R"(CREATE TABLE "試し" ("名前" varchar(10)))"));
+        d.exec(ins, {QStringLiteral("a")});
+        d.exec(ins, {QStringLiteral("b")});
+        QCOMPARE(names(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+
+        d.exec(QStringLiteral(R"(DROP TABLE "試し")"));
+        d.exec(QStringLiteral(R"(CREATE TABLE "試し" ("番号" integer, "名前" varchar(10)))"));
+        d.exec(ins, {QStringLiteral("c")});
+        QCOMPARE(names(), QStringList{QStringLiteral("c")});
+
+        d.exec(QStringLiteral(R"(DROP TABLE "試し")"));
+        QVERIFY(errorOf([&] { d.exec(ins, {QStringLiteral("d")}); }) != -1);
+        d.exec(QStringLiteral(R"(CREATE TABLE "試し" ("名前" varchar(10)))"));
+        d.exec(ins, {QStringLiteral("e")});
+        for (int i = 0; i < 100; ++i)
+            d.exec(QStringLiteral(R"(INSERT INTO "試し" ("名前") SELECT ? WHERE %1 = %1)").arg(i), {QStringLiteral("n%1").arg(i)});
+        d.exec(ins, {QStringLiteral("f")});
+        QCOMPARE(d.scalar(QStringLiteral(R"(SELECT count(*) FROM "試し")")).toInt(), 102);
+        QCOMPARE(names().mid(0, 2), (QStringList{QStringLiteral("e"), QStringLiteral("f")}));
+    }
+
+    // A restart ends the prepared statements with the sessions: a kept write
+    // on the connection that finds the break fails once as any write does,
+    // then runs again, and one kept on its sibling (reopened beside it) runs.
+    void keptWritesAfterServerEndedSessions() {
+        if (TestEnv::pgServer().isEmpty())
+            QSKIP("needs QRTYV_TEST_PG");
+        TestEnv env;
+        env.connect(true);
+        const QString ins = QStringLiteral(R"(INSERT INTO "排他" ("ユーザー名", "工事NO", "参照ファイル名", "処理番号") VALUES (?, ?, ?, ?))");
+        const QString login = QStringLiteral(R"(UPDATE "ﾛｸﾞｲﾝﾏｽﾀ" SET "権限２" = "権限２" WHERE "ユーザー名" = ?)");
+        env.addUser(QStringLiteral("山田"), QStringLiteral("pw"));
+        G().DbData->exec(ins, {QStringLiteral("u"), QStringLiteral("A1"), QStringLiteral("F_工事概要"), 1});
+        QCOMPARE(G().DbMaster->exec(login, {QStringLiteral("山田")}), 1);
+        endSessions();
+        QCOMPARE(errorOf([&] { G().DbData->exec(ins, {QStringLiteral("u"), QStringLiteral("A2"), QStringLiteral("F_工事概要"), 1}); }),
+                 long(QrtError::General));
+        G().DbData->exec(ins, {QStringLiteral("u"), QStringLiteral("A3"), QStringLiteral("F_工事概要"), 1});
+        QCOMPARE(G().DbMaster->exec(login, {QStringLiteral("山田")}), 1);
+        QCOMPARE(lockCount(), 2);
+    }
+
     // The user's lock release at the end of a session survives a restart.
     void lockReleaseAfterServerEndedSessions() {
         if (TestEnv::pgServer().isEmpty())
