@@ -3,12 +3,14 @@
 #include "core/M_ユーザー.h"
 #include "core/M_排他処理.h"
 #include "platform/Db.h"
+#include "platform/Dialect.h"
 #include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/Schema.h"
 #include "platform/Variant.h"
 
 #include <QStringList>
+#include <vector>
 
 namespace {
 ProjectTable projectTable(const char *name) {
@@ -27,6 +29,30 @@ std::vector<ProjectTable> tablesOf(std::initializer_list<const char *> names) {
 }
 
 const QString Gaiyo = QStringLiteral("工事概要");
+
+// Writes to the project's tables, each with its values: run as one
+// statement where the engine takes that (a copy or a delete then costs a
+// server one round trip, not one a table).
+struct Writes {
+    QStringList sql;
+    std::vector<QVariantList> values;
+    void add(const QString &statement, const QVariantList &v) {
+        sql << statement;
+        values.push_back(v);
+    }
+    void run(Db &db) const {
+        const QString one = db.dialect().writesInOneSql(sql);
+        if (one.isEmpty()) {
+            for (qsizetype i = 0; i < sql.size(); ++i)
+                db.exec(sql[i], values[size_t(i)]);
+            return;
+        }
+        QVariantList all;
+        for (const QVariantList &v : values)
+            all << v;
+        db.exec(one, all);
+    }
+};
 
 // The first 工事概要 row of a number: the project before a template.
 QString firstGaiyo(const Schema::Condition &c) {
@@ -96,7 +122,7 @@ QString Chk_ReservedKojiNo(const QString &no) {
 
 void copyProject(Db &db, const QString &source, const QString &target) {
     const QString to = target.trimmed();
-    Transaction tx(db);
+    Writes writes;
     for (const ProjectTable &t : projectTablesCopyOrder()) {
         const Schema::Condition same = Schema::sameKojiNo(t.name, source);
         const Schema::Table &def = Schema::table(t.name);
@@ -109,8 +135,10 @@ void copyProject(Db &db, const QString &source, const QString &target) {
                           .arg(Db::quoted(t.name), cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')), same.sql);
         if (t.name == Gaiyo)
             sql += QStringLiteral(R"( ORDER BY "データ区分", "工事ＮＯ" LIMIT 1)");
-        db.exec(sql, {Schema::fit(Schema::column(t.name, t.noColumn), to), same.value});
+        writes.add(sql, {Schema::fit(Schema::column(t.name, t.noColumn), to), same.value});
     }
+    Transaction tx(db);
+    writes.run(db);
     tx.commit();
 }
 
@@ -135,10 +163,12 @@ void renumberProject(Db &db, const QString &oldNo, const QString &newNo) {
 void deleteProjectRows(Db &db, const QString &no) {
     if (no.trimmed().isEmpty())
         return;
+    Writes writes;
     for (const ProjectTable &t : projectTablesDeleteOrder()) {
         const Schema::Condition same = Schema::sameKojiNo(t.name, no);
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(t.name), same.sql), {same.value});
+        writes.add(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Db::quoted(t.name), same.sql), {same.value});
     }
+    writes.run(db);
 }
 
 void deleteProject(Db &db, const QString &no) {

@@ -119,6 +119,7 @@ public:
     QString anyOfJsonTexts(const QString &expr) const override {
         return QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(expr);
     }
+    QString writesInOneSql(const QStringList &) const override { return QString(); }
     QString expressionIndexSql(const QString &index, const QString &table, const QString &expr) const override {
         return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 ((%3))").arg(quoted(index), quoted(table), expr);
     }
@@ -181,6 +182,15 @@ public:
     // as an array, the index serves it before the table has statistics
     QString anyOfJsonTexts(const QString &expr) const override {
         return QStringLiteral("%1 = ANY (ARRAY(SELECT json_array_elements_text(CAST(? AS json))))").arg(expr);
+    }
+    // each but the last in a WITH clause: they all run, once, on one snapshot
+    QString writesInOneSql(const QStringList &writes) const override {
+        if (writes.size() < 2)
+            return QString();
+        QStringList clauses;
+        for (qsizetype i = 0; i + 1 < writes.size(); ++i)
+            clauses << QStringLiteral("w%1 AS (%2)").arg(i).arg(writes[i]);
+        return QStringLiteral("WITH ") + clauses.join(QStringLiteral(", ")) + QLatin1Char(' ') + writes.back();
     }
     QString expressionIndexSql(const QString &index, const QString &table, const QString &expr) const override {
         return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 ((%3))").arg(quoted(index), quoted(table), expr);

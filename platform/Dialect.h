@@ -2,6 +2,7 @@
 #include "platform/Schema.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <vector>
 
@@ -55,6 +56,11 @@ public:
     // as a JSON array: a list of any length in one statement, in a form
     // that an index on `expr` serves.
     virtual QString anyOfJsonTexts(const QString &expr) const = 0;
+
+    // Writes to different tables as one statement, their bound parameters
+    // in the writes' order: a server answers each statement with a round
+    // trip. "" where the engine runs them one by one.
+    virtual QString writesInOneSql(const QStringList &writes) const = 0;
 
     // An index on an expression; both engines take it in this form.
     virtual QString expressionIndexSql(const QString &index, const QString &table, const QString &expr) const = 0;
