@@ -1,7 +1,8 @@
 // The structure-quantity aggregation of one project with 5,000 RC rows and
 // 1,000 steel rows, against the bare GROUP BY queries that read the same
-// rows; and the summary window from open to shown, against the aggregation
-// alone (a fixed cost of building and first painting the window on top).
+// rows; and the summary window from open to shown, against the same bare
+// queries (the window's building and first painting on top of the
+// aggregation).
 // Medians of several runs in one process; one BENCH line each.
 #include "BareRead.h"
 #include "Timing.h"
@@ -96,25 +97,25 @@ int main(int argc, char **argv) {
     g.Edit_Mode = 1;
 
     const int runs = 9;
-    std::vector<double> aggregation, bare, window, alone;
+    std::vector<double> aggregation, bare, window, windowBare;
     int rows = 0;
     for (int i = 0; i < runs; ++i) {
         bare.push_back(timeMs([&] { bareQueries(data); }));
         aggregation.push_back(timeMs([&] { rows = int(Kutai_Summary(data, master, No).floors.size()); }));
     }
     for (int i = 0; i < runs; ++i) {
-        alone.push_back(timeMs([&] { (void)Kutai_Summary(data, master, No); }));
+        windowBare.push_back(timeMs([&] { bareQueries(data); }));
         window.push_back(timeMs([&] {
             F_躯体数量 w;
             w.show();
             QCoreApplication::processEvents();
         }));
     }
-    const double a = median(aggregation), b = median(bare), w = median(window), s = median(alone);
-    std::printf("floors %d; aggregation %.1f ms, bare queries %.1f ms; window %.1f ms, aggregation alone %.1f ms\n", rows, a, b,
-                w, s);
+    const double a = median(aggregation), b = median(bare), w = median(window), wb = median(windowBare);
+    std::printf("floors %d; aggregation %.1f ms, bare queries %.1f ms; window %.1f ms, bare queries beside it %.1f ms\n", rows,
+                a, b, w, wb);
     benchLine("kutai_aggregation", aggregation, bare, 1.5);
-    benchLine("kutai_window", window, alone, 4);
+    benchLine("kutai_window", window, windowBare, 4);
     closeConnections();
     return benchExit();
 }
