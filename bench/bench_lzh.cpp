@@ -1,15 +1,17 @@
 // Packs and unpacks a 2 MB and a 20 MB project text (a generated project
-// written as the archive text) with our lh5 encoder, jlha (lh5), gzip -6
-// (native, the same family of coding) and bsdtar (which only reads LZH),
-// and prints archive sizes and times side by side.
-// Medians of several runs in one process. The peers run as programs, so
-// their times include their start (jlha's Java start alone is about a
-// quarter of a second): beside every run each peer also works on an empty
-// file, that start is taken off its time run by run, and the raw times, the
+// written as the archive text) with our lh5 encoder, jlha (lh5), zlib's
+// deflate at level 6 (gzip -6's coding, the same family, in this process)
+// and bsdtar (which only reads LZH), and prints archive sizes and times side
+// by side.
+// Medians of several runs in one process. jlha and bsdtar run as programs,
+// so their times include their start (jlha's Java start alone is about a
+// quarter of a second): beside every run each also works on an empty file,
+// that start is taken off its time run by run, and the raw times, the
 // starts and the start-free times are all printed. Three BENCH lines, each
-// the worse of the two texts, against the start-free times: the size
-// against jlha's, the packing against gzip -6 (jlha's Java warm-up stays in
-// its times whatever is taken off), the unpacking against bsdtar.
+// the worse of the two texts: the size against jlha's, the packing against
+// zlib level 6 file to file as ours packs (a start taken off a program's
+// run is as large as the packing of the 2 MB text, and its noise larger),
+// the unpacking against bsdtar's start-free time.
 #include "Generator.h"
 #include "Timing.h"
 #include "archive/M_FDD関係.h"
@@ -28,8 +30,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#include <zlib.h>
 
 namespace {
+// packings side by side a run: they are quick beside the peers' programs,
+// and a busy machine moves single ones a lot
+const int PackPairs = 3;
 
 QByteArray readFile(const QString &path) {
     QFile f(path);
@@ -67,6 +73,25 @@ QString emptyFolder(const QString &base) {
     return base;
 }
 
+// The text packed as gzip -6 packs it, file to file: read whole, deflated
+// at level 6 into the gzip form, written.
+void zlibPack(const QString &file, const QString &packed) {
+    const QByteArray in = readFile(file);
+    z_stream z{};
+    if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        qFatal("zlib cannot start");
+    QByteArray out(qsizetype(deflateBound(&z, uLong(in.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+    z.avail_in = uInt(in.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        qFatal("zlib did not pack the text");
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    writeFile(packed, out);
+}
+
 void checkUnpacked(const QString &folder, const QByteArray &text, const char *who) {
     if (readFile(folder + QStringLiteral("/") + Fdd::ProjectText) != text)
         qFatal("%s unpacked different bytes", who);
@@ -74,21 +99,22 @@ void checkUnpacked(const QString &folder, const QByteArray &text, const char *wh
 
 struct Result {
     qint64 text = 0, ourSize = 0, jlhaSize = 0;
-    double ourPack = 0, jlhaPack = 0, gzipPack = 0;
+    double ourPack = 0, jlhaPack = 0, zlibPack = 0;
+    qint64 zlibSize = 0;
     double ourUnpack = 0, jlhaUnpack = 0, bsdtarUnpack = 0;   // of our archive
     double ourUnpackJ = 0, bsdtarUnpackJ = 0;                 // of jlha's archive
     // each peer's start: its run on an empty file, made beside every run
-    double jlhaPackStart = 0, jlhaUnpackStart = 0, bsdtarStart = 0, gzipStart = 0;
+    double jlhaPackStart = 0, jlhaUnpackStart = 0, bsdtarStart = 0;
     // the peers' times less the start measured beside them (medians of the
     // differences, run by run)
     double jlhaPackWork = 0, jlhaUnpackWork = 0, bsdtarUnpackWork = 0, bsdtarUnpackJWork = 0;
-    // ours over the start-free peer, run by run
-    std::vector<double> packRatios, unpackRatios;   // packing against gzip -6
-    double gzipPackWork = 0;
+    // ours over the peer, run by run: packing against zlib, unpacking
+    // against bsdtar without its start
+    std::vector<double> packRatios, unpackRatios;
 };
 
 Result measure(const QString &work, const QByteArray &text, int runs) {
-    const QString jlha = peer("jlha"), bsdtar = peer("bsdtar"), gzip = peer("gzip");
+    const QString jlha = peer("jlha"), bsdtar = peer("bsdtar");
     const QString textPath = work + QStringLiteral("/") + Fdd::ProjectText;
     const QString ours = work + QStringLiteral("/ours.lzh"), theirs = work + QStringLiteral("/jlha.lzh");
     const QString out = work + QStringLiteral("/out");
@@ -97,27 +123,34 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
     const QString empty = work + QStringLiteral("/empty.lzh");
     QFile::remove(empty);
     runPeer(jlha, {QStringLiteral("a"), QStringLiteral("empty.lzh"), QStringLiteral("empty.txt")}, work);
-    std::vector<double> op, jp, ou, ju, bu, ouj, buj, sjp, sju, sbu, djp, dju, dbu, dbuj, gp, sgp, dgp;
-    // gzip as the save would use it: the text file in, the packed file out
-    auto runGzip = [&](const QString &file) {
-        QProcess p;
-        p.setStandardOutputFile(work + QStringLiteral("/gzip.gz"));
-        p.start(gzip, {QStringLiteral("-6"), QStringLiteral("-c"), file});
-        if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            qFatal("gzip failed");
-    };
+    std::vector<double> op, jp, ou, ju, bu, ouj, buj, sjp, sju, sbu, djp, dju, dbu, dbuj, zp;
+    const QString zlibbed = work + QStringLiteral("/zlib.gz");
     for (int i = 0; i < runs; ++i) {
+        // side by side, each first in turn: the first after a peer's
+        // program finds the caches cold
+        const auto packOurs = [&] {
+            QFile::remove(ours);
+            op.push_back(timeMs([&] { Lzh::pack(textPath, ours, Fdd::MaxTextBytes); }));
+        };
+        const auto packZlib = [&] {
+            QFile::remove(zlibbed);
+            zp.push_back(timeMs([&] { zlibPack(textPath, zlibbed); }));
+        };
+        for (int pair = 0; pair < PackPairs; ++pair) {
+            if ((i + pair) % 2) {
+                packZlib();
+                packOurs();
+            } else {
+                packOurs();
+                packZlib();
+            }
+        }
         const QString e = emptyFolder(out);
         sjp.push_back(timeMs([&] { runPeer(jlha, {QStringLiteral("a"), QStringLiteral("start.lzh"), QStringLiteral("empty.txt")}, work); }));
         QFile::remove(work + QStringLiteral("/start.lzh"));
         sju.push_back(timeMs([&] { runPeer(jlha, {QStringLiteral("e"), empty}, e); }));
         emptyFolder(out);
         sbu.push_back(timeMs([&] { runPeer(bsdtar, {QStringLiteral("-xf"), empty}, e); }));
-        QFile::remove(ours);
-        op.push_back(timeMs([&] { Lzh::pack(textPath, ours, Fdd::MaxTextBytes); }));
-        sgp.push_back(timeMs([&] { runGzip(work + QStringLiteral("/empty.txt")); }));
-        gp.push_back(timeMs([&] { runGzip(textPath); }));
-        dgp.push_back(gp.back() - sgp.back());
         QFile::remove(theirs);
         jp.push_back(timeMs([&] { runPeer(jlha, {QStringLiteral("a"), QStringLiteral("jlha.lzh"), Fdd::ProjectText}, work); }));
 
@@ -147,9 +180,8 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
     r.jlhaSize = QFileInfo(theirs).size();
     r.ourPack = median(op);
     r.jlhaPack = median(jp);
-    r.gzipPack = median(gp);
-    r.gzipStart = median(sgp);
-    r.gzipPackWork = median(dgp);
+    r.zlibPack = median(zp);
+    r.zlibSize = QFileInfo(zlibbed).size();
     r.ourUnpack = median(ou);
     r.jlhaUnpack = median(ju);
     r.bsdtarUnpack = median(bu);
@@ -162,7 +194,7 @@ Result measure(const QString &work, const QByteArray &text, int runs) {
     r.jlhaUnpackWork = median(dju);
     r.bsdtarUnpackWork = median(dbu);
     r.bsdtarUnpackJWork = median(dbuj);
-    r.packRatios = runRatios(op, dgp);
+    r.packRatios = runRatios(op, zp);
     r.unpackRatios = runRatios(ou, dbu);
     return r;
 }
@@ -203,7 +235,7 @@ int main(int argc, char **argv) {
                 "size", "pack", "pack", "unpack", "unpack", "unpack", "ours", "bsdtar");
     std::printf("%-6s %10s | %10s %10s %6s | %9s %9s | %9s %9s %9s | %9s %9s\n", "", "", "lh5 bytes", "lh5 bytes",
                 "ratio", "ours ms", "jlha ms", "ours ms", "jlha ms", "bsdtar ms", "jlha's ms", "jlha's ms");
-    double size = 0, rawPack = 0, rawUnpack = 0;
+    double size = 0, rawUnpack = 0;
     std::vector<double> pack, unpack;   // of the worse text
     for (size_t i = 0; i < results.size(); ++i) {
         const Result &r = results[i];
@@ -219,13 +251,12 @@ int main(int argc, char **argv) {
             pack = r.packRatios;
         if (unpack.empty() || median(r.unpackRatios) > median(unpack))
             unpack = r.unpackRatios;
-        std::printf("%-6s gzip -6: %.1f ms, %.1f ms with its start (%.1f ms on an empty file)\n", sizes[i].label,
-                    r.gzipPackWork, r.gzipPack, r.gzipStart);
-        rawPack = std::max(rawPack, r.ourPack / r.gzipPack);
+        std::printf("%-6s zlib level 6: %.1f ms, %lld bytes\n", sizes[i].label, r.zlibPack, r.zlibSize);
         rawUnpack = std::max(rawUnpack, r.ourUnpack / r.bsdtarUnpack);
     }
-    std::printf("medians of %d and %d runs; unpack columns: our archive, then jlha's\n", sizes[0].runs, sizes[1].runs);
-    std::printf("with the peers' start left in: pack ratio %.2f, unpack ratio %.2f\n", rawPack, rawUnpack);
+    std::printf("medians of %d and %d runs (packing %d a run); unpack columns: our archive, then jlha's\n", sizes[0].runs,
+                sizes[1].runs, PackPairs);
+    std::printf("with bsdtar's start left in: unpack ratio %.2f\n", rawUnpack);
     benchLine("lzh_size", {size}, 1);
     benchLine("lzh_pack", pack, 1);
     benchLine("lzh_unpack", unpack, 1);

@@ -7,13 +7,14 @@
 #                          PostgreSQL server, an X server with a window manager
 #                          and ibus with mozc (Japanese typed with real keys),
 #                          the LZH tools and libarchive as reference readers,
-#                          the PDF tools
+#                          the PDF tools, zlib (the benchmarks' packing
+#                          yardstick)
 set -eu
 PKGS="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
 qt6-translations-l10n libsodium-dev mdbtools-dev fonts-ipafont fonts-ipaexfont xvfb xauth"
 if [ "${1:-}" = "test" ]; then
   PKGS="$PKGS libarchive-dev jlha-utils lhasa libarchive-tools poppler-utils postgresql openbox x11-utils
-libxcb1-dev xdotool ibus ibus-mozc dbus-daemon x11-xkb-utils"
+libxcb1-dev xdotool ibus ibus-mozc dbus-daemon x11-xkb-utils zlib1g-dev"
 fi
 missing=""
 for p in $PKGS; do
