@@ -12,8 +12,11 @@
 //                                the bare list statements
 //   copy_shown_50000             物件管理 › 複写 of a project of 25,000 RC
 //                                rows until the copy's row is in the list,
-//                                against the bare copy statements plus reading
+//                                against the fastest bare copy plus reading
 //                                that one row
+//   delete_shown_50000           物件管理 › 削除 of that copy until its row is
+//                                gone, against the fastest bare delete plus
+//                                reading that one row
 //   list_preview_50000           一覧印刷 of the whole list, the print date
 //                                answered, until the preview shows its first
 //                                page, against the bare list statements plus
@@ -39,6 +42,7 @@
 #include "platform/Db.h"
 #include "platform/InputBoxes.h"
 #include "platform/Modal.h"
+#include "platform/MsgBox.h"
 #include "platform/QrtError.h"
 #include "platform/ReportPageView.h"
 #include "platform/ReportPreview.h"
@@ -63,15 +67,17 @@
 #include <vector>
 
 namespace {
-const int Runs = 11, LoginRuns = 5, CopyRuns = 5, CopiedRcRows = 25000, PreviewRuns = 7;
+const int Runs = 11, LoginRuns = 5, CopyRuns = 9, CopiedRcRows = 25000, PreviewRuns = 7;
 
 using Bare = BareList;
 
 QString generatedNo(int i) { return QStringLiteral("G%1").arg(i, 7, 10, QLatin1Char('0')); }
 
-bool generated(Db &data, int i) {
-    return data.scalar(u(R"(SELECT COUNT(*) FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {generatedNo(i)}).toInt() > 0;
+bool overviewExists(Db &data, const QString &no) {
+    return data.scalar(u(R"(SELECT COUNT(*) FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {no}).toInt() > 0;
 }
+
+bool generated(Db &data, int i) { return overviewExists(data, generatedNo(i)); }
 
 // Projects G0000000 onwards up to `projects`, the missing ones generated
 // (the list reads overviews and amounts only); at 50,000 one more project,
@@ -321,36 +327,65 @@ void run(const QString &server, int projects) {
     benchLine("list_sort_number" + size + suffix, sort, bareSortMs, 1.5);
 
     // 物件管理 › 複写 of the large project, the number typed and 複写 pressed,
-    // until the copy's row is in the list; on the list as a fill leaves it
-    // (a sorted one is read again whole)
+    // until the copy's row is in the list; then 物件管理 › 削除 of the copy,
+    // its question answered はい, until its row is gone; against the fastest
+    // bare copy and delete plus reading that one row (BareRegister.h)
+    // (on the list as a fill leaves it: a sorted one is read again whole)
     w.Data_Display();
     Modal::setHandler([&](QDialog &d) {
         auto &dlg = static_cast<KojiNoDialog &>(d);
         dlg.imText1->setText(copyNo);
         dlg.Close->click();
     });
-    Bare one(*G().DbData, true);
-    std::vector<double> copy, bareCopyMs;
-    for (int i = 0; i < CopyRuns; ++i) {
-        s->setActiveCell(2, rowOf(s, source));
-        copy.push_back(timeMs([&] {
-            w.action(u("mnu_bc"))->trigger();
-            QApplication::processEvents();
-        }));
-        if (rowOf(s, copyNo) == 0)
-            qFatal("the copy is not in the list");
-        deleteProject(*G().DbData, copyNo);
-        w.projectChanged(copyNo);
-        bareCopyMs.push_back(timeMs([&] {
-            bareCopy(*G().DbData, source, bareNo);
-            if (one.run(bareNo) != 1)
-                qFatal("the bare copy has no row");
-        }));
-        bareDelete(*G().DbData, bareNo);
+    QString unexpected;
+    MsgBox::setResponder([&](const MsgBox::Box &b) -> MsgBox::Response {
+        if (b.text.endsWith(u("を削除しますか？")))
+            return {MsgBox::Yes, {}};
+        unexpected = b.text;
+        return {MsgBox::Ok, {}};
+    });
+    std::vector<double> copy, del;
+    BareRegister::Times bareTimes;
+    {
+        Bare one(*G().DbData, true);
+        BareRegister bare(*G().DbData);
+        for (int i = 0; i < CopyRuns; ++i) {
+            s->setActiveCell(2, rowOf(s, source));
+            copy.push_back(timeMs([&] {
+                w.action(u("mnu_bc"))->trigger();
+                QApplication::processEvents();
+            }));
+            const int copied = rowOf(s, copyNo);
+            if (copied == 0 || !unexpected.isEmpty())
+                qFatal("the copy is not in the list %s", qPrintable(unexpected));
+            s->setActiveCell(2, copied);
+            del.push_back(timeMs([&] {
+                w.action(u("mnu_bd"))->trigger();
+                QApplication::processEvents();
+            }));
+            if (rowOf(s, copyNo) != 0 || !unexpected.isEmpty() || overviewExists(*G().DbData, copyNo))
+                qFatal("the copy is still there %s", qPrintable(unexpected));
+            bare.run(
+                bareTimes, source, bareNo,
+                [&] {
+                    if (one.run(bareNo) != 1)
+                        qFatal("the bare copy has no row");
+                },
+                [&] {
+                    if (one.run(bareNo) != 0)
+                        qFatal("the bare delete left its row");
+                });
+        }
     }
     Modal::setHandler({});
-    std::printf("copy until shown %.1f ms, bare copy and its row %.1f ms\n", median(copy), median(bareCopyMs));
-    benchLine("copy_shown" + size + suffix, copy, bareCopyMs, 1.5);
+    MsgBox::setResponder({});
+    const std::vector<double> &fastCopy = BareRegister::fastest(bareTimes.copy), &fastDel = BareRegister::fastest(bareTimes.del);
+    std::printf("copy until shown %.1f ms, the fastest bare copy and its row %.1f ms (%s)\n", median(copy), median(fastCopy),
+                qPrintable(BareRegister::medians(bareTimes.copy)));
+    std::printf("delete until gone %.1f ms, the fastest bare delete and reading its row %.1f ms (%s)\n", median(del),
+                median(fastDel), qPrintable(BareRegister::medians(bareTimes.del)));
+    benchLine("copy_shown" + size + suffix, copy, fastCopy, 1.5);
+    benchLine("delete_shown" + size + suffix, del, fastDel, 1.5);
     listPreview(w, "list_preview" + size + suffix);
     closeConnections();
 }

@@ -1,6 +1,8 @@
 // Times copy and delete of one 415-row project in a database of 10,000
-// projects against the bare statements that select the rows by the same
-// indexed condition (the trimmed number), and prints one BENCH line for
+// projects against the fastest bare form of the same work (the statements
+// that select the rows by the same indexed condition, the trimmed number,
+// run as the program runs them, prepared once beforehand, and on a server
+// all in one statement; BareRegister.h), and prints one BENCH line for
 // each; on a PostgreSQL server the names end in "_pg".
 //   bench_register            the embedded default, generated once into a cache folder
 //   bench_register <server>   a PostgreSQL server (password in QRTYV_TEST_PG_PASSWORD),
@@ -66,34 +68,48 @@ int main(int argc, char **argv) {
     if (rows != wantedRows)
         qFatal("project %s has %d rows, not %d", qPrintable(source), rows, wantedRows);
 
-    std::vector<double> copy, del, bcopy, bdel;
-    for (int i = 0; i < runs; ++i) {
-        // alternate which goes first, so neither gains from a warm cache alone
-        auto ours = [&] {
-            copy.push_back(timeMs([&] { copyProject(db, source, copyNo); }));
-            del.push_back(timeMs([&] { deleteProject(db, copyNo); }));
-        };
-        auto bare = [&] {
-            bcopy.push_back(timeMs([&] { bareCopy(db, source, bareNo); }));
-            bdel.push_back(timeMs([&] { bareDelete(db, bareNo); }));
-        };
-        if (i % 2) {
-            bare();
-            ours();
-        } else {
-            ours();
-            bare();
+    BareRegister::Times bareTimes;
+    std::vector<double> copy, del;
+    {
+        BareRegister bare(db);   // its statements go before the connection
+        // every form does the whole work: a first run, untimed, counts it
+        BareRegister::Times checked;
+        bare.run(
+            checked, source, bareNo,
+            [&] {
+                if (projectRows(db, bareNo) != rows)
+                    qFatal("a bare copy made %d rows, not %d", projectRows(db, bareNo), rows);
+            },
+            [&] {
+                if (projectRows(db, bareNo) != 0)
+                    qFatal("a bare delete left rows");
+            });
+        for (int i = 0; i < runs; ++i) {
+            // alternate which goes first, so neither gains from a warm cache alone
+            auto ours = [&] {
+                copy.push_back(timeMs([&] { copyProject(db, source, copyNo); }));
+                del.push_back(timeMs([&] { deleteProject(db, copyNo); }));
+            };
+            if (i % 2) {
+                bare.run(bareTimes, source, bareNo);
+                ours();
+            } else {
+                ours();
+                bare.run(bareTimes, source, bareNo);
+            }
         }
     }
     if (projectRows(db, copyNo) != 0 || projectRows(db, bareNo) != 0)
         qFatal("copies left behind");
-    const double c = median(copy), bc = median(bcopy), d = median(del), bd = median(bdel);
+    const std::vector<double> &fastCopy = BareRegister::fastest(bareTimes.copy), &fastDel = BareRegister::fastest(bareTimes.del);
     std::printf("server %s, project %s of %d rows, %d runs\n", qPrintable(server), qPrintable(source), rows, runs);
-    std::printf("copy:   median %.1f ms, bare statements %.1f ms\n", c, bc);
-    std::printf("delete: median %.1f ms, bare statements %.1f ms\n", d, bd);
+    std::printf("copy:   median %.1f ms, the fastest bare form %.1f ms (%s)\n", median(copy), median(fastCopy),
+                qPrintable(BareRegister::medians(bareTimes.copy)));
+    std::printf("delete: median %.1f ms, the fastest bare form %.1f ms (%s)\n", median(del), median(fastDel),
+                qPrintable(BareRegister::medians(bareTimes.del)));
     const bool local = Db::isLocalServer(server);
-    benchLine(local ? "copy" : "copy_pg", copy, bcopy, 1.5);
-    benchLine(local ? "delete" : "delete_pg", del, bdel, 1.5);
+    benchLine(local ? "copy" : "copy_pg", copy, fastCopy, 1.5);
+    benchLine(local ? "delete" : "delete_pg", del, fastDel, 1.5);
     closeConnections();
     return benchExit();
 }
