@@ -8,6 +8,7 @@
 // numbers of their own (G1000000 on), clear of the register benchmark's.
 // Medians of several runs in one process; one BENCH line each.
 #include "BareRead.h"
+#include "BenchServer.h"
 #include "CompareFills.h"
 #include "Generator.h"
 #include "Timing.h"
@@ -82,12 +83,11 @@ QStringList picked(int count, int step, int first) {
 void run(const QString &server, const QString &name) {
     const bool local = Db::isLocalServer(server);
     if (!local)
-        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        BenchServer::claim(server);
     openConnections(server);
     Db &data = *G().DbData, &master = *G().DbMaster;
-    // generated once: the last generated project tells (a test server may
-    // hold a few projects of its own beside them, and the register
-    // benchmark's from G0000000)
+    // generated once: the last generated project tells (the server holds
+    // the other benchmarks' projects beside them)
     const int first = Db::isLocalServer(server) ? 0 : 1000000;
     const QString lastNo = QStringLiteral("G%1").arg(first + Projects - 1, 7, 10, QLatin1Char('0'));
     if (data.scalar(u(R"(SELECT COUNT(*) FROM "工事概要" WHERE "工事ＮＯ" = ?)"), {lastNo}).toInt() == 0) {

@@ -28,6 +28,7 @@
 //   bench_data_display [10000|50000]   one size only
 #include "BareList.h"
 #include "BareRegister.h"
+#include "BenchServer.h"
 #include "Generator.h"
 #include "Timing.h"
 #include "core/A_物件一覧.h"
@@ -61,7 +62,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -98,58 +98,6 @@ void generateUpTo(Db &data, int projects, bool server) {
         data.exec(u("ANALYZE"));   // as a server soon does by itself after a load
     std::printf("generated in %.1f s\n", double(t.elapsed()) / 1000);
 }
-
-// On a server the list gets a project database of its own for each size
-// (the other benchmarks' projects would be listed too, and a smaller list
-// could not be had once a larger one was made): it takes the program's
-// database name for the run and gives it back after. A run cut short is put
-// right by the next.
-class OwnDatabase {
-public:
-    OwnDatabase(const QString &server, int projects)
-        : m_admin(Db::open(server, u("postgres"), qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"))) {
-        putBack();
-        const QString own = ownName(projects);
-        if (m_admin->scalar(u("SELECT count(*) FROM pg_database WHERE datname = ?"), {own}).toInt() == 0)
-            m_admin->exec(u("CREATE DATABASE %1 OWNER sa").arg(Db::quoted(own)));
-        rename(QString::fromUtf8(Db::DataName), parkedName(projects));
-        rename(own, QString::fromUtf8(Db::DataName));
-    }
-    ~OwnDatabase() { putBack(); }
-
-private:
-    static QString ownName(int projects) { return u("qrtyv_bench_list_%1").arg(projects); }
-    static QString parkedName(int projects) { return u("qrtyv_bench_parked_%1").arg(projects); }
-
-    void putBack() {
-        Db::Rows r = m_admin->query(u("SELECT datname FROM pg_database WHERE datname LIKE 'qrtyv_bench_parked_%'"));
-        QStringList parked;
-        while (r.next())
-            parked << r.value(0).toString();
-        for (const QString &p : parked) {
-            const int projects = p.section(QLatin1Char('_'), -1).toInt();
-            rename(QString::fromUtf8(Db::DataName), ownName(projects));
-            rename(p, QString::fromUtf8(Db::DataName));
-        }
-    }
-    // A database in use cannot be renamed: the server's own cleaning may
-    // have it open for a moment.
-    void rename(const QString &from, const QString &to) {
-        for (int attempt = 0;; ++attempt) {
-            m_admin->exec(u("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ? AND backend_type = 'autovacuum worker'"),
-                          {from});
-            try {
-                m_admin->exec(u("ALTER DATABASE %1 RENAME TO %2").arg(Db::quoted(from), Db::quoted(to)));
-                return;
-            } catch (const QrtError &) {
-                if (attempt == 20)
-                    qFatal("cannot rename the database %s to %s", qPrintable(from), qPrintable(to));
-                QThread::msleep(250);
-            }
-        }
-    }
-    std::shared_ptr<Db> m_admin;
-};
 
 // The bare sort: the rows' texts as the list holds them, the key column's
 // numbers parsed once, the rows put in their order.
@@ -232,10 +180,13 @@ void listPreview(F_物件一覧 &w, const QByteArray &name) {
 
 void run(const QString &server, int projects) {
     const bool local = Db::isLocalServer(server);
-    std::unique_ptr<OwnDatabase> own;
+    // on a server each size has a project database of its own (the other
+    // benchmarks' projects would be listed too, and a smaller list could not
+    // be had once a larger one was made)
+    std::unique_ptr<BenchServer::ListDatabase> own;
     if (!local) {
-        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
-        own = std::make_unique<OwnDatabase>(server, projects);
+        BenchServer::claim(server);
+        own = std::make_unique<BenchServer::ListDatabase>(server, projects);
     }
     Settings::set(AppKey, Keys::ServerSection, Keys::SelectServer, server);
     openConnections(server);

@@ -18,6 +18,8 @@
 #include "Bare.h"
 #include "BareList.h"
 #include "ListedProjects.h"
+#include "BenchServer.h"
+#include "Generator.h"
 #include "Timing.h"
 #include "archive/F_物件FDD保存.h"
 #include "archive/F_物件FDD読込み.h"
@@ -176,7 +178,7 @@ void measureLoad(F_物件一覧 &w, const QString &no, const QString &folder, in
 void run(const QString &server, const QString &only) {
     const bool local = Db::isLocalServer(server);
     if (!local)
-        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        BenchServer::claim(server);
     Settings::set(AppKey, Keys::ServerSection, Keys::SelectServer, server);
     QTemporaryDir exchange;
     Settings::set(AppKey, Keys::ExchangeSection, u("Folder1"), exchange.path());

@@ -17,6 +17,7 @@
 // "_pg". Each line the median of several runs' ratios in one process.
 //   bench_list_changes [sheet_back|import]   one of them only
 #include "BareList.h"
+#include "BenchServer.h"
 #include "ListedProjects.h"
 #include "RcSource.h"
 #include "Timing.h"
@@ -201,7 +202,7 @@ void importListed(F_物件一覧 &w, const QString &server, const QByteArray &su
 void run(const QString &server, const QString &only) {
     const bool local = Db::isLocalServer(server);
     if (!local)
-        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        BenchServer::claim(server);
     Settings::set(AppKey, Keys::ServerSection, Keys::SelectServer, server);
     openConnections(server);
     Listed::generate(dbData(), !local, {});

@@ -7,6 +7,7 @@
 //   bench_rc_entry            the embedded default, in a temporary folder
 //   bench_rc_entry <server>   a PostgreSQL server (password in QRTYV_TEST_PG_PASSWORD)
 #include "Bare.h"
+#include "BenchServer.h"
 #include "Timing.h"
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
@@ -97,7 +98,7 @@ int main(int argc, char **argv) {
     qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
     if (!Db::isLocalServer(server))
-        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        BenchServer::claim(server);
     openConnections(server);
     Db &data = *G().DbData, &master = *G().DbMaster;
     deleteProject(data, No);   // left by an earlier run on a server

@@ -9,6 +9,7 @@
 // QRTYV_TEST_PG when it is set (password in QRTYV_TEST_PG_PASSWORD; the
 // sources are made as databases of that server).
 #include "RcSource.h"
+#include "BenchServer.h"
 #include "Timing.h"
 #include "core/AppState.h"
 #include "core/M_DB_Open.h"
@@ -101,7 +102,7 @@ bool measure(const char *name, const QString &suffix, int runs, const QString &t
 bool benchServer(const QString &server) {
     const QString suffix = Db::isLocalServer(server) ? QString() : QStringLiteral("_pg");
     if (!suffix.isEmpty())
-        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        BenchServer::claim(server);
     openConnections(server);
     Load_KaiKouseiTable();
     const std::vector<KaiFloor> master = readKaiMaster(dbMaster());

@@ -5,11 +5,12 @@
 // all in one statement; BareRegister.h), and prints one BENCH line for
 // each; on a PostgreSQL server the names end in "_pg".
 //   bench_register            the embedded default, generated once into a cache folder
-//   bench_register <server>   a PostgreSQL server (password in QRTYV_TEST_PG_PASSWORD),
-//                             generated there once (G2000000 to G2009999) beside
-//                             whatever projects it holds (the other benchmarks'
-//                             have other numbers and fewer tables)
+//   bench_register <server>   a PostgreSQL server of the benchmarks' own (password in
+//                             QRTYV_TEST_PG_PASSWORD; BenchServer.h), generated there
+//                             once (G2000000 to G2009999) beside the other
+//                             benchmarks' projects (other numbers, fewer tables)
 #include "BareRegister.h"
+#include "BenchServer.h"
 #include "Generator.h"
 #include "Timing.h"
 #include "core/AppState.h"
@@ -45,7 +46,7 @@ int main(int argc, char **argv) {
     qputenv("XDG_DATA_HOME", cache.toUtf8());
     qputenv("XDG_CONFIG_HOME", (cache + QStringLiteral("/config")).toUtf8());
     if (!Db::isLocalServer(server))
-        Set_SaPwd(qEnvironmentVariable("QRTYV_TEST_PG_PASSWORD"));
+        BenchServer::claim(server);
     openConnections(server);   // the schema upkeep of a start
     Db &db = *G().DbData;
     const int first = Db::isLocalServer(server) ? 0 : 2000000;
