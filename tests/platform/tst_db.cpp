@@ -551,11 +551,11 @@ private slots:
     // text: it still writes after its table was made again with other
     // columns, fails plainly while the table is gone and works once it is
     // back; a long run of ever new texts leaves them working.
-    void keptWritesFollowTheTable_data() { engines(); }
+    void keptWritesFollowTheTable_data() { engineRows(); }
     void keptWritesFollowTheTable() {
-        QFETCH(bool, pg);
+        QFETCH(bool, postgres);
         TestEnv env;
-        env.connect(pg);
+        env.connect(postgres);
         Db &d = *G().DbData;
         const QString ins = QStringLiteral(R"(INSERT INTO "試し" ("名前") VALUES (?))");
         const auto names = [&] {
