@@ -13,10 +13,10 @@
 //   copy_shown_50000             物件管理 › 複写 of a project of 25,000 RC
 //                                rows until the copy's row is in the list,
 //                                against the fastest bare copy plus reading
-//                                that one row
+//                                that one row and drawing the list once
 //   delete_shown_50000           物件管理 › 削除 of that copy until its row is
 //                                gone, against the fastest bare delete plus
-//                                reading that one row
+//                                reading that one row and drawing the list once
 //   list_preview_50000           一覧印刷 of the whole list, the print date
 //                                answered, until the preview shows its first
 //                                page, against the bare list statements plus
@@ -297,6 +297,12 @@ void run(const QString &server, int projects) {
     });
     std::vector<double> copy, del;
     BareRegister::Times bareTimes;
+    // a row that changes is seen once the list is drawn again: the bare
+    // forms draw the list as it stands, through the same event loop
+    auto drawList = [s] {
+        s->viewport()->update();
+        QApplication::processEvents();
+    };
     {
         Bare one(*G().DbData, true);
         BareRegister bare(*G().DbData);
@@ -321,19 +327,21 @@ void run(const QString &server, int projects) {
                 [&] {
                     if (one.run(bareNo) != 1)
                         qFatal("the bare copy has no row");
+                    drawList();
                 },
                 [&] {
                     if (one.run(bareNo) != 0)
                         qFatal("the bare delete left its row");
+                    drawList();
                 });
         }
     }
     Modal::setHandler({});
     MsgBox::setResponder({});
     const std::vector<double> &fastCopy = BareRegister::fastest(bareTimes.copy), &fastDel = BareRegister::fastest(bareTimes.del);
-    std::printf("copy until shown %.1f ms, the fastest bare copy and its row %.1f ms (%s)\n", median(copy), median(fastCopy),
+    std::printf("copy until shown %.1f ms, the fastest bare copy, its row and the list drawn %.1f ms (%s)\n", median(copy), median(fastCopy),
                 qPrintable(BareRegister::medians(bareTimes.copy)));
-    std::printf("delete until gone %.1f ms, the fastest bare delete and reading its row %.1f ms (%s)\n", median(del),
+    std::printf("delete until gone %.1f ms, the fastest bare delete, its row read and the list drawn %.1f ms (%s)\n", median(del),
                 median(fastDel), qPrintable(BareRegister::medians(bareTimes.del)));
     benchLine("copy_shown" + size + suffix, copy, fastCopy, 1.5);
     benchLine("delete_shown" + size + suffix, del, fastDel, 1.5);

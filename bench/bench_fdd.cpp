@@ -8,7 +8,8 @@
 //   fdd_load         from the command until the list shows the project
 //                    loaded over itself, against deleting the project,
 //                    inserting the same rows with prepared bare statements in
-//                    one transaction and reading its list row;
+//                    one transaction, reading its list row and drawing the
+//                    list once;
 //   fdd_load_100000  the same for a project of 100,000 RC rows.
 //   bench_fdd [save|load|load_100000]   one of them only
 // On the embedded default, generated once into a cache folder, and, when
@@ -166,6 +167,9 @@ void measureLoad(F_物件一覧 &w, const QString &no, const QString &folder, in
             tx.commit();
             if (one.run(no) != 1)
                 qFatal("the bare load left no list row");
+            // the row is seen once the list is drawn again
+            list->viewport()->update();
+            QApplication::processEvents();
         }));
     }
     MsgBox::setResponder({});

@@ -11,7 +11,8 @@
 //                        dialog until the list shows the project's row,
 //                        against the bare batched inserts of the quantity
 //                        rows it wrote (the rows they replace deleted first,
-//                        as the import does) plus reading that list row.
+//                        as the import does) plus reading that list row and
+//                        drawing the list once.
 // On the embedded default and, when QRTYV_TEST_PG names a server (password
 // in QRTYV_TEST_PG_PASSWORD), on that server too; its lines are named with
 // "_pg". Each line the median of several runs' ratios in one process.
@@ -185,6 +186,9 @@ void importListed(F_物件一覧 &w, const QString &server, const QByteArray &su
             tx.commit();
             if (one.run(Imported) != 1)
                 qFatal("the imported project has no list row");
+            // the row is seen once the list is drawn again
+            list->viewport()->update();
+            QApplication::processEvents();
         }));
     }
     MsgBox::setResponder({});
@@ -195,7 +199,7 @@ void importListed(F_物件一覧 &w, const QString &server, const QByteArray &su
     dropSource(server, source);
     std::printf("import_listed_50000%s: %d quantity rows over the project's\n", suffix.constData(), int(rows.size()));
     printTimes("import from OK until its row shows", imports);
-    printTimes("bare delete, inserts and its row", bares);
+    printTimes("bare delete, inserts, its row and the list drawn", bares);
     benchLine("import_listed_50000" + suffix, imports, bares, 2);
 }
 
