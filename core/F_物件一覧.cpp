@@ -341,24 +341,20 @@ void F_物件一覧::Data_Display() {
     }
     g.Cur_KojiNO = list.lastKojiNO;
     g.Cur_KojiMeisyo = list.lastKojiMeisyo;
-    const int projects = list.count();
+    // before the old texts go: letting them go competes with what follows
+    applyRights();
+    filled(list);
     Spread_A->setAllTexts(listCells(list, {}));
     m_ticked = false;
-    filled(projects);
-    applyRights();
 }
 
-void F_物件一覧::filled(int projects) {
+void F_物件一覧::filled(ProjectList &list) {
     m_filled = true;
-    m_projects = projects;
+    m_projects = list.count();
     // the numbers' order as texts compare: rows are then found by halving
     m_textOrder = true;
-    QString before = Spread_A->text(2, 1);
-    for (int r = 2; r <= projects && m_textOrder; ++r) {
-        QString no = Spread_A->text(2, r);
-        m_textOrder = QString::compare(before, no) < 0;
-        before = std::move(no);
-    }
+    for (int p = 1; p < m_projects && m_textOrder; ++p)
+        m_textOrder = QString::compare(list.text(p - 1, 2), list.text(p, 2)) < 0;
 }
 
 void F_物件一覧::applyRights() {
@@ -380,10 +376,9 @@ void F_物件一覧::allDisplay() {
                 ticked.insert(Spread_A->text(2, r));
         // the list's length follows the projects, as after every fill; a
         // 除外 tick stays with its project
-        const int projects = list.count();
+        filled(list);
         Spread_A->setAllTexts(listCells(list, ticked));
         m_ticked = !ticked.isEmpty();
-        filled(projects);
     } catch (const QrtError &e) {
         MsgBox::error(e);
         return;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 struct Command;
+struct ProjectList;
 class Spread;
 class QAction;
 class QLabel;
@@ -63,8 +64,8 @@ private:
     void writeListRow(int row, const QStringList &cols);
     // rows 1..n holding a project
     int projectRows() const;
-    // A fill's last steps: what the list now shows, the rights.
-    void filled(int projects);
+    // What the list shows once `list` fills it.
+    void filled(ProjectList &list);
     void applyRights();
     // projectChanged on a list that shows what a fill shows: false when the
     // rows cannot be placed as a fill would place them (the list is then

@@ -38,8 +38,17 @@ public:
     // Every result not taken yet, in order; `expected` is a guess at how
     // many there are.
     std::vector<Out> take(size_t expected = 0) {
-        if (!m_in.empty())
-            handOver();
+        // the last, short block here, while the pool ends the others
+        if (!m_in.empty()) {
+            std::promise<std::vector<Out>> done;
+            m_blocks.push_back(done.get_future());
+            try {
+                done.set_value(m_work(std::move(m_in)));
+            } catch (...) {
+                done.set_exception(std::current_exception());
+            }
+            m_in = {};
+        }
         std::vector<Out> out;
         out.reserve(expected);
         for (; m_taken < m_blocks.size(); ++m_taken) {
