@@ -4,11 +4,15 @@
 // server's), and the big projects among them that are saved, loaded and
 // opened.
 #include "Generator.h"
+#include "Timing.h"
 #include "platform/Db.h"
+#include "platform/QrtError.h"
 #include "platform/Utf8.h"
 
+#include <QDir>
 #include <QString>
 #include <cstdio>
+#include <functional>
 
 namespace Listed {
 constexpr int Projects = 50000;
@@ -42,5 +46,24 @@ inline void generate(Db &data, bool server, std::initializer_list<int> rcRows) {
     }
     if (server && made)
         data.exec(u("ANALYZE"));
+}
+
+// A benchmark's main: `run(server, only)` on the embedded default, kept in
+// the shared cache folder, then on the server QRTYV_TEST_PG names, if any;
+// `only` is the first argument (one measure), else empty.
+inline int runBench(int argc, char **argv, const std::function<void(const QString &, const QString &)> &run) {
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    try {
+        const QString cache = QDir::tempPath() + QStringLiteral("/qrtyv-bench-fdd");
+        qputenv("XDG_DATA_HOME", cache.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (cache + QStringLiteral("/config")).toUtf8());
+        run(QStringLiteral("(local)"), only);
+        const QString pg = qEnvironmentVariable("QRTYV_TEST_PG");
+        if (!pg.isEmpty())
+            run(pg, only);
+    } catch (const QrtError &e) {
+        qFatal("%s (%s)", qPrintable(e.description()), qPrintable(e.source()));
+    }
+    return benchExit();
 }
 }  // namespace Listed

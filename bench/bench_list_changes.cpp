@@ -232,17 +232,5 @@ void run(const QString &server, const QString &only) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    try {
-        const QString cache = QDir::tempPath() + QStringLiteral("/qrtyv-bench-fdd");
-        qputenv("XDG_DATA_HOME", cache.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (cache + QStringLiteral("/config")).toUtf8());
-        run(QStringLiteral("(local)"), only);
-        const QString pg = qEnvironmentVariable("QRTYV_TEST_PG");
-        if (!pg.isEmpty())
-            run(pg, only);
-    } catch (const QrtError &e) {
-        qFatal("%s (%s)", qPrintable(e.description()), qPrintable(e.source()));
-    }
-    return benchExit();
+    return Listed::runBench(argc, argv, run);
 }

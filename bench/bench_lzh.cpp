@@ -11,7 +11,8 @@
 // the worse of the two texts: the size against jlha's, the packing against
 // zlib level 6 file to file as ours packs (a start taken off a program's
 // run is as large as the packing of the 2 MB text, and its noise larger),
-// the unpacking against bsdtar's start-free time.
+// the unpacking of the 20 MB text against bsdtar's start-free time (on the
+// 2 MB text that start is twice the work).
 #include "Generator.h"
 #include "Timing.h"
 #include "archive/M_FDD関係.h"
@@ -249,7 +250,9 @@ int main(int argc, char **argv) {
         size = std::max(size, double(r.ourSize) / double(r.jlhaSize));
         if (pack.empty() || median(r.packRatios) > median(pack))
             pack = r.packRatios;
-        if (unpack.empty() || median(r.unpackRatios) > median(unpack))
+        // unpacking on the 20 MB text only: on the 2 MB one bsdtar's start
+        // taken off is twice its work, and its noise as large as ours
+        if (i + 1 == results.size())
             unpack = r.unpackRatios;
         std::printf("%-6s zlib level 6: %.1f ms, %lld bytes\n", sizes[i].label, r.zlibPack, r.zlibSize);
         rawUnpack = std::max(rawUnpack, r.ourUnpack / r.bsdtarUnpack);

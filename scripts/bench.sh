@@ -12,18 +12,10 @@ scripts/install-deps.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRTYV_BENCH=ON >/dev/null
 cmake --build build --target bench_data_display bench_register bench_kutai bench_compare bench_compare_among bench_lzh bench_rc_import bench_rc_entry bench_fdd bench_list_changes qrtyv_gen qrtyv_bench_claim
 
-PG_PID="" PG_DIR="" LOG=""
+PG_PID="" PG_DIR="" LOG="" ROOT=$(pwd)
 stop_server() {
   [ -n "$PG_PID" ] || return 0
-  # a fast shutdown, waited for before its folder goes
-  kill -INT "$PG_PID" 2>/dev/null || true
-  n=0
-  while kill -0 "$PG_PID" 2>/dev/null && [ "$n" -lt 300 ]; do
-    sleep 0.1
-    n=$((n + 1))
-  done
-  kill -KILL "$PG_PID" 2>/dev/null || true
-  rm -rf "$PG_DIR"
+  "$ROOT/scripts/stop-postgres.sh" "$PG_PID" "$PG_DIR"
   PG_PID=""
 }
 cleanup() {

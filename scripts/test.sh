@@ -13,19 +13,8 @@ if ! pg=$(scripts/start-postgres.sh); then
   exit 1
 fi
 eval "$pg"
-stop_postgres() {
-  if [ -n "${QRTYV_PG_PID:-}" ] && kill -INT "$QRTYV_PG_PID" 2>/dev/null; then
-    # the folder goes once the server has let go of it
-    n=0
-    while kill -0 "$QRTYV_PG_PID" 2>/dev/null && [ "$n" -lt 300 ]; do
-      sleep 0.1
-      n=$((n + 1))
-    done
-    kill -KILL "$QRTYV_PG_PID" 2>/dev/null || true
-  fi
-  [ -n "${QRTYV_PG_DIR:-}" ] && rm -rf "$QRTYV_PG_DIR"
-  return 0
-}
+root=$(pwd)
+stop_postgres() { "$root/scripts/stop-postgres.sh" "${QRTYV_PG_PID:-}" "${QRTYV_PG_DIR:-}"; }
 trap stop_postgres EXIT
 trap 'exit 1' INT TERM HUP
 export QT_QPA_PLATFORM=offscreen
