@@ -201,11 +201,7 @@ void F_物件FDD読込み::load(const QString &name, bool project) {
                                         &m_loadedKojiNo);
             } catch (const Fdd::UnpackError &e) {
                 refused(e);
-            } catch (const QrtError &) {
-                QFile::remove(joined.joined);
-                throw;
             }
-            QFile::remove(joined.joined);
         } else {
             // the masters' text, small, unpacked whole first
             QByteArray text;
@@ -217,6 +213,7 @@ void F_物件FDD読込み::load(const QString &name, bool project) {
             } catch (const QrtError &e) {
                 refused(e);
             }
+            // its room is the database's before the masters are written
             QFile::remove(joined.joined);
             if (extracted) {
                 Fdd::loadMasterText(dbMaster(), text);

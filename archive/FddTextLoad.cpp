@@ -562,7 +562,7 @@ void insertRecords(Db &db, const std::vector<Record> &records, qint64 before, qi
         rows[size_t(r.kind)].push_back(r.row);
     for (size_t k = 0; k < layouts.size(); ++k)
         if (!rows[k].empty()) {
-            const Busy::Part part(before, total);
+            const Busy::Stretch stretch(before, total);
             // the values are as their checks left them, each fitting its column
             Schema::insertRows(db, layouts[k].table, rows[k], true);
             before += qint64(rows[k].size());

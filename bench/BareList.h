@@ -3,9 +3,18 @@
 #include "platform/Schema.h"
 #include "platform/Utf8.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+// A row that changes is seen once the list is drawn again: the bare forms
+// draw the list as it stands, through the same event loop as the program.
+inline void drawList(QAbstractItemView &list) {
+    list.viewport()->update();
+    QApplication::processEvents();
+}
 
 // The list's statements, written by hand, each prepared once and read to
 // the end: every project's, or (with `only`) one project's.

@@ -297,12 +297,6 @@ void run(const QString &server, int projects) {
     });
     std::vector<double> copy, del;
     BareRegister::Times bareTimes;
-    // a row that changes is seen once the list is drawn again: the bare
-    // forms draw the list as it stands, through the same event loop
-    auto drawList = [s] {
-        s->viewport()->update();
-        QApplication::processEvents();
-    };
     {
         Bare one(*G().DbData, true);
         BareRegister bare(*G().DbData);
@@ -327,12 +321,12 @@ void run(const QString &server, int projects) {
                 [&] {
                     if (one.run(bareNo) != 1)
                         qFatal("the bare copy has no row");
-                    drawList();
+                    drawList(*s);
                 },
                 [&] {
                     if (one.run(bareNo) != 0)
                         qFatal("the bare delete left its row");
-                    drawList();
+                    drawList(*s);
                 });
         }
     }

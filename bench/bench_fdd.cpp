@@ -167,9 +167,7 @@ void measureLoad(F_物件一覧 &w, const QString &no, const QString &folder, in
             tx.commit();
             if (one.run(no) != 1)
                 qFatal("the bare load left no list row");
-            // the row is seen once the list is drawn again
-            list->viewport()->update();
-            QApplication::processEvents();
+            drawList(*list);
         }));
     }
     MsgBox::setResponder({});

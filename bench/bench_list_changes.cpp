@@ -186,9 +186,7 @@ void importListed(F_物件一覧 &w, const QString &server, const QByteArray &su
             tx.commit();
             if (one.run(Imported) != 1)
                 qFatal("the imported project has no list row");
-            // the row is seen once the list is drawn again
-            list->viewport()->update();
-            QApplication::processEvents();
+            drawList(*list);
         }));
     }
     MsgBox::setResponder({});

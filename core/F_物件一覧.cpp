@@ -348,7 +348,7 @@ void F_物件一覧::Data_Display() {
     m_ticked = false;
 }
 
-void F_物件一覧::filled(ProjectList &list) {
+void F_物件一覧::filled(const ProjectList &list) {
     m_filled = true;
     m_projects = list.count();
     // the numbers' order as texts compare: rows are then found by halving

@@ -65,7 +65,7 @@ private:
     // rows 1..n holding a project
     int projectRows() const;
     // What the list shows once `list` fills it.
-    void filled(ProjectList &list);
+    void filled(const ProjectList &list);
     void applyRights();
     // projectChanged on a list that shows what a fill shows: false when the
     // rows cannot be placed as a fill would place them (the list is then

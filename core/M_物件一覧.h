@@ -16,6 +16,7 @@ struct ProjectList {
     int count() const { return int(texts.size() / Columns); }
     // `col` as the main list counts: 1 除外, 2 工事NO, 3 工事名称 …
     QString &text(int project, int col) { return texts[size_t(project) * Columns + size_t(col - 1)]; }
+    const QString &text(int project, int col) const { return texts[size_t(project) * Columns + size_t(col - 1)]; }
     QString lastKojiNO = QStringLiteral("0");
     QString lastKojiMeisyo;
 };

@@ -11,8 +11,8 @@ Watch::Fn g_watch;
 bool g_modal = false;
 bool g_cancelled = false;
 QElapsedTimer g_last;
-bool g_inPart = false;
-qint64 g_partBefore = 0, g_partTotal = 0;
+bool g_inStretch = false;
+qint64 g_stretchBefore = 0, g_stretchTotal = 0;
 
 // Only on the user-interface thread, at most every 50 ms.
 bool due() {
@@ -33,9 +33,9 @@ void letEventsThrough() {
 void step(const QString &what, qint64 done, qint64 total) {
     if (!due())
         return;
-    if (g_inPart) {
-        done += g_partBefore;
-        total = g_partTotal;
+    if (g_inStretch) {
+        done += g_stretchBefore;
+        total = g_stretchTotal;
     }
     if (g_watch)
         g_watch(what, done, total);
@@ -51,17 +51,17 @@ bool cancelled() { return g_cancelled; }
 
 void cancel() { g_cancelled = true; }
 
-Part::Part(qint64 before, qint64 total)
-    : m_previousIn(g_inPart), m_previousBefore(g_partBefore), m_previousTotal(g_partTotal) {
-    g_inPart = true;
-    g_partBefore = before;
-    g_partTotal = total;
+Stretch::Stretch(qint64 before, qint64 total)
+    : m_previousIn(g_inStretch), m_previousBefore(g_stretchBefore), m_previousTotal(g_stretchTotal) {
+    g_inStretch = true;
+    g_stretchBefore = before;
+    g_stretchTotal = total;
 }
 
-Part::~Part() {
-    g_inPart = m_previousIn;
-    g_partBefore = m_previousBefore;
-    g_partTotal = m_previousTotal;
+Stretch::~Stretch() {
+    g_inStretch = m_previousIn;
+    g_stretchBefore = m_previousBefore;
+    g_stretchTotal = m_previousTotal;
 }
 
 Watch::Watch(Fn fn, bool modal)

@@ -23,14 +23,14 @@ void tick();
 bool cancelled();
 void cancel();
 
-// While a Part lives, the steps of the work done inside it count on from
+// While a Stretch lives, the steps of the work done inside it count on from
 // `before`, of `total` in all: work done in pieces shows as one.
-class Part {
+class Stretch {
 public:
-    Part(qint64 before, qint64 total);
-    ~Part();
-    Part(const Part &) = delete;
-    Part &operator=(const Part &) = delete;
+    Stretch(qint64 before, qint64 total);
+    ~Stretch();
+    Stretch(const Stretch &) = delete;
+    Stretch &operator=(const Stretch &) = delete;
 
 private:
     bool m_previousIn;
